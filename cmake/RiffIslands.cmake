@@ -1,0 +1,36 @@
+# Helpers shared by the CMake files of the project.
+
+# ri_add_layer(<target> <dir> [GLOB <pattern>...] [EXCLUDE <regex>] [DEPS <targets>...])
+# A static library of the .cpp files of one source folder. A folder with no
+# sources yet becomes an interface library so dependants still link.
+function(ri_add_layer target dir)
+  cmake_parse_arguments(L "" "EXCLUDE" "GLOB;DEPS" ${ARGN})
+  if(NOT L_GLOB)
+    set(L_GLOB "*.cpp")
+  endif()
+  set(srcs "")
+  foreach(pat IN LISTS L_GLOB)
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/${pat}")
+    list(APPEND srcs ${found})
+  endforeach()
+  if(L_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${target} PUBLIC ${L_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# ri_add_tool(<name> <sources>... [DEPS <targets>...]): a command-line tool.
+function(ri_add_tool name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+endfunction()

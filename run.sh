@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and its content pack, and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build build/release -j"$(nproc)"
+cd build/release/data
+exec ../bin/riffislands "$@"

@@ -1,0 +1,210 @@
+// The 2-D drawing layer: a state machine (blend, colour, alpha, scale, rotation,
+// origin, viewport, image font) over a logical 800x600 screen. Geometry, culling
+// and fill accounting live here; back ends (OpenGL, recording) only receive
+// transformed quads and triangles.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+
+namespace plat {
+
+enum Blend : int { BLEND_MASK = 1, BLEND_SOLID = 2, BLEND_ALPHA = 3, BLEND_LIGHT = 4, BLEND_SHADE = 5 };
+
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 600;
+
+struct IRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A picture with one or more frames, all the same size, cut from one pixmap
+// (frames may be regions of a shared atlas). The handle is the point drawn at
+// the position given to DrawImage.
+class Image {
+public:
+    // Single frame covering the whole pixmap.
+    static std::shared_ptr<Image> FromPixmap(PixmapRef pm);
+    // Frames of fw x fh taken left to right, top to bottom; count <= 0 means all that fit.
+    static std::shared_ptr<Image> FromPixmapFrames(PixmapRef pm, int fw, int fh, int count);
+    // A single-frame view of a region of pm (shares the texture).
+    static std::shared_ptr<Image> FromRegion(PixmapRef pm, IRect r);
+
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    int Frames() const { return int(frames_.size()); }
+    const IRect& FrameRect(int frame) const;  // clamps the frame index
+    const PixmapRef& Source() const { return pm_; }
+
+    float handleX = 0, handleY = 0;
+    void MidHandle() { handleX = w_ / 2.0f; handleY = h_ / 2.0f; }
+    bool filter = true;  // linear filtering when scaled
+    std::string name;    // resource id or path, for tests and messages
+
+private:
+    PixmapRef pm_;
+    int w_ = 0, h_ = 0;
+    std::vector<IRect> frames_;
+};
+using ImageRef = std::shared_ptr<Image>;
+
+class Renderer;
+
+// One glyph: its picture (may be empty for a space), drawing offset, cell size
+// and advance in pixels at scale 1.
+struct Glyph {
+    ImageRef image;
+    int x = 0, y = 0, w = 0, h = 0;
+    float advance = 0;
+};
+
+// An image font. TrueType fonts rasterised by FreeType and the game's bitmap fonts
+// both implement this; the drawing layer draws and measures text through it.
+class ImageFont {
+public:
+    virtual ~ImageFont() = default;
+    // Height at the given vertical scale, truncated.
+    virtual int Height(float scaleY) const = 0;
+    // Glyph index for a character code, or -1 when the font has none.
+    virtual int CharToGlyph(int code) const = 0;
+    virtual const Glyph* LoadGlyph(int index) const = 0;
+    // Draws text with the pen starting at (x, y); (ix, iy, jx, jy) is the current
+    // rotation/scale matrix. The default walks the glyphs.
+    virtual void Draw(Renderer& r, const std::u16string& text, float x, float y, float ix, float iy,
+                      float jx, float jy) const;
+    // Sum of advances, truncated to an integer after each glyph, times scaleX.
+    virtual float TextWidth(const std::u16string& text, float scaleX) const;
+};
+using ImageFontRef = std::shared_ptr<ImageFont>;
+
+// Rasterises a TrueType/OpenType file at a point size (anti-aliased). Null when unreadable.
+ImageFontRef LoadTrueTypeFont(const std::string& path, int pointSize);
+
+// Everything the drawing state holds, for saving and restoring.
+struct DrawState {
+    int blend = BLEND_ALPHA;
+    float rotation = 0;
+    float scaleX = 1, scaleY = 1;
+    float alpha = 1;
+    int r = 255, g = 255, b = 255;
+    IRect viewport{0, 0, kScreenW, kScreenH};
+    float originX = 0, originY = 0;
+    ImageFontRef font;
+};
+
+// What a draw call was, kept by the recording back end for tests.
+struct DrawCall {
+    enum Kind { IMAGE, IMAGE_RECT, SUBIMAGE, TILE, RECT, TRIANGLE, TEXT, CLS } kind = IMAGE;
+    std::string image;  // Image::name
+    const Image* imagePtr = nullptr;
+    int frame = 0;
+    float x = 0, y = 0, w = 0, h = 0;  // as passed (before origin/handle)
+    std::u16string text;
+    DrawState state;  // font omitted (null) to keep records light
+};
+
+// A transformed vertex in logical units with its texture coordinate in pixels of the source.
+struct Vertex {
+    float x, y, u, v;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // --- state ---
+    void SetBlend(int mode) { st_.blend = mode; }
+    int GetBlend() const { return st_.blend; }
+    void SetColor(int r, int g, int b) { st_.r = r; st_.g = g; st_.b = b; }
+    void GetColor(int& r, int& g, int& b) const { r = st_.r; g = st_.g; b = st_.b; }
+    void SetAlpha(float a) { st_.alpha = a; }
+    float GetAlpha() const { return st_.alpha; }
+    void SetScale(float sx, float sy) { st_.scaleX = sx; st_.scaleY = sy; }
+    float ScaleX() const { return st_.scaleX; }
+    float ScaleY() const { return st_.scaleY; }
+    void SetRotation(float deg) { st_.rotation = deg; }
+    float GetRotation() const { return st_.rotation; }
+    void SetOrigin(float x, float y) { st_.originX = x; st_.originY = y; }
+    float OriginX() const { return st_.originX; }
+    float OriginY() const { return st_.originY; }
+    void SetViewport(int x, int y, int w, int h) { st_.viewport = {x, y, w, h}; }
+    const IRect& GetViewport() const { return st_.viewport; }
+    void SetImageFont(ImageFontRef f) { st_.font = std::move(f); }
+    const ImageFontRef& GetImageFont() const { return st_.font; }
+    const DrawState& State() const { return st_; }
+    void SetState(const DrawState& s) { st_ = s; }
+    void SetClsColor(int r, int g, int b) { clsR_ = r; clsG_ = g; clsB_ = b; }
+
+    // --- frame ---
+    virtual void Cls();                 // clears the whole screen
+    virtual void Flip(bool sync) = 0;   // presents; vertical retrace when sync
+    // --- drawing (all in logical units, under the current state) ---
+    // Frame drawn at its own size times the scale, its handle at (x, y) + origin,
+    // rotated about the handle.
+    void DrawImage(const Image* img, float x, float y, int frame = 0);
+    // Frame stretched to w x h (before scale); the handle is scaled with it.
+    void DrawImageRect(const Image* img, float x, float y, float w, float h, int frame = 0);
+    // The part (sx, sy, sw, sh) of a frame drawn stretched to w x h at (x, y).
+    void DrawSubImageRect(const Image* img, float x, float y, float w, float h, float sx, float sy,
+                          float sw, float sh, int frame = 0);
+    // The frame repeated to fill the viewport, one copy at (x, y) + origin.
+    void TileImage(const Image* img, float x, float y, int frame = 0);
+    void DrawRect(float x, float y, float w, float h);  // filled
+    void DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2);  // filled
+    void DrawText(const std::u16string& text, float x, float y);
+    void DrawText(const std::string& utf8, float x, float y);
+    float TextWidth(const std::u16string& text) const;
+    int TextHeight() const;
+
+    // Counted pixels drawn since the last Flip, in screen areas (fill rate accounting).
+    double FillScreens() const { return fillPixels_ / double(kScreenW * kScreenH); }
+    double LastFrameFill() const { return lastFrameFill_; }
+    int DrawsThisFrame() const { return draws_; }
+
+protected:
+    // A textured quad (4 vertices, clockwise from top left) or an untextured one
+    // (src null). Clipped to the viewport by the back end.
+    virtual void EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) = 0;
+    virtual void EmitTriangle(const Vertex v[3], const DrawState& s) = 0;
+    // High-level record of the call (only the recording back end keeps these).
+    virtual void Record(const DrawCall& call) { (void)call; }
+    void EndFrameAccounting();
+
+    DrawState st_;
+    int clsR_ = 0, clsG_ = 0, clsB_ = 0;
+
+private:
+    bool Visible() const;  // false when nothing the current state draws can change a pixel
+    void Quad(const Image* img, const IRect& src, float x, float y, float w, float h, float hx, float hy,
+              DrawCall::Kind kind, int frame, float rx, float ry, float rw, float rh);
+    void Count(const Vertex v[], int n);
+    double fillPixels_ = 0;
+    double lastFrameFill_ = 0;
+    int draws_ = 0;
+};
+
+// Keeps every call for tests; draws nothing.
+class RecordingRenderer : public Renderer {
+public:
+    void Flip(bool sync) override;
+    void Cls() override;
+    std::vector<DrawCall> calls;   // since the last Clear()
+    int flips = 0;
+    void Clear() { calls.clear(); }
+    // Calls that drew the image with this name (case as stored in Image::name).
+    std::vector<const DrawCall*> Find(const std::string& imageName) const;
+
+protected:
+    void EmitQuad(const Pixmap*, const Vertex[4], const DrawState&) override {}
+    void EmitTriangle(const Vertex[3], const DrawState&) override {}
+    void Record(const DrawCall& call) override { calls.push_back(call); }
+};
+
+// The renderer in use (the display installs the OpenGL one; tests install a recorder).
+Renderer& Gfx();
+void SetRenderer(std::shared_ptr<Renderer> r);
+
+}  // namespace plat

@@ -1,0 +1,79 @@
+// Mouse and keyboard state, polled once per frame. Fed by the window's events in
+// the game and by a script in tests; read by everything above the platform.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+namespace plat {
+
+// Key codes: letters and digits are their upper-case ASCII codes ('A', '0'),
+// the rest are named here.
+enum Key : int {
+    KEY_NONE = 0,
+    KEY_BACKSPACE = 8,
+    KEY_TAB = 9,
+    KEY_RETURN = 13,
+    KEY_ESCAPE = 27,
+    KEY_SPACE = 32,
+    KEY_LEFT = 256,
+    KEY_RIGHT,
+    KEY_UP,
+    KEY_DOWN,
+    KEY_DELETE,
+    KEY_HOME,
+    KEY_END,
+    KEY_F1,
+    KEY_ENTER_PAD,
+    KEY_SHIFT,
+    KEY_CTRL,
+    KEY_ALT,
+    KEY_COUNT = 300
+};
+
+class Input {
+public:
+    // --- read by the game ---
+    float MouseX() const { return mx_; }  // logical 800x600 units
+    float MouseY() const { return my_; }
+    bool MouseDown(int button) const;  // 1 left, 2 right, 3 middle
+    int MouseHit(int button) const;    // presses since the previous frame
+    bool KeyDown(int key) const;
+    int KeyHit(int key) const;  // presses since the previous frame
+    // Next typed character (UTF-16 code unit), or 0 when the queue is empty.
+    char16_t GetChar();
+    bool FocusLost() const { return !focused_; }
+    // Moves the pointer (in logical units); the window back end warps the real one.
+    void MoveMouse(float x, float y);
+    void ShowPointer(bool show);
+    bool PointerShown() const { return pointerShown_; }
+    void FlushKeys();
+    void FlushMouse();
+
+    // --- fed by the window back end or a test script ---
+    void FeedMouseMove(float x, float y) { mx_ = x; my_ = y; }
+    void FeedMouseButton(int button, bool down);
+    void FeedKey(int key, bool down);
+    void FeedChar(char16_t c) { chars_.push_back(c); }
+    void FeedFocus(bool focused) { focused_ = focused; }
+    // Called once per frame, after the game has read this frame's hits.
+    void EndFrame();
+    void Reset();
+
+    // Window back end hooks (set by the display; null in tests).
+    void (*warpHook)(float x, float y) = nullptr;
+    void (*pointerHook)(bool show) = nullptr;
+
+private:
+    float mx_ = 0, my_ = 0;
+    bool buttons_[4] = {};
+    int buttonHits_[4] = {};
+    bool keys_[KEY_COUNT] = {};
+    int keyHits_[KEY_COUNT] = {};
+    std::deque<char16_t> chars_;
+    bool focused_ = true;
+    bool pointerShown_ = true;
+};
+
+Input& GetInput();
+
+}  // namespace plat

@@ -1,0 +1,61 @@
+// 32-bit ARGB pixel arrays and PNG decoding/encoding.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class Stream;
+
+// Pixels are 0xAARRGGBB, rows top to bottom, no padding.
+struct Pixmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    // Texture cache owned by the drawing back end (0 = not uploaded yet).
+    // The generation lets a back end notice that its context was recreated.
+    mutable unsigned texId = 0;
+    mutable unsigned texGen = 0;
+    // Bumped whenever the pixels change after creation, so a back end re-uploads.
+    unsigned version = 0;
+
+    Pixmap() = default;
+    Pixmap(int w, int h, uint32_t fill = 0);
+    ~Pixmap();
+    Pixmap(const Pixmap&) = delete;
+    Pixmap& operator=(const Pixmap&) = delete;
+
+    uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // Copy of a rectangle (clipped to this pixmap; outside pixels are transparent black).
+    std::shared_ptr<Pixmap> Copy(int x, int y, int w, int h) const;
+};
+
+using PixmapRef = std::shared_ptr<Pixmap>;
+
+inline uint32_t Argb(int a, int r, int g, int b) {
+    return (uint32_t(a & 255) << 24) | (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
+}
+inline int PixA(uint32_t p) { return int(p >> 24); }
+inline int PixR(uint32_t p) { return int((p >> 16) & 255); }
+inline int PixG(uint32_t p) { return int((p >> 8) & 255); }
+inline int PixB(uint32_t p) { return int(p & 255); }
+
+// Decodes a PNG (any colour type, bit depth, interlace) into ARGB. Returns null on
+// anything that is not a readable PNG; never throws, never aborts.
+PixmapRef DecodePng(const uint8_t* data, size_t size);
+PixmapRef DecodePng(Stream& stream);  // reads from the current position to the end
+PixmapRef LoadPngFile(const std::string& path);
+
+// Encodes 8-bit RGBA. Used by tools and screenshots.
+bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out);
+bool SavePngFile(const Pixmap& pm, const std::string& path);
+
+// Set by the drawing back end so a pixmap's texture is freed with it.
+using TextureReleaseHook = void (*)(unsigned texId, unsigned texGen);
+void SetTextureReleaseHook(TextureReleaseHook hook);
+
+}  // namespace plat

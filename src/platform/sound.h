@@ -1,0 +1,65 @@
+// Sounds and channels. Two back ends: OpenAL Soft (music streamed from Ogg
+// Vorbis as it plays, short effects decoded whole) and a silent one used when no
+// audio device opens, which still reports a channel as playing for exactly its
+// sound's length (minus paused time) on the platform clock, so a level lasts as
+// long as its music on a machine without sound.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class Sound {
+public:
+    virtual ~Sound() = default;
+    virtual uint32_t DurationMs() const = 0;
+    virtual bool Looping() const = 0;
+    const std::string& Path() const { return path_; }
+
+protected:
+    std::string path_;
+};
+using SoundRef = std::shared_ptr<Sound>;
+
+class Channel {
+public:
+    virtual ~Channel() = default;
+    virtual void SetVolume(float v) = 0;  // 0..1
+    virtual float Volume() const = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual void Stop() = 0;
+    virtual bool Playing() = 0;  // true while started, not stopped and not finished (paused counts)
+    virtual bool Paused() const = 0;
+    // Milliseconds of the sound played so far (paused time excluded).
+    virtual uint32_t PositionMs() = 0;
+};
+using ChannelRef = std::shared_ptr<Channel>;
+
+enum class AudioBackend { Auto, OpenAL, Silent };
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual const char* Name() const = 0;
+    // Loads an .ogg or .wav file (any extension case, backslashes accepted). Null if unreadable.
+    virtual SoundRef LoadSound(const std::string& path, bool loop) = 0;
+    // Starts sound on channel (null: a new channel); paused when asked. Returns the channel,
+    // or null when the sound is null.
+    virtual ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel = nullptr,
+                                 bool paused = false) = 0;
+    // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
+    virtual void Update() = 0;
+};
+
+// Opens the audio back end. Auto tries OpenAL and falls back to Silent when no
+// device opens. Safe to call again (closes the previous one).
+Audio& InitAudio(AudioBackend which = AudioBackend::Auto);
+Audio& GetAudio();  // InitAudio(Auto) on first use
+void ShutdownAudio();
+
+// Reads a sound file's length without keeping it (0 if unreadable).
+uint32_t SoundFileDurationMs(const std::string& path);
+
+}  // namespace plat
