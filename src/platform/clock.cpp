@@ -1,0 +1,95 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace plat {
+
+namespace {
+
+class RealClock : public Clock {
+public:
+    uint32_t Millisecs() override {
+        using namespace std::chrono;
+        // Arbitrary start: the steady clock's own epoch, wrapped to 32 bits.
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+std::shared_ptr<Clock>& CurrentClock() {
+    static std::shared_ptr<Clock> clock = std::make_shared<RealClock>();
+    return clock;
+}
+
+EventPumpHook g_pump = nullptr;
+
+std::mt19937& Rng() {
+    static std::mt19937 rng(12345);
+    return rng;
+}
+
+}  // namespace
+
+Clock& GetClock() { return *CurrentClock(); }
+
+void SetClock(std::shared_ptr<Clock> clock) {
+    CurrentClock() = clock ? std::move(clock) : std::make_shared<RealClock>();
+}
+
+// --- frame timer ---
+
+FrameTimer::FrameTimer(int hz) : hz_(hz > 0 ? hz : 1) {}
+
+void FrameTimer::Wait() {
+    Clock& clock = GetClock();
+    const double period = 1000.0 / hz_;
+    double now = clock.Millisecs();
+    if (next_ < 0 || now - next_ > 1000.0 || next_ - now > 1000.0) {
+        // First wait, a long stall or a clock swap: restart the tick train from now.
+        next_ = now + period;
+        return;
+    }
+    if (now >= next_) {
+        // A tick passed since the previous wait. Skip the ticks missed in a stall
+        // so the next frames are not rushed to catch up.
+        next_ += period * (std::floor((now - next_) / period) + 1);
+        return;
+    }
+    // Sleep in short slices so the window keeps answering while we wait. A
+    // manual clock jumps straight to the tick and never blocks.
+    while (now < next_) {
+        PumpEvents();
+        double left = next_ - now;
+        uint32_t slice = uint32_t(std::ceil(left < 2.0 ? left : 2.0));
+        clock.Sleep(slice == 0 ? 1 : slice);
+        now = clock.Millisecs();
+    }
+    next_ += period;
+}
+
+void SetEventPumpHook(EventPumpHook hook) { g_pump = hook; }
+void PumpEvents() {
+    if (g_pump) g_pump();
+}
+
+// --- random ---
+
+void SeedRnd(uint32_t seed) { Rng().seed(seed); }
+
+int Rand(int lo, int hi) {
+    if (lo > hi) std::swap(lo, hi);
+    std::uniform_int_distribution<int> d(lo, hi);
+    return d(Rng());
+}
+
+float RndF() {
+    // 24 random bits give every float in [0, 1) evenly spaced; never 1.
+    return float(Rng()() >> 8) * (1.0f / 16777216.0f);
+}
+
+float Rnd(float lo, float hi) { return lo + (hi - lo) * RndF(); }
+
+}  // namespace plat

@@ -1,0 +1,124 @@
+#include "platform/pixmap.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/stream.h"
+
+namespace plat {
+
+namespace {
+TextureReleaseHook g_releaseHook = nullptr;
+
+// Pictures larger than this are refused rather than allocated: no picture of
+// the game comes near it, and a corrupt header must not eat the memory.
+constexpr uint32_t kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t(8192) * 8192;
+}  // namespace
+
+Pixmap::Pixmap(int w, int h, uint32_t fill) {
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    width = w;
+    height = h;
+    pixels.assign(size_t(w) * size_t(h), fill);
+}
+
+Pixmap::~Pixmap() {
+    if (texId != 0 && g_releaseHook) g_releaseHook(texId, texGen);
+}
+
+std::shared_ptr<Pixmap> Pixmap::Copy(int x, int y, int w, int h) const {
+    auto out = std::make_shared<Pixmap>(w, h, 0u);
+    for (int row = 0; row < out->height; ++row) {
+        int sy = y + row;
+        if (sy < 0 || sy >= height) continue;
+        for (int col = 0; col < out->width; ++col) {
+            int sx = x + col;
+            if (sx < 0 || sx >= width) continue;
+            out->At(col, row) = At(sx, sy);
+        }
+    }
+    return out;
+}
+
+void SetTextureReleaseHook(TextureReleaseHook hook) { g_releaseHook = hook; }
+
+PixmapRef DecodePng(const uint8_t* data, size_t size) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    // The simplified reader traps libpng's errors itself (it returns 0), so a
+    // corrupt file can neither longjmp through us nor abort.
+    if (!png_image_begin_read_from_memory(&img, data, size)) {
+        png_image_free(&img);
+        return nullptr;
+    }
+    if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
+        uint64_t(img.width) * img.height > kMaxPixels) {
+        png_image_free(&img);
+        return nullptr;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return nullptr;
+    }
+    auto pm = std::make_shared<Pixmap>(int(img.width), int(img.height));
+    const uint8_t* p = rgba.data();
+    for (uint32_t& px : pm->pixels) {
+        px = Argb(p[3], p[0], p[1], p[2]);
+        p += 4;
+    }
+    return pm;
+}
+
+PixmapRef DecodePng(Stream& stream) {
+    std::vector<uint8_t> bytes = stream.ReadAll();
+    return DecodePng(bytes.data(), bytes.size());
+}
+
+PixmapRef LoadPngFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return nullptr;
+    return DecodePng(bytes.data(), bytes.size());
+}
+
+bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out) {
+    out.clear();
+    if (pm.width <= 0 || pm.height <= 0 || pm.pixels.size() != size_t(pm.width) * size_t(pm.height)) return false;
+    std::vector<uint8_t> rgba(pm.pixels.size() * 4);
+    uint8_t* p = rgba.data();
+    for (uint32_t px : pm.pixels) {
+        p[0] = uint8_t(PixR(px));
+        p[1] = uint8_t(PixG(px));
+        p[2] = uint8_t(PixB(px));
+        p[3] = uint8_t(PixA(px));
+        p += 4;
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(pm.width);
+    img.height = png_uint_32(pm.height);
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(img, size, 0, rgba.data(), 0, nullptr)) return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+bool SavePngFile(const Pixmap& pm, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    return EncodePng(pm, bytes) && WriteFileAtomic(path, bytes);
+}
+
+}  // namespace plat
