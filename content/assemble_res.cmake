@@ -1,0 +1,12 @@
+# Joins the res.xml fragments into one document. Run with -DOUT= -DFRAGMENTS=.
+separate_arguments(FRAGMENTS)
+list(SORT FRAGMENTS)
+set(text "<?xml version=\"1.0\"?>\n<!-- Generated from content/res/*.xml: edit those. -->\n<res>\n")
+foreach(f IN LISTS FRAGMENTS)
+  file(READ ${f} body)
+  get_filename_component(name ${f} NAME)
+  string(APPEND text "<!-- ${name} -->\n${body}\n")
+endforeach()
+string(APPEND text "</res>\n")
+file(WRITE ${OUT}.tmp "${text}")
+file(RENAME ${OUT}.tmp ${OUT})
