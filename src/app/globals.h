@@ -1,0 +1,37 @@
+// Plain globals shared by the whole game: the game clock, sound volume, level
+// speed and the fixed tables of the neck. Globals whose types belong to higher
+// layers (the menus, the level, the neck) are declared with their types.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "app/values.h"
+#include "platform/sound.h"
+
+// The clock of all animations, in milliseconds. Advanced by the frame loop,
+// reset when a level loads, held while a level is paused.
+extern float GameTime;
+// Volume given to every sound when it starts, 0..1.
+extern float SoundVolume;
+// Speed factor of the level being played.
+extern float LevelSpeed;
+// Number of story levels.
+extern int LevelsCount;
+// Set when the display is full screen (read from the options).
+extern int FullScreen;
+// How the run started: START_MODE_MENU or START_MODE_GAME.
+extern int StartMode;
+
+// Offset of the screen shake, applied to every clipping widget when drawn.
+struct ScreenShake2D {
+    float x = 0, y = 0;
+};
+extern ScreenShake2D ScreenShakeOffset;
+
+// The six guide lines impulses run along, bottom of the neck to its top.
+extern std::array<TLineRef, 6> ImpulseLines;
+// One colour per neck line (lines 1 to 5).
+extern std::array<TColorRef, 5> LineColors;
+
+// Starts sound on channel (a new channel when empty) at the current SoundVolume.
+plat::ChannelRef PlayGameSound(const plat::SoundRef& sound, const plat::ChannelRef& channel = nullptr);

@@ -1,0 +1,3 @@
+// The game clock lives with the other plain globals.
+#pragma once
+#include "app/globals.h"
