@@ -104,6 +104,9 @@ struct DrawCall {
     float x = 0, y = 0, w = 0, h = 0;  // as passed (before origin/handle)
     std::u16string text;
     DrawState state;  // font omitted (null) to keep records light
+    // True when the call could not change a pixel (alpha 0, fully clipped,
+    // zero size, no font): nothing was emitted and no fill was counted.
+    bool skipped = false;
 };
 
 // A transformed vertex in logical units with its texture coordinate in pixels of the source.
@@ -176,11 +179,22 @@ protected:
     DrawState st_;
     int clsR_ = 0, clsG_ = 0, clsB_ = 0;
 
+    // Linear filtering for the quad being emitted (the image's own setting).
+    bool emitFilter_ = true;
+
 private:
+    struct FRect {
+        float x, y, w, h;
+    };
     bool Visible() const;  // false when nothing the current state draws can change a pixel
-    void Quad(const Image* img, const IRect& src, float x, float y, float w, float h, float hx, float hy,
-              DrawCall::Kind kind, int frame, float rx, float ry, float rw, float rh);
-    void Count(const Vertex v[], int n);
+    IRect ClipRect() const;  // viewport clipped to the screen
+    // Emits the part src of img's pixmap as a w x h rectangle whose point (hx, hy)
+    // lies at (x, y) + origin, scaled and rotated about that point. False when culled.
+    bool Quad(const Image* img, const FRect& src, float x, float y, float w, float h, float hx, float hy);
+    // Counts the visible area and emits; false (and nothing counted) when none is visible.
+    bool Submit(const Pixmap* src, const Vertex v[], int n);
+    void Log(DrawCall& call, bool drawn);
+    bool inText_ = false;  // glyphs are part of one TEXT record
     double fillPixels_ = 0;
     double lastFrameFill_ = 0;
     int draws_ = 0;
