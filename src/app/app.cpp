@@ -1,0 +1,120 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "gui/widget.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+
+int AppRunning = 0;
+plat::FrameTimer FrameTimer(75);
+int32_t LastFrameTime = 0;
+float TimeScale = 1.0f;
+std::function<void(int)> TerminateHook;
+
+static int32_t NowMs() { return int32_t(plat::Millisecs()); }
+
+void ResetGameClock() {
+    GameTime = 0;
+    LastFrameTime = NowMs();
+}
+
+void CenterWindow() {
+    plat::WinRect d = plat::DesktopRect();
+    plat::WinRect w = plat::WindowRect();
+    TWinRect desk{0, 0, d.R - d.L, d.B - d.T};
+    TWinRect win{w.L, w.T, w.R, w.B};
+    int x = desk.R / 2 - (win.R - win.L) / 2;
+    int y = desk.B / 2 - (win.B - win.T) / 2;
+    plat::MoveWindow(x, y);
+}
+
+static void OpenDisplayMode(bool full) {
+    if (!plat::OpenDisplay(full)) {
+        plat::ShowMessageBox("Riff Islands", "The display could not be opened.");
+        std::exit(1);
+    }
+    plat::Gfx().SetBlend(plat::BLEND_ALPHA);
+}
+
+void SetDisplayFullScreen() { OpenDisplayMode(true); }
+void SetDisplayWindowed() { OpenDisplayMode(false); }
+
+float StepFrame() {
+    const int32_t now = NowMs();
+    const int32_t elapsed = now - LastFrameTime;
+    GameTime += float(elapsed);
+    const float step = float(elapsed) / 17.0f * TimeScale;
+    LastFrameTime = NowMs();
+    WidgetManager->Update(step);
+    WidgetManager->Draw();
+    // This frame's key and button hits have been seen; collect the next ones.
+    plat::GetInput().EndFrame();
+    plat::ProcessEvents();
+    plat::GetAudio().Update();
+    plat::Gfx().Flip(true);
+    // Closing the window ends the game like "quit" does: everything a player
+    // changes is saved when it changes, so there is nothing left to lose.
+    if (plat::CloseRequested()) TApp::Terminate();
+    return step;
+}
+
+void RunFrame() {
+    plat::Gfx().Cls();
+    FrameTimer.Wait();
+    StepFrame();
+}
+
+void RunLoop() {
+    AppRunning = 1;
+    plat::Gfx().SetBlend(plat::BLEND_ALPHA);
+    ResetGameClock();
+    while (AppRunning) RunFrame();
+}
+
+int TApp::ShowSplash(const plat::ImageRef& image) {
+    if (!image) return 0;
+    auto& g = plat::Gfx();
+    const bool sync = plat::DisplayFullScreen();
+    // Windowed presentation is paced at about 85 frames per second.
+    auto present = [&] {
+        plat::ProcessEvents();
+        g.Flip(sync);
+        if (!sync) plat::GetClock().Sleep(1000 / 85);
+    };
+    auto phase = [&](uint32_t length, auto&& body) {
+        const uint32_t start = plat::Millisecs();
+        for (uint32_t now = start; now - start <= length; now = plat::Millisecs()) {
+            body(float(now - start) / 1000.0f);
+            present();
+        }
+    };
+    phase(1000, [&](float t) {
+        g.Cls();
+        g.SetAlpha(t);
+        g.DrawImageRect(image.get(), 0, 0, 800, 600, 0);
+    });
+    phase(2000, [&](float) {
+        g.SetAlpha(1);
+        g.DrawImageRect(image.get(), 0, 0, 800, 600, 0);
+    });
+    phase(1000, [&](float t) {
+        g.Cls();
+        g.SetAlpha(1 - t);
+        g.DrawImageRect(image.get(), 0, 0, 800, 600, 0);
+    });
+    g.SetAlpha(1);
+    return 0;
+}
+
+void TApp::Terminate() {
+    // Tests install a hook that leaves the loop by throwing.
+    if (TerminateHook) TerminateHook(0);
+    plat::ShutdownAudio();
+    plat::CloseDisplay();
+    std::fflush(stdout);
+    std::exit(0);
+}

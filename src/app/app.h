@@ -1,0 +1,55 @@
+// The application object, the frame loop and the display modes.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/gfx.h"
+
+class TApp {
+public:
+    static constexpr int START_MODE_MENU = 1;
+    static constexpr int START_MODE_GAME = 2;
+
+    // The start-up sequence: resources, options, display, profiles, splashes, menus.
+    static int Init();
+    // Shows the first screen and runs the frame loop; does not return.
+    static int Run(int mode, int arg);
+    // One full-screen picture: fade in 1 s, hold 2 s, fade out 1 s. Not skippable.
+    static int ShowSplash(const plat::ImageRef& image);
+    // Ends the process with exit code 0.
+    [[noreturn]] static void Terminate();
+};
+constexpr int START_MODE_MENU = TApp::START_MODE_MENU;
+constexpr int START_MODE_GAME = TApp::START_MODE_GAME;
+
+struct TWinRect {
+    int32_t L = 0, T = 0, R = 0, B = 0;
+};
+
+// Frame-loop state, used by no other part of the game.
+extern int AppRunning;
+extern plat::FrameTimer FrameTimer;
+extern int32_t LastFrameTime;
+extern float TimeScale;
+
+void CenterWindow();
+void RunLoop();
+// One frame: clear, wait for the 75 Hz timer, then StepFrame().
+void RunFrame();
+// The frame after the timer: measure time, advance GameTime, update and draw the
+// widget tree, deliver window events, present. Returns the frame step.
+float StepFrame();
+void ResetGameClock();
+
+// The two display modes: each (re)opens the display, sets the 800x600 virtual
+// resolution and alpha blending.
+void SetDisplayFullScreen();
+void SetDisplayWindowed();
+
+// Replaces process exit (tests): called with the exit code instead of ending.
+extern std::function<void(int)> TerminateHook;
+
+// The program: platform and globals, string table, window title, audio, then
+// TApp::Init and TApp::Run. Returns only when a test hook stops the loop.
+int RunGame(int argc, char** argv);
