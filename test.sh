@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 JOBS="$(nproc)"
-export SDL_AUDIODRIVER=dummy
 
 echo "== release build"
 cmake --preset release >/dev/null

@@ -38,6 +38,8 @@ static void OpenDisplayMode(bool full) {
         std::exit(1);
     }
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
+    // Deep dusk blue behind everything, so a screen that leaves a gap never shows black.
+    plat::Gfx().SetClsColor(20, 24, 52);
 }
 
 void SetDisplayFullScreen() { OpenDisplayMode(true); }
