@@ -1,0 +1,436 @@
+// OpenAL Soft back end. Short sounds are decoded whole into one buffer; long Ogg
+// Vorbis tracks are streamed: a ring of small buffers decoded ahead and refilled
+// by a worker thread. The game itself stays on one thread; everything the worker
+// touches is guarded by the core's mutex.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/sound.h"
+#include "platform/sound_internal.h"
+#include "platform/stream.h"
+
+namespace plat {
+
+std::unique_ptr<Audio> MakeSilentAudio();  // sound_silent.cpp
+
+namespace {
+
+// Tracks longer than this are streamed rather than decoded up front.
+constexpr uint32_t kStreamAboveMs = 10000;
+constexpr int kStreamBuffers = 16;
+constexpr long kStreamBufferFrames = 4096;  // ~93 ms at 44.1 kHz: 1.5 s decoded ahead
+
+class ALChannel;
+class ALSound;
+
+struct Core {
+    std::mutex m;
+    bool alive = true;
+    std::set<ALChannel*> channels;
+    std::set<ALSound*> sounds;
+};
+
+ALenum FormatOf(int channels, int bits) {
+    if (bits == 8) return channels == 2 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
+    return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+}
+
+class ALSound : public Sound {
+public:
+    ALSound(std::shared_ptr<Core> core, std::string path, bool loop) : core_(std::move(core)), loop_(loop) {
+        path_ = std::move(path);
+    }
+    ~ALSound() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        core_->sounds.erase(this);
+        if (core_->alive && buffer_) alDeleteBuffers(1, &buffer_);
+    }
+    uint32_t DurationMs() const override { return ms_; }
+    bool Looping() const override { return loop_; }
+
+    // Called with the core locked.
+    bool Load() {
+        snd::Format fmt = snd::Sniff(path_);
+        if (fmt == snd::Format::None) return false;
+        ms_ = snd::DurationMs(path_);
+        if (fmt == snd::Format::Ogg && ms_ > kStreamAboveMs) {
+            snd::OggFile probe;
+            if (!probe.Open(path_)) return false;
+            stream_ = true;
+            rate_ = probe.Rate();
+            return true;
+        }
+        snd::Pcm pcm;
+        if (!snd::DecodeWhole(path_, pcm) || pcm.bytes.empty()) return false;
+        rate_ = pcm.rate;
+        alGetError();
+        alGenBuffers(1, &buffer_);
+        alBufferData(buffer_, FormatOf(pcm.channels, pcm.bits), pcm.bytes.data(), ALsizei(pcm.bytes.size()), pcm.rate);
+        if (alGetError() != AL_NO_ERROR) {
+            if (buffer_) alDeleteBuffers(1, &buffer_);
+            buffer_ = 0;
+            return false;
+        }
+        return true;
+    }
+
+    const std::shared_ptr<Core>& core() const { return core_; }
+    bool Streamed() const { return stream_; }
+    ALuint Buffer() const { return buffer_; }
+    int Rate() const { return rate_; }
+    void ReleaseLocked() {
+        if (buffer_) alDeleteBuffers(1, &buffer_);
+        buffer_ = 0;
+    }
+
+private:
+    std::shared_ptr<Core> core_;
+    bool loop_;
+    bool stream_ = false;
+    uint32_t ms_ = 0;
+    int rate_ = 44100;
+    ALuint buffer_ = 0;
+};
+
+class ALChannel : public Channel {
+public:
+    explicit ALChannel(std::shared_ptr<Core> core) : core_(std::move(core)) {
+        std::lock_guard<std::mutex> lock(core_->m);
+        core_->channels.insert(this);
+    }
+    ~ALChannel() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        core_->channels.erase(this);
+        if (core_->alive) ReleaseLocked();
+    }
+
+    void Start(std::shared_ptr<ALSound> s, bool paused) {
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!core_->alive) return;
+        ResetLocked();
+        sound_ = std::move(s);
+        stopped_ = false;
+        paused_ = paused;
+        if (!source_) {
+            alGetError();
+            alGenSources(1, &source_);
+            if (alGetError() != AL_NO_ERROR) {
+                source_ = 0;
+                std::fprintf(stderr, "sound: no free source for %s\n", sound_->Path().c_str());
+                stopped_ = true;
+                return;
+            }
+            alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(source_, AL_POSITION, 0, 0, 0);
+        }
+        alSourcef(source_, AL_GAIN, volume_);
+        if (sound_->Streamed()) {
+            ogg_ = std::make_unique<snd::OggFile>();
+            if (!ogg_->Open(sound_->Path())) {
+                ogg_.reset();
+                stopped_ = true;
+                return;
+            }
+            alGenBuffers(kStreamBuffers, buffers_);
+            haveBuffers_ = true;
+            for (ALuint b : buffers_)
+                if (!FillLocked(b)) break;
+        } else {
+            alSourcei(source_, AL_LOOPING, sound_->Looping() ? AL_TRUE : AL_FALSE);
+            alSourcei(source_, AL_BUFFER, ALint(sound_->Buffer()));
+        }
+        if (!paused_) alSourcePlay(source_);
+    }
+
+    void SetVolume(float v) override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);
+        if (core_->alive && source_) alSourcef(source_, AL_GAIN, volume_);
+    }
+    float Volume() const override { return volume_; }
+    void Pause() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!core_->alive || !source_ || stopped_ || paused_ || !PlayingLocked()) return;
+        paused_ = true;
+        alSourcePause(source_);
+    }
+    void Resume() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!core_->alive || !source_ || stopped_ || !paused_) return;
+        paused_ = false;
+        alSourcePlay(source_);
+    }
+    void Stop() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        stopped_ = true;
+        paused_ = false;
+        if (core_->alive && source_) alSourceStop(source_);
+    }
+    bool Playing() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        return PlayingLocked();
+    }
+    bool Paused() const override { return paused_ && !stopped_; }
+    uint32_t PositionMs() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!core_->alive || !source_ || !sound_) return 0;
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        int64_t frames = playedFrames_ + offset;
+        if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
+        return uint32_t(frames * 1000 / sound_->Rate());
+    }
+
+    // Worker and Update: keeps a stream's queue full. Core locked.
+    void RefillLocked() {
+        if (!ogg_ || stopped_ || finished_ || !source_) return;
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(source_, 1, &b);
+            if (!queuedFrames_.empty()) {
+                playedFrames_ += queuedFrames_.front();
+                queuedFrames_.pop_front();
+            }
+            if (!eof_) FillLocked(b);
+        }
+        ALint state = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED && !paused_) {
+            if (!queuedFrames_.empty())
+                alSourcePlay(source_);  // ran dry during a stall: carry on
+            else if (eof_)
+                finished_ = true;
+        }
+    }
+    bool IsStream() const { return ogg_ != nullptr; }
+    bool Reapable() {
+        // Core locked by the caller.
+        return !PlayingLocked();
+    }
+    void ReleaseLocked() {
+        ResetLocked();
+        if (source_) alDeleteSources(1, &source_);
+        source_ = 0;
+    }
+
+private:
+    bool PlayingLocked() {
+        if (!core_->alive || stopped_ || !source_ || !sound_) return false;
+        if (paused_) return true;
+        if (ogg_) {
+            RefillLocked();
+            return !finished_;
+        }
+        ALint state = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING || state == AL_PAUSED || state == AL_INITIAL;
+    }
+
+    // Decodes the next piece of the stream into b and queues it; a looping
+    // stream wraps around inside the buffer so the seam is seamless.
+    bool FillLocked(ALuint b) {
+        std::vector<int16_t>& pcm = scratch_;
+        const int ch = ogg_->Channels();
+        pcm.resize(size_t(kStreamBufferFrames) * size_t(ch));
+        long got = 0;
+        int rewinds = 0;
+        while (got < kStreamBufferFrames) {
+            long n = ogg_->Read(pcm.data() + got * ch, kStreamBufferFrames - got);
+            if (n > 0) {
+                got += n;
+                continue;
+            }
+            if (sound_->Looping() && rewinds++ == 0 && ogg_->Rewind()) continue;
+            break;
+        }
+        if (got < kStreamBufferFrames && !sound_->Looping()) eof_ = true;
+        if (got == 0) {
+            eof_ = true;
+            return false;
+        }
+        alBufferData(b, FormatOf(ch, 16), pcm.data(), ALsizei(got * ch * 2), ogg_->Rate());
+        alSourceQueueBuffers(source_, 1, &b);
+        queuedFrames_.push_back(got);
+        return true;
+    }
+
+    void ResetLocked() {
+        if (source_) {
+            alSourceStop(source_);
+            alSourcei(source_, AL_BUFFER, 0);  // detaches whatever was queued
+        }
+        if (haveBuffers_) alDeleteBuffers(kStreamBuffers, buffers_);
+        haveBuffers_ = false;
+        ogg_.reset();
+        queuedFrames_.clear();
+        playedFrames_ = 0;
+        eof_ = finished_ = false;
+    }
+
+    std::shared_ptr<Core> core_;
+    std::shared_ptr<ALSound> sound_;
+    ALuint source_ = 0;
+    float volume_ = 1;
+    bool stopped_ = true, paused_ = false;
+    // streaming
+    std::unique_ptr<snd::OggFile> ogg_;
+    ALuint buffers_[kStreamBuffers] = {};
+    bool haveBuffers_ = false;
+    std::deque<long> queuedFrames_;
+    int64_t playedFrames_ = 0;
+    bool eof_ = false, finished_ = false;
+    std::vector<int16_t> scratch_;
+};
+
+class OpenALAudio : public Audio {
+public:
+    ~OpenALAudio() override { Close(); }
+
+    bool Open() {
+        device_ = alcOpenDevice(nullptr);
+        if (!device_) return false;
+        context_ = alcCreateContext(device_, nullptr);
+        if (!context_ || !alcMakeContextCurrent(context_)) {
+            if (context_) alcDestroyContext(context_);
+            alcCloseDevice(device_);
+            context_ = nullptr;
+            device_ = nullptr;
+            return false;
+        }
+        core_ = std::make_shared<Core>();
+        running_ = true;
+        worker_ = std::thread([this] { Work(); });
+        return true;
+    }
+
+    const char* Name() const override { return "openal"; }
+
+    SoundRef LoadSound(const std::string& path, bool loop) override {
+        auto s = std::make_shared<ALSound>(core_, NormalisePath(path), loop);
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!s->Load()) return nullptr;
+        core_->sounds.insert(s.get());
+        return s;
+    }
+
+    ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused) override {
+        if (!sound) return nullptr;
+        auto s = std::dynamic_pointer_cast<ALSound>(sound);
+        if (!s || s->core() != core_) {
+            // A sound from an earlier back end: load it again here.
+            s = std::dynamic_pointer_cast<ALSound>(LoadSound(sound->Path(), sound->Looping()));
+            if (!s) return nullptr;
+        }
+        auto ch = std::dynamic_pointer_cast<ALChannel>(channel);
+        if (!ch) ch = std::make_shared<ALChannel>(core_);
+        ch->Start(s, paused);
+        Reap();
+        // The game drops most channels at once; keep them until they finish.
+        if (std::find(active_.begin(), active_.end(), ch) == active_.end()) active_.push_back(ch);
+        return ch;
+    }
+
+    void Update() override { Reap(); }
+
+private:
+    // Frees channels that nobody can hear or resume any more.
+    void Reap() {
+        std::vector<std::shared_ptr<ALChannel>> dead;
+        {
+            std::lock_guard<std::mutex> lock(core_->m);
+            for (size_t i = 0; i < active_.size();) {
+                auto& ch = active_[i];
+                bool orphanPaused = ch.use_count() == 1 && ch->Paused();
+                if (ch->Reapable() || orphanPaused) {
+                    dead.push_back(std::move(ch));
+                    active_[i] = std::move(active_.back());
+                    active_.pop_back();
+                } else {
+                    ++i;
+                }
+            }
+        }
+        // Destroyed here, outside the lock (their destructors take it).
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(core_->m);
+        while (running_) {
+            for (ALChannel* ch : core_->channels)
+                if (ch->IsStream()) ch->RefillLocked();
+            wake_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+
+    void Close() {
+        if (!device_) return;
+        {
+            std::lock_guard<std::mutex> lock(core_->m);
+            running_ = false;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        {
+            std::lock_guard<std::mutex> lock(core_->m);
+            for (ALChannel* ch : core_->channels) ch->ReleaseLocked();
+            for (ALSound* s : core_->sounds) s->ReleaseLocked();
+            core_->alive = false;
+        }
+        active_.clear();  // channels see a dead core and touch no AL object
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+        context_ = nullptr;
+        device_ = nullptr;
+    }
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    std::shared_ptr<Core> core_;
+    std::vector<std::shared_ptr<ALChannel>> active_;
+    std::thread worker_;
+    std::condition_variable wake_;
+    bool running_ = false;
+};
+
+std::unique_ptr<Audio>& CurrentAudio() {
+    static std::unique_ptr<Audio> audio;
+    return audio;
+}
+
+}  // namespace
+
+Audio& InitAudio(AudioBackend which) {
+    ShutdownAudio();
+    std::unique_ptr<Audio>& cur = CurrentAudio();
+    if (which != AudioBackend::Silent) {
+        auto al = std::make_unique<OpenALAudio>();
+        if (al->Open()) {
+            cur = std::move(al);
+            return *cur;
+        }
+        std::fprintf(stderr, "sound: no audio device, playing silently\n");
+    }
+    cur = MakeSilentAudio();
+    return *cur;
+}
+
+Audio& GetAudio() {
+    if (!CurrentAudio()) return InitAudio(AudioBackend::Auto);
+    return *CurrentAudio();
+}
+
+void ShutdownAudio() { CurrentAudio().reset(); }
+
+}  // namespace plat

@@ -1,0 +1,175 @@
+#include <cstring>
+
+#include "platform/sound.h"
+#include "platform/sound_internal.h"
+#include "platform/stream.h"
+
+namespace plat::snd {
+
+namespace {
+
+uint32_t LE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// vorbisfile reads through these so every file goes through plain stdio.
+size_t CbRead(void* ptr, size_t size, size_t n, void* f) { return std::fread(ptr, size, n, static_cast<FILE*>(f)); }
+int CbSeek(void* f, ogg_int64_t off, int whence) { return fseeko(static_cast<FILE*>(f), off, whence); }
+int CbClose(void* f) { return std::fclose(static_cast<FILE*>(f)); }
+long CbTell(void* f) { return long(ftello(static_cast<FILE*>(f))); }
+
+}  // namespace
+
+Format Sniff(const std::string& path) {
+    FILE* f = std::fopen(NormalisePath(path).c_str(), "rb");
+    if (!f) return Format::None;
+    uint8_t h[12] = {};
+    size_t n = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (n >= 4 && std::memcmp(h, "OggS", 4) == 0) return Format::Ogg;
+    if (n >= 12 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) return Format::Wav;
+    return Format::None;
+}
+
+bool ReadWavInfo(const std::string& path, WavInfo& info) {
+    info = WavInfo{};
+    StreamRef s = OpenFileRead(path);
+    if (!s) return false;
+    uint8_t h[12];
+    if (s->Read(h, 12) != 12 || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0) return false;
+    bool haveFmt = false;
+    const int64_t size = s->Size();
+    int64_t pos = 12;
+    while (pos + 8 <= size) {
+        uint8_t c[8];
+        s->Seek(pos);
+        if (s->Read(c, 8) != 8) break;
+        const int64_t len = LE32(c + 4);
+        const int64_t body = pos + 8;
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            uint8_t f[40] = {};
+            size_t got = s->Read(f, size_t(len < 40 ? len : 40));
+            if (got < 16) return false;
+            int tag = LE16(f);
+            // WAVE_FORMAT_EXTENSIBLE carries the real tag in its sub-format.
+            if (tag == 0xFFFE && got >= 26) tag = LE16(f + 24);
+            if (tag != 1) return false;
+            info.channels = LE16(f + 2);
+            info.rate = int(LE32(f + 4));
+            info.bits = LE16(f + 14);
+            haveFmt = true;
+        } else if (std::memcmp(c, "data", 4) == 0 && haveFmt) {
+            info.dataOffset = body;
+            // A truncated file (or a streaming writer's 0xFFFFFFFF) plays what is there.
+            info.dataBytes = std::min<int64_t>(len, size - body);
+            break;
+        }
+        pos = body + len + (len & 1);  // chunks are padded to even sizes
+    }
+    if (!haveFmt || info.dataOffset == 0) return false;
+    if (info.channels < 1 || info.channels > 2 || (info.bits != 8 && info.bits != 16) || info.rate < 1000 ||
+        info.rate > 384000)
+        return false;
+    const int frame = info.channels * info.bits / 8;
+    info.dataBytes -= info.dataBytes % frame;
+    return true;
+}
+
+OggFile::~OggFile() {
+    if (open_) ov_clear(&vf_);
+}
+
+bool OggFile::Open(const std::string& path) {
+    FILE* f = std::fopen(NormalisePath(path).c_str(), "rb");
+    if (!f) return false;
+    ov_callbacks cb{CbRead, CbSeek, CbClose, CbTell};
+    if (ov_open_callbacks(f, &vf_, nullptr, 0, cb) != 0) {
+        std::fclose(f);  // not taken over on failure
+        return false;
+    }
+    open_ = true;
+    vorbis_info* vi = ov_info(&vf_, -1);
+    if (!vi || vi->channels < 1 || vi->channels > 2 || vi->rate < 1000) return false;
+    channels_ = vi->channels;
+    rate_ = int(vi->rate);
+    ogg_int64_t total = ov_pcm_total(&vf_, -1);
+    frames_ = total > 0 ? total : 0;
+    return true;
+}
+
+long OggFile::Read(int16_t* out, long maxFrames) {
+    if (!open_ || channels_ == 0) return 0;
+    long bytesWanted = maxFrames * channels_ * 2;
+    long done = 0;
+    int bitstream = 0;
+    int holes = 0;
+    while (done < bytesWanted) {
+        long r = ov_read(&vf_, reinterpret_cast<char*>(out) + done, int(bytesWanted - done), 0, 2, 1, &bitstream);
+        if (r == 0) break;
+        if (r < 0) {
+            // A hole in the data: skip it, but give up on a file that is nothing but holes.
+            if (r == OV_HOLE && ++holes < 64) continue;
+            break;
+        }
+        done += r;
+    }
+    return done / (channels_ * 2);
+}
+
+bool OggFile::Rewind() { return open_ && ov_pcm_seek(&vf_, 0) == 0; }
+
+bool DecodeWhole(const std::string& path, Pcm& out) {
+    out = Pcm{};
+    Format fmt = Sniff(path);
+    if (fmt == Format::Wav) {
+        WavInfo wi;
+        if (!ReadWavInfo(path, wi)) return false;
+        StreamRef s = OpenFileRead(path);
+        if (!s || !s->Seek(wi.dataOffset)) return false;
+        out.channels = wi.channels;
+        out.rate = wi.rate;
+        out.bits = wi.bits;
+        out.bytes.resize(size_t(wi.dataBytes));
+        out.bytes.resize(s->Read(out.bytes.data(), out.bytes.size()));
+        return true;
+    }
+    if (fmt == Format::Ogg) {
+        OggFile ogg;
+        if (!ogg.Open(path)) return false;
+        out.channels = ogg.Channels();
+        out.rate = ogg.Rate();
+        out.bits = 16;
+        std::vector<int16_t> pcm;
+        if (ogg.Frames() > 0) pcm.reserve(size_t(ogg.Frames()) * size_t(ogg.Channels()));
+        int16_t buf[8192];
+        for (;;) {
+            long n = ogg.Read(buf, 8192 / ogg.Channels());
+            if (n <= 0) break;
+            pcm.insert(pcm.end(), buf, buf + n * ogg.Channels());
+        }
+        out.bytes.resize(pcm.size() * 2);
+        std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
+        return true;
+    }
+    return false;
+}
+
+uint32_t DurationMs(const std::string& path) {
+    Format fmt = Sniff(path);
+    if (fmt == Format::Wav) {
+        WavInfo wi;
+        if (!ReadWavInfo(path, wi)) return 0;
+        return uint32_t(wi.Frames() * 1000 / wi.rate);
+    }
+    if (fmt == Format::Ogg) {
+        OggFile ogg;
+        if (!ogg.Open(path)) return 0;
+        return uint32_t(ogg.Frames() * 1000 / ogg.Rate());
+    }
+    return 0;
+}
+
+}  // namespace plat::snd
+
+namespace plat {
+uint32_t SoundFileDurationMs(const std::string& path) { return snd::DurationMs(path); }
+}  // namespace plat
