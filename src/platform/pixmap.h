@@ -19,6 +19,7 @@ struct Pixmap {
     // The generation lets a back end notice that its context was recreated.
     mutable unsigned texId = 0;
     mutable unsigned texGen = 0;
+    mutable unsigned texVersion = 0;  // the version the texture holds
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 

@@ -1,0 +1,322 @@
+// The SDL window, its GL context and the window-system events.
+#include "platform/display.h"
+
+#include <SDL2/SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/gl_renderer.h"
+#include "platform/input.h"
+#include "platform/stream.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+struct DisplayState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::shared_ptr<GLRenderer> renderer;
+    bool fullScreen = false;
+    bool closeRequested = false;
+    std::string title = "Riff Islands";
+    unsigned generation = 0;
+};
+
+DisplayState& D() {
+    static DisplayState d;
+    return d;
+}
+
+void ReleaseTexture(unsigned id, unsigned gen) {
+    DisplayState& d = D();
+    // Textures of an earlier context died with it.
+    if (d.renderer && gen == d.renderer->Generation()) d.renderer->QueueTextureDelete(id);
+}
+
+void WarpPointer(float x, float y) {
+    DisplayState& d = D();
+    if (!d.window || !d.renderer) return;
+    int wx = 0, wy = 0;
+    d.renderer->LogicalToWindow(x, y, wx, wy);
+    SDL_WarpMouseInWindow(d.window, wx, wy);
+}
+
+void ShowSystemPointer(bool show) {
+    if (D().window) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void PumpHook() { ProcessEvents(); }
+
+int MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    switch (k) {
+        case SDLK_BACKSPACE: return KEY_BACKSPACE;
+        case SDLK_TAB: return KEY_TAB;
+        case SDLK_RETURN: return KEY_RETURN;
+        case SDLK_ESCAPE: return KEY_ESCAPE;
+        case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_LEFT: return KEY_LEFT;
+        case SDLK_RIGHT: return KEY_RIGHT;
+        case SDLK_UP: return KEY_UP;
+        case SDLK_DOWN: return KEY_DOWN;
+        case SDLK_DELETE: return KEY_DELETE;
+        case SDLK_HOME: return KEY_HOME;
+        case SDLK_END: return KEY_END;
+        case SDLK_F1: return KEY_F1;
+        case SDLK_KP_ENTER: return KEY_ENTER_PAD;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return KEY_SHIFT;
+        case SDLK_LCTRL: case SDLK_RCTRL: return KEY_CTRL;
+        case SDLK_LALT: case SDLK_RALT: return KEY_ALT;
+        default: return KEY_NONE;
+    }
+}
+
+// Editing keys also reach the typed-character queue, as the text fields expect.
+char16_t ControlChar(int key) {
+    switch (key) {
+        case KEY_BACKSPACE: return 8;
+        case KEY_RETURN: case KEY_ENTER_PAD: return 13;
+        case KEY_ESCAPE: return 27;
+        default: return 0;
+    }
+}
+
+void FeedMousePos(float wx, float wy) {
+    DisplayState& d = D();
+    if (!d.renderer) return;
+    float lx = 0, ly = 0;
+    d.renderer->WindowToLogical(wx, wy, lx, ly);
+    GetInput().FeedMouseMove(lx, ly);
+}
+
+int MapButton(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 3;
+        default: return 0;
+    }
+}
+
+void ApplyWindowMode(bool fullScreen) {
+    DisplayState& d = D();
+    if (fullScreen) {
+        SDL_SetWindowFullscreen(d.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(d.window, 0);
+        SDL_SetWindowSize(d.window, kScreenW, kScreenH);
+        SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    d.fullScreen = fullScreen;
+}
+
+}  // namespace
+
+bool OpenDisplay(bool fullScreen) {
+    DisplayState& d = D();
+    if (d.window) {
+        // Same window and GL context, other mode: every texture stays valid.
+        ApplyWindowMode(fullScreen);
+        ProcessEvents();
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "display: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    d.window = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH, flags);
+    if (!d.window) {
+        std::fprintf(stderr, "display: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context) {
+        std::fprintf(stderr, "display: %s\n", SDL_GetError());
+        SDL_DestroyWindow(d.window);
+        d.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    d.fullScreen = fullScreen;
+    d.closeRequested = false;
+    // Each context gets a new generation: pixmaps uploaded to an older one upload again.
+    d.renderer = std::make_shared<GLRenderer>(d.window, ++d.generation);
+    d.renderer->SetState(Gfx().State());  // keep what was set before the window existed
+    SetRenderer(d.renderer);
+    SetTextureReleaseHook(ReleaseTexture);
+    SetEventPumpHook(PumpHook);
+    Input& in = GetInput();
+    in.warpHook = WarpPointer;
+    in.pointerHook = ShowSystemPointer;
+    SDL_ShowCursor(in.PointerShown() ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StartTextInput();
+    d.renderer->Cls();
+    d.renderer->Flip(false);
+    return true;
+}
+
+void CloseDisplay() {
+    DisplayState& d = D();
+    if (!d.window) return;
+    DrawState keep = Gfx().State();
+    SetRenderer(nullptr);
+    Gfx().SetState(keep);
+    d.renderer.reset();  // deletes queued textures while the context is current
+    SetTextureReleaseHook(nullptr);
+    SetEventPumpHook(nullptr);
+    GetInput().warpHook = nullptr;
+    GetInput().pointerHook = nullptr;
+    SDL_StopTextInput();
+    SDL_GL_DeleteContext(d.context);
+    SDL_DestroyWindow(d.window);
+    d.context = nullptr;
+    d.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool DisplayOpen() { return D().window != nullptr; }
+bool DisplayFullScreen() { return D().window && D().fullScreen; }
+
+void SetWindowTitle(const std::string& utf8) {
+    D().title = utf8;
+    if (D().window) SDL_SetWindowTitle(D().window, utf8.c_str());
+}
+
+void ProcessEvents() {
+    DisplayState& d = D();
+    if (!d.window) return;
+    Input& in = GetInput();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                d.closeRequested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.closeRequested = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    in.FeedFocus(false);
+                    // Releases would go to another window: nothing may stay held.
+                    for (int b = 1; b <= 3; ++b) in.FeedMouseButton(b, false);
+                    for (int k = 1; k < KEY_COUNT; ++k)
+                        if (in.KeyDown(k)) in.FeedKey(k, false);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                FeedMousePos(float(e.motion.x), float(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                FeedMousePos(float(e.button.x), float(e.button.y));
+                if (int b = MapButton(e.button.button)) in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int key = MapKey(e.key.keysym.sym);
+                if (key == KEY_NONE) break;
+                bool down = e.type == SDL_KEYDOWN;
+                // Held keys repeat only where repeating is wanted (editing).
+                char16_t c = ControlChar(key);
+                if (down && e.key.repeat && key != KEY_BACKSPACE && key != KEY_DELETE && key != KEY_LEFT &&
+                    key != KEY_RIGHT)
+                    break;
+                in.FeedKey(key, down);
+                if (down && c) in.FeedChar(c);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+bool CloseRequested() { return D().closeRequested; }
+
+WinRect DesktopRect() {
+    WinRect r;
+    SDL_Rect b;
+    int index = D().window ? SDL_GetWindowDisplayIndex(D().window) : 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayBounds(index < 0 ? 0 : index, &b) == 0) {
+        r.L = b.x;
+        r.T = b.y;
+        r.R = b.x + b.w;
+        r.B = b.y + b.h;
+    }
+    return r;
+}
+
+WinRect WindowRect() {
+    WinRect r;
+    if (!D().window) return r;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(D().window, &x, &y);
+    SDL_GetWindowSize(D().window, &w, &h);
+    r.L = x;
+    r.T = y;
+    r.R = x + w;
+    r.B = y + h;
+    return r;
+}
+
+void MoveWindow(int x, int y) {
+    if (D().window && !D().fullScreen) SDL_SetWindowPosition(D().window, x, y);
+}
+
+int ShowMessageBox(const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), D().window) != 0) {
+        // No display to show it on: the message still reaches whoever started us.
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+    return 0;
+}
+
+bool OpenDocument(const std::string& path) {
+    std::string p = NormalisePath(path);
+    if (!FileExists(p)) return false;
+    char full[PATH_MAX];
+    if (!realpath(p.c_str(), full)) return false;
+    std::string url = "file://";
+    // Percent-encode everything but the characters a path can keep as is.
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(full); *s; ++s) {
+        unsigned char c = *s;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            url.push_back(char(c));
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            url += hex;
+        }
+    }
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+bool SaveScreenshot(const std::string& pngPath) {
+    DisplayState& d = D();
+    if (!d.renderer) return false;
+    Pixmap pm;
+    if (!d.renderer->ReadPicture(pm)) return false;
+    return SavePngFile(pm, pngPath);
+}
+
+}  // namespace plat

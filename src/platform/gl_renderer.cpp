@@ -1,0 +1,270 @@
+// Fixed-function OpenGL 1.x drawing with client-side vertex arrays: it needs
+// nothing beyond what every Mesa driver (llvmpipe included) exports. Textures
+// hold premultiplied alpha, so linear filtering never leaves dark fringes and
+// every blend mode is one glBlendFunc.
+#include "platform/gl_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+constexpr size_t kMaxBatchVerts = 6 * 8192;
+}
+
+GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_(gen) {
+    verts_.reserve(kMaxBatchVerts);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kScreenW, kScreenH, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Layout();
+}
+
+GLRenderer::~GLRenderer() {
+    if (!deadTextures_.empty()) glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
+}
+
+void GLRenderer::Layout() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) {
+        w = kScreenW;
+        h = kScreenH;
+    }
+    drawW_ = w;
+    drawH_ = h;
+    // The 800x600 picture scaled uniformly and centred: black bars on the long side.
+    scale_ = std::min(w / float(kScreenW), h / float(kScreenH));
+    offX_ = std::floor((w - kScreenW * scale_) / 2);
+    offY_ = std::floor((h - kScreenH * scale_) / 2);
+    glViewport(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)), GLsizei(std::lround(kScreenW * scale_)),
+               GLsizei(std::lround(kScreenH * scale_)));
+}
+
+void GLRenderer::WindowToLogical(float wx, float wy, float& lx, float& ly) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Window points may differ from drawable pixels on high-density screens.
+    float kx = ww > 0 ? drawW_ / float(ww) : 1, ky = wh > 0 ? drawH_ / float(wh) : 1;
+    lx = (wx * kx - offX_) / scale_;
+    ly = (wy * ky - offY_) / scale_;
+}
+
+void GLRenderer::LogicalToWindow(float lx, float ly, int& wx, int& wy) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float kx = ww > 0 ? drawW_ / float(ww) : 1, ky = wh > 0 ? drawH_ / float(wh) : 1;
+    wx = int(std::lround((lx * scale_ + offX_) / kx));
+    wy = int(std::lround((ly * scale_ + offY_) / ky));
+}
+
+void GLRenderer::Cls() {
+    Flush();
+    Layout();
+    // Bars black, the picture in the clear colour.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)), GLsizei(std::lround(kScreenW * scale_)),
+              GLsizei(std::lround(kScreenH * scale_)));
+    glClearColor(clsR_ / 255.0f, clsG_ / 255.0f, clsB_ / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batchOpen_ = false;  // scissor changed under the batch state
+    Renderer::Cls();
+}
+
+void GLRenderer::Flip(bool sync) {
+    Flush();
+    int interval = sync ? 1 : 0;
+    if (interval != swapInterval_) {
+        SDL_GL_SetSwapInterval(interval);
+        swapInterval_ = interval;
+    }
+    SDL_GL_SwapWindow(window_);
+    EndFrameAccounting();
+    Layout();
+}
+
+unsigned GLRenderer::TextureFor(const Pixmap* pm) {
+    if (!pm || pm->width <= 0 || pm->height <= 0) return 0;
+    const bool fresh = pm->texId == 0 || pm->texGen != gen_;
+    if (!fresh && pm->texVersion == pm->version) return pm->texId;
+    // New pixels for a texture a pending batch may use: draw that batch first.
+    Flush();
+    if (fresh) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        pm->texId = id;
+        pm->texGen = gen_;
+    }
+    glBindTexture(GL_TEXTURE_2D, pm->texId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    upload_.resize(pm->pixels.size() * 4);
+    uint8_t* d = upload_.data();
+    for (uint32_t p : pm->pixels) {
+        const unsigned a = p >> 24;
+        d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
+        d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
+        d[2] = uint8_t(((p & 255) * a + 127) / 255);
+        d[3] = uint8_t(a);
+        d += 4;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pm->width, pm->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
+    pm->texVersion = pm->version;
+    batchOpen_ = false;  // the bound texture changed behind the batch
+    return pm->texId;
+}
+
+void GLRenderer::ColourOf(const DrawState& s, uint8_t out[4]) const {
+    float a = std::clamp(s.alpha, 0.0f, 1.0f);
+    if (s.blend == BLEND_MASK || s.blend == BLEND_SOLID) a = 1;
+    const float r = std::clamp(s.r, 0, 255) * a, g = std::clamp(s.g, 0, 255) * a, b = std::clamp(s.b, 0, 255) * a;
+    out[0] = uint8_t(r + 0.5f);
+    out[1] = uint8_t(g + 0.5f);
+    out[2] = uint8_t(b + 0.5f);
+    out[3] = uint8_t(a * 255 + 0.5f);
+}
+
+void GLRenderer::Begin(unsigned tex, bool filter, const DrawState& s) {
+    IRect clip = s.viewport;
+    int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+    int x1 = std::min(clip.x + clip.w, kScreenW), y1 = std::min(clip.y + clip.h, kScreenH);
+    clip = IRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    const bool same = batchOpen_ && batch_.tex == tex && (tex == 0 || batch_.filter == filter) &&
+                      batch_.blend == s.blend && batch_.clip.x == clip.x && batch_.clip.y == clip.y &&
+                      batch_.clip.w == clip.w && batch_.clip.h == clip.h;
+    if (same && verts_.size() + 6 <= kMaxBatchVerts) return;
+    Flush();
+    batch_.tex = tex;
+    batch_.filter = filter;
+    batch_.blend = s.blend;
+    batch_.clip = clip;
+    batchOpen_ = true;
+}
+
+void GLRenderer::ApplyBatchState() {
+    if (batch_.tex) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, batch_.tex);
+        const GLint f = batch_.filter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_ALPHA_TEST);
+    switch (batch_.blend) {
+        case BLEND_MASK:
+            glDisable(GL_BLEND);
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GEQUAL, 0.5f);
+            break;
+        case BLEND_SOLID:
+            glDisable(GL_BLEND);
+            break;
+        case BLEND_LIGHT:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            break;
+        case BLEND_SHADE:
+            // dst * (src + 1 - src_alpha): a multiply that fades out with alpha.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        default:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+    }
+    const IRect& c = batch_.clip;
+    const float x0 = offX_ + c.x * scale_, x1 = offX_ + (c.x + c.w) * scale_;
+    const float y0 = offY_ + c.y * scale_, y1 = offY_ + (c.y + c.h) * scale_;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(std::lround(x0)), GLint(drawH_ - std::lround(y1)), GLsizei(std::lround(x1) - std::lround(x0)),
+              GLsizei(std::lround(y1) - std::lround(y0)));
+}
+
+void GLRenderer::Flush() {
+    if (!verts_.empty()) {
+        ApplyBatchState();
+        const GLVertex* v = verts_.data();
+        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
+        verts_.clear();
+    }
+    if (!deadTextures_.empty()) {
+        glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
+        deadTextures_.clear();
+    }
+}
+
+void GLRenderer::Push(const Vertex& v, float invW, float invH, const uint8_t rgba[4]) {
+    verts_.push_back(GLVertex{v.x, v.y, v.u * invW, v.v * invH, rgba[0], rgba[1], rgba[2], rgba[3]});
+}
+
+void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) {
+    const unsigned tex = TextureFor(src);
+    Begin(tex, emitFilter_, s);
+    uint8_t c[4];
+    ColourOf(s, c);
+    const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;
+    Push(v[0], iw, ih, c);
+    Push(v[1], iw, ih, c);
+    Push(v[2], iw, ih, c);
+    Push(v[0], iw, ih, c);
+    Push(v[2], iw, ih, c);
+    Push(v[3], iw, ih, c);
+}
+
+void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
+    Begin(0, true, s);
+    uint8_t c[4];
+    ColourOf(s, c);
+    for (int i = 0; i < 3; ++i) Push(v[i], 0, 0, c);
+}
+
+bool GLRenderer::ReadPicture(Pixmap& out) {
+    Flush();
+    const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
+    if (pw <= 0 || ph <= 0) return false;
+    std::vector<uint8_t> rgba(size_t(pw) * size_t(ph) * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(GLint(offX_), GLint(drawH_ - offY_ - ph), pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    out.width = kScreenW;
+    out.height = kScreenH;
+    out.pixels.assign(size_t(kScreenW) * kScreenH, 0);
+    out.version++;
+    // Rows come bottom up; a scaled picture is sampled back to 800x600.
+    for (int y = 0; y < kScreenH; ++y) {
+        int sy = std::min(ph - 1, int((y + 0.5f) * ph / kScreenH));
+        const uint8_t* row = rgba.data() + size_t(ph - 1 - sy) * size_t(pw) * 4;
+        for (int x = 0; x < kScreenW; ++x) {
+            int sx = std::min(pw - 1, int((x + 0.5f) * pw / kScreenW));
+            const uint8_t* p = row + size_t(sx) * 4;
+            out.At(x, y) = Argb(255, p[0], p[1], p[2]);
+        }
+    }
+    return true;
+}
+
+}  // namespace plat
