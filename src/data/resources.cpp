@@ -1,0 +1,392 @@
+#include "data/resources.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/archive.h"
+#include "data/gametime.h"
+#include "data/pngfont.h"
+#include "platform/display.h"
+#include "platform/pixmap.h"
+#include "platform/text.h"
+
+TEffectBase::~TEffectBase() = default;
+
+std::function<TEffectBaseRef(plat::StreamRef)> EffectLoader;
+std::function<void(const std::string&)> FatalResourceHook;
+std::shared_ptr<TResManager> ResManager = std::make_shared<TResManager>();
+
+void FatalResourceError(const std::string& path) {
+    if (FatalResourceHook) {
+        FatalResourceHook(path);
+        return;
+    }
+    std::printf("%s not found\n", path.c_str());
+    std::fflush(stdout);
+    plat::ShowMessageBox("Riff Islands", path + " not found");
+    std::exit(0);
+}
+
+namespace {
+
+void Say(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The file-name part of a path (after the last separator of either kind).
+size_t NameStart(const std::string& path) {
+    size_t s = path.find_last_of("/\\");
+    return s == std::string::npos ? 0 : s + 1;
+}
+
+bool HasExtension(const std::string& path) { return path.find('.', NameStart(path)) != std::string::npos; }
+
+plat::PixmapRef DecodeFrom(const std::string& path) {
+    plat::StreamRef s = OpenPakStream(path);
+    return s ? plat::DecodePng(*s) : nullptr;
+}
+
+void SetHandle(plat::Image& img, const TRes& r) {
+    if (r.MidHandle) {
+        img.MidHandle();
+    } else {
+        img.handleX = float(r.HandleX);
+        img.handleY = float(r.HandleY);
+    }
+}
+
+int64_t WholeMs(float t) {
+    // Truncation toward zero, kept inside the range so odd clocks stay defined.
+    if (!(t > -9e18f && t < 9e18f)) return t > 0 ? INT64_C(9000000000000000000) : 0;
+    return int64_t(t);
+}
+
+}  // namespace
+
+std::string MaskCompanion(const std::string& path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < NameStart(path)) return {};
+    return path.substr(0, dot) + "_." + path.substr(dot + 1);
+}
+
+plat::PixmapRef MaskedPixmap(const std::string& path, const std::string& maskPath) {
+    plat::PixmapRef colour = DecodeFrom(path);
+    if (!colour) {
+        FatalResourceError(path);
+        return nullptr;
+    }
+    plat::PixmapRef mask = DecodeFrom(maskPath);
+    if (!mask) {
+        FatalResourceError(maskPath);
+        return nullptr;
+    }
+    auto out = std::make_shared<plat::Pixmap>(colour->width, colour->height);
+    for (int y = 0; y < colour->height; ++y) {
+        for (int x = 0; x < colour->width; ++x) {
+            uint32_t c = colour->At(x, y);
+            // Where the mask is smaller than the picture, the picture keeps its own alpha.
+            int m = (x < mask->width && y < mask->height) ? plat::PixB(mask->At(x, y)) : 255;
+            int a = (plat::PixA(c) ^ 255) ^ m;
+            out->At(x, y) = (c & 0x00FFFFFFu) | (uint32_t(a) << 24);
+        }
+    }
+    return out;
+}
+
+plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath) {
+    plat::PixmapRef pm = MaskedPixmap(path, maskPath);
+    return pm ? plat::Image::FromPixmap(pm) : nullptr;
+}
+
+// --- the kinds ---
+
+void TResImage::Load() {
+    plat::PixmapRef pm;
+    std::string companion = MaskCompanion(FileName);
+    if (!companion.empty() && PakFileExists(companion)) {
+        pm = MaskedPixmap(FileName, companion);
+        if (!pm) return;  // already reported
+    } else if (HasExtension(mask)) {
+        pm = MaskedPixmap(FileName, mask);
+        if (!pm) return;
+    } else {
+        pm = DecodeFrom(FileName);
+    }
+    if (!pm) {
+        if (!Optional) FatalResourceError(FileName);
+        return;
+    }
+    auto img = plat::Image::FromPixmap(pm);
+    img->filter = true;
+    img->name = name;
+    SetHandle(*img, *this);
+    data = plat::ImageRef(img);
+}
+
+void TResAnimImage::Load() {
+    plat::PixmapRef pm;
+    std::string companion = MaskCompanion(FileName);
+    if (!companion.empty() && PakFileExists(companion)) {
+        pm = MaskedPixmap(FileName, companion);
+        if (!pm) return;
+    } else {
+        pm = DecodeFrom(FileName);
+    }
+    if (!pm) {
+        FatalResourceError(FileName);
+        return;
+    }
+    int fw = FrameWidth > 0 ? FrameWidth : pm->width;
+    int fh = FrameHeight > 0 ? FrameHeight : pm->height;
+    int64_t fit = (fw > 0 && fh > 0) ? int64_t(pm->width / fw) * int64_t(pm->height / fh) : 0;
+    plat::ImageRef img;
+    if (fit <= 0) {
+        // Frames larger than the strip: show the whole strip as one frame.
+        img = plat::Image::FromPixmap(pm);
+    } else {
+        int64_t count = FramesNum > 0 && FramesNum < fit ? FramesNum : fit;
+        img = plat::Image::FromPixmapFrames(pm, fw, fh, int(count));
+    }
+    img->name = name;
+    SetHandle(*img, *this);
+    data = img;
+}
+
+void TResImageFont::Load() {
+    std::string ext = FileName.size() >= 4 ? plat::ToLower(FileName.substr(FileName.size() - 4)) : "";
+    plat::ImageFontRef font;
+    if (ext == ".ttf") font = plat::LoadTrueTypeFont(FileName, Size);
+    else font = CreatePNGFont(FileName);
+    if (!font) {
+        FatalResourceError(FileName);
+        return;
+    }
+    data = font;
+}
+
+void TResEffect::Load() {
+    plat::StreamRef s = OpenPakStream(FileName);
+    if (!EffectLoader) return;
+    if (TEffectBaseRef e = EffectLoader(s)) data = e;
+}
+
+void TResSound::Load() {
+    if (Loaded()) return;
+    plat::SoundRef s = plat::GetAudio().LoadSound(FileName, Loop != 0);
+    if (!s) {
+        FatalResourceError(FileName);
+        return;
+    }
+    data = s;
+}
+
+// --- the manager ---
+
+void TResManager::ResetLoadingPanel() {
+    LoadingPos = 0;
+    LoadingMax = 0;
+}
+
+void TResManager::LoadingPanelAddScope(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    for (const TResRef& r : Resources)
+        if (r->Scope == s) ++LoadingMax;
+}
+
+TRes* TResManager::FindLoaded(const std::string& lowerId) {
+    for (const TResRef& r : Resources)
+        if (r->Loaded() && r->name == lowerId) return r.get();
+    return nullptr;
+}
+
+void TResManager::ResAddData(const std::string& path, const std::string& id, const TResRef& res,
+                             const std::string& scope) {
+    res->FileName = plat::ToLower(path);
+    res->name = plat::ToLower(id);
+    res->Scope = plat::ToLower(scope);
+    if (FindLoaded(res->name)) {
+        Say("File already loaded " + res->FileName);
+        return;
+    }
+    Resources.push_back(res);
+}
+
+void TResManager::LoadScope(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    // No panel prepared (start-up): nothing to count the progress against.
+    const float step = LoadingMax > 0 ? 100.0f / float(LoadingMax) : 0.0f;
+    for (size_t i = 0; i < Resources.size(); ++i) {
+        TResRef r = Resources[i];
+        if (r->Scope != s) continue;
+        LoadingPos += step;
+        if (DrawLoading) DrawLoading(LoadingPos);
+        r->Load();
+    }
+}
+
+void TResManager::UnLoadScope(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    for (const TResRef& r : Resources)
+        if (r->Scope == s) r->UnLoad();
+}
+
+ResData TResManager::GetData(const std::string& id) {
+    const std::string lid = plat::ToLower(id);
+    if (TRes* r = FindLoaded(lid)) return r->data;
+    if (!lid.empty()) Say("Not found " + lid);
+    return {};
+}
+
+TResRef TResManager::GetRes(const std::string& id) {
+    const std::string lid = plat::ToLower(id);
+    for (const TResRef& r : Resources)
+        if (r->Loaded() && r->name == lid) return r;
+    Say("Not found " + lid);
+    return nullptr;
+}
+
+TResRef TResManager::ResLoadImage(const std::string& path, const std::string& id, const std::string& scope,
+                                  int midhandle, int handlex, int handley, const std::string& mask) {
+    auto r = std::make_shared<TResImage>();
+    ResAddData(path, id, r, scope);
+    r->MidHandle = midhandle;
+    r->HandleX = handlex;
+    r->HandleY = handley;
+    r->mask = mask;
+    return r;
+}
+
+TResRef TResManager::ResLoadImageFont(const std::string& path, const std::string& id, const std::string& scope,
+                                      int size) {
+    auto r = std::make_shared<TResImageFont>();
+    ResAddData(path, id, r, scope);
+    r->Size = size;
+    return r;
+}
+
+TResRef TResManager::ResLoadEffect(const std::string& path, const std::string& id, const std::string& scope) {
+    auto r = std::make_shared<TResEffect>();
+    ResAddData(path, id, r, scope);
+    return r;
+}
+
+TResRef TResManager::ResLoadAnimImage(const std::string& path, const std::string& id, int width, int height,
+                                      int frames, int animspeed, int midhandle, const std::string& scope,
+                                      int handlex, int handley) {
+    auto r = std::make_shared<TResAnimImage>();
+    ResAddData(path, id, r, scope);
+    r->FrameWidth = width;
+    r->FrameHeight = height;
+    r->FramesNum = frames;
+    r->AnimSpeed = animspeed;
+    r->MidHandle = midhandle;
+    r->HandleX = handlex;
+    r->HandleY = handley;
+    return r;
+}
+
+TResRef TResManager::ResLoadSound(const std::string& path, const std::string& id, int loop,
+                                  const std::string& scope) {
+    auto r = std::make_shared<TResSound>();
+    ResAddData(path, id, r, scope);
+    r->Loop = loop;
+    return r;
+}
+
+template <class T>
+static T Pick(const ResData& d) {
+    if (const T* p = std::get_if<T>(&d)) return *p;
+    return nullptr;
+}
+
+plat::ImageRef TResManager::GetImage(const std::string& id) { return Pick<plat::ImageRef>(GetData(id)); }
+plat::ImageFontRef TResManager::GetImageFont(const std::string& id) { return Pick<plat::ImageFontRef>(GetData(id)); }
+plat::SoundRef TResManager::GetSound(const std::string& id) { return Pick<plat::SoundRef>(GetData(id)); }
+TEffectBaseRef TResManager::GetEffect(const std::string& id) { return Pick<TEffectBaseRef>(GetData(id)); }
+
+// --- the resource list ---
+
+void LoadScopeList(const sdXMLnode* element, const std::string& scope) {
+    if (!element) return;
+    std::string pathPrefix, idPrefix;
+    for (const sdXMLnode* n = element->firstchild; n; n = n->NextNode) {
+        const std::string id = XmlGetAttribute(n, "id");
+        const std::string path = XmlGetAttribute(n, "path");
+        const int optional = XmlGetAttributeInt(n, "optional", 0);
+        const std::string tag = plat::ToLower(n->Tag);
+        if (tag == "setdefaults") {
+            std::string p = XmlGetAttribute(n, "path", "#NONE#");
+            std::string i = XmlGetAttribute(n, "idprefix", "#NONE#");
+            if (p != "#NONE#") pathPrefix = p;
+            if (i != "#NONE#") idPrefix = i;
+        } else if (tag == "image") {
+            TResRef r = ResManager->ResLoadImage(pathPrefix + path, idPrefix + id, scope,
+                                                XmlGetAttributeInt(n, "midhandle", 0),
+                                                XmlGetAttributeInt(n, "handlex", 0),
+                                                XmlGetAttributeInt(n, "handley", 0),
+                                                pathPrefix + XmlGetAttribute(n, "mask", "0"));
+            r->Optional = optional;
+        } else if (tag == "imagefont") {
+            ResManager->ResLoadImageFont(pathPrefix + path, idPrefix + id, scope, XmlGetAttributeInt(n, "size", 12));
+        } else if (tag == "effect") {
+            ResManager->ResLoadEffect(pathPrefix + path, idPrefix + id, scope);
+        } else if (tag == "sound") {
+            ResManager->ResLoadSound(pathPrefix + path, idPrefix + id, XmlGetAttributeInt(n, "loop", 0), scope);
+        } else if (tag == "animimage") {
+            ResManager->ResLoadAnimImage(pathPrefix + path, idPrefix + id, XmlGetAttributeInt(n, "width", 0),
+                                        XmlGetAttributeInt(n, "height", 0), XmlGetAttributeInt(n, "frames", 0),
+                                        XmlGetAttributeInt(n, "animspeed", -1),
+                                        XmlGetAttributeInt(n, "midhandle", 0), scope,
+                                        XmlGetAttributeInt(n, "handlex", 0), XmlGetAttributeInt(n, "handley", 0));
+        }
+    }
+}
+
+int LoadResourceList(const sdXMLnode* top) {
+    if (!top) return 0;
+    for (const sdXMLnode* n = top->firstchild; n; n = n->NextNode)
+        if (plat::ToLower(n->Tag) == "resources") LoadScopeList(n, plat::ToLower(XmlGetAttribute(n, "id")));
+    return 1;
+}
+
+int LoadResourceList(const std::string& file) {
+    sdXMLnodeRef doc = XmlOpen(file);
+    return LoadResourceList(doc.get());
+}
+
+// --- animations ---
+
+TAnimImage::TAnimImage() : UpdTime(WholeMs(GameTime)) {}
+
+std::shared_ptr<TAnimImage> TAnimImage::Load2(const std::string& id, int speed) {
+    auto a = std::make_shared<TAnimImage>();
+    TResRef r = ResManager->GetRes(id);
+    if (!r) return a;
+    const plat::ImageRef* img = std::get_if<plat::ImageRef>(&r->data);
+    if (!img || !*img) return a;
+    a->Image = *img;
+    if (auto* anim = dynamic_cast<TResAnimImage*>(r.get())) {
+        a->Frames = anim->FramesNum > 0 ? anim->FramesNum : a->Image->Frames();
+        a->FrameWidth = anim->FrameWidth;
+        a->FrameHeight = anim->FrameHeight;
+        a->AnimSpeed = speed == -1 ? anim->AnimSpeed : speed;
+    } else {
+        a->Frames = 1;
+        a->FrameWidth = a->Image->Width();
+        a->FrameHeight = a->Image->Height();
+        a->AnimSpeed = speed == -1 ? 0 : speed;
+    }
+    return a;
+}
+
+void TAnimImage::Draw(int x, int y) {
+    if (OneShoot && Frame == Frames - 1) Paused = 1;
+    if (double(GameTime) > double(UpdTime) + double(AnimSpeed) && !Paused) {
+        ++Frame;
+        if (Frame >= Frames) Frame = 0;
+        UpdTime = WholeMs(GameTime);
+    }
+    if (Image) plat::Gfx().DrawImage(Image.get(), float(x), float(y), Frame);
+}

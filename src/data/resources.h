@@ -1,0 +1,160 @@
+// The resource manager: every picture, font, sound and effect named in res.xml,
+// registered by id at start-up and loaded or dropped a scope at a time. Code asks
+// by id (upper-case keys, matched without regard to case) and gets the loaded
+// object or an empty reference.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/xml.h"
+#include "platform/gfx.h"
+#include "platform/sound.h"
+#include "platform/stream.h"
+
+// Base of the particle effect descriptions; the effects layer derives its
+// effect from it and installs EffectLoader.
+class TEffectBase {
+public:
+    virtual ~TEffectBase();
+};
+using TEffectBaseRef = std::shared_ptr<TEffectBase>;
+
+// Reads an effect file; receives null when the file is missing. Unset, effects
+// stay unloaded.
+extern std::function<TEffectBaseRef(plat::StreamRef)> EffectLoader;
+
+// A resource that must exist is missing: a message box with path + " not found",
+// then the program ends with code 0. Tests install FatalResourceHook instead;
+// when the hook returns, loading goes on with the resource left unloaded.
+void FatalResourceError(const std::string& path);
+extern std::function<void(const std::string& path)> FatalResourceHook;
+
+using ResData = std::variant<std::monostate, plat::ImageRef, plat::ImageFontRef, plat::SoundRef, TEffectBaseRef>;
+
+class TRes {
+public:
+    ResData data;           // empty while not loaded
+    std::string FileName;   // lower-cased
+    std::string name;       // the id, lower-cased
+    std::string mask;       // images: explicit mask picture, as written
+    std::string Scope;      // lower-cased
+    int32_t MidHandle = 0;
+    int32_t HandleX = 0, HandleY = 0;
+    int32_t Size = 0;       // image fonts: point size
+    int32_t Optional = 0;   // images: a missing file is no error
+
+    virtual ~TRes() = default;
+    virtual void Load() {}
+    virtual void UnLoad() { data = std::monostate{}; }
+    bool Loaded() const { return data.index() != 0; }
+};
+using TResRef = std::shared_ptr<TRes>;
+
+class TResImage : public TRes {
+public:
+    void Load() override;
+};
+
+class TResImageFont : public TRes {
+public:
+    void Load() override;
+};
+
+class TResEffect : public TRes {
+public:
+    void Load() override;
+};
+
+class TResAnimImage : public TRes {
+public:
+    int32_t FrameWidth = 0, FrameHeight = 0, FramesNum = 0, AnimSpeed = 0;
+    void Load() override;
+};
+
+class TResSound : public TRes {
+public:
+    int32_t Loop = 0;
+    void Load() override;
+};
+
+class TResManager {
+public:
+    std::vector<TResRef> Resources;  // registration order
+    float LoadingPos = 0;            // percent of the current loading panel
+    int32_t LoadingMax = 0;          // resources the panel counts
+    std::function<void(float)> DrawLoading;
+
+    void ResetLoadingPanel();
+    void LoadingPanelAddScope(const std::string& scope);
+    void ResAddData(const std::string& path, const std::string& id, const TResRef& res, const std::string& scope);
+    // Loads every resource of the scope in registration order, reporting the
+    // progress before each one.
+    void LoadScope(const std::string& scope);
+    void UnLoadScope(const std::string& scope);
+    // The first loaded resource with the id; "Not found <id>" on stdout otherwise.
+    ResData GetData(const std::string& id);
+    TResRef GetRes(const std::string& id);
+
+    TResRef ResLoadImage(const std::string& path, const std::string& id, const std::string& scope, int midhandle,
+                         int handlex, int handley, const std::string& mask);
+    TResRef ResLoadImageFont(const std::string& path, const std::string& id, const std::string& scope, int size);
+    TResRef ResLoadEffect(const std::string& path, const std::string& id, const std::string& scope);
+    TResRef ResLoadAnimImage(const std::string& path, const std::string& id, int width, int height, int frames,
+                             int animspeed, int midhandle, const std::string& scope, int handlex, int handley);
+    TResRef ResLoadSound(const std::string& path, const std::string& id, int loop, const std::string& scope);
+
+    // Animation strips count as images too.
+    plat::ImageRef GetImage(const std::string& id);
+    plat::ImageFontRef GetImageFont(const std::string& id);
+    plat::SoundRef GetSound(const std::string& id);
+    TEffectBaseRef GetEffect(const std::string& id);
+
+private:
+    TRes* FindLoaded(const std::string& lowerId);
+};
+
+// Created at start-up, never empty.
+extern std::shared_ptr<TResManager> ResManager;
+
+// Registers every resource of every scope of the list; loads nothing.
+int LoadResourceList(const std::string& file);
+// The same for a parsed list (its top element).
+int LoadResourceList(const sdXMLnode* top);
+// Registers the children of one scope element.
+void LoadScopeList(const sdXMLnode* element, const std::string& scope);
+
+// A picture whose alpha comes from a grey mask picture's blue channel. Null
+// (after FatalResourceError) when either picture is missing. Mask pixels beyond
+// the mask's size count as opaque.
+plat::PixmapRef MaskedPixmap(const std::string& path, const std::string& maskPath);
+plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath);
+// "a.png" -> "a_.png"; empty when the file name has no extension.
+std::string MaskCompanion(const std::string& path);
+
+// A running frame animation over an animimage resource. It advances only while
+// drawn, at most one frame per draw.
+class TAnimImage {
+public:
+    int32_t Frame = 0;
+    int32_t Frames = 0;
+    int64_t UpdTime = 0;  // GameTime in whole ms when the frame last changed
+    int32_t AnimSpeed = 0;
+    int32_t FrameWidth = 0, FrameHeight = 0;
+    plat::ImageRef Image;
+    int32_t OneShoot = 0;
+    int32_t Paused = 0;
+
+    TAnimImage();
+    virtual ~TAnimImage() = default;
+    // An animation over resource `id`, at `speed` ms per frame (-1: the
+    // resource's own). An id that is not a loaded picture gives an animation
+    // that draws nothing; a still picture gives one frame.
+    static std::shared_ptr<TAnimImage> Load2(const std::string& id, int speed);
+    int CheckComplete() const { return Frame >= Frames - 1 ? 1 : 0; }
+    void Draw(int x, int y);
+};
+using TAnimImageRef = std::shared_ptr<TAnimImage>;

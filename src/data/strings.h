@@ -1,0 +1,25 @@
+// The table of every text the player reads, indexed by number and filled from
+// media/StringE.dat (16-bit little-endian text: a byte-order mark, a header line,
+// then lines "NNN<sep>text"). A translation replaces that one file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+extern int32_t StringTableSize;                // 300
+extern std::vector<std::u16string> StringTable;  // StringTableSize empty entries at start
+
+// Fills the table from the file. Entries 1..highest that the file leaves out
+// hold "!!!lang: " and their number; a missing file leaves only placeholders.
+void LoadStringTable(const std::string& path = "media/StringE.dat");
+// The same from the bytes of such a file.
+void LoadStringTableFrom(const std::vector<uint8_t>& bytes);
+// 16-bit units up to the end or a carriage return (13); the unit after the 13
+// (the line feed) is dropped.
+std::u16string ReadUnicodeLine(plat::Stream& stream);
+
+// Entry n, or its placeholder when n lies outside the table; never out of bounds.
+std::u16string GetString(int n);
+std::u16string StringPlaceholder(int n);

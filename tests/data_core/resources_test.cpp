@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/gametime.h"
+#include "data/pngfont.h"
+#include "data/resources.h"
+#include "data_helpers.h"
+#include "platform/sound.h"
+
+using datatest::HandEntry;
+using datatest::HandPak;
+using datatest::InTempDir;
+
+namespace {
+
+std::string PngBytes(int w, int h, const std::function<uint32_t(int, int)>& fn) {
+    plat::Pixmap pm(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pm.At(x, y) = fn(x, y);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(plat::EncodePng(pm, out));
+    return std::string(out.begin(), out.end());
+}
+
+uint32_t Opaque(int r, int g, int b) { return plat::Argb(255, r, g, b); }
+
+// A fresh manager and working folder per test; fatal errors are recorded.
+class ResourceTest : public ::testing::Test {
+protected:
+    InTempDir t;
+    testsupport::ScopedRecorder rec;
+    std::vector<std::string> fatal;
+    void SetUp() override {
+        ResManager = std::make_shared<TResManager>();
+        FatalResourceHook = [this](const std::string& p) { fatal.push_back(p); };
+        EffectLoader = nullptr;
+        GameTime = 0;
+    }
+    void TearDown() override {
+        ResManager = std::make_shared<TResManager>();
+        FatalResourceHook = nullptr;
+        EffectLoader = nullptr;
+        GameTime = 0;
+    }
+    void List(const std::string& body) {
+        t.Write("res.xml", "<?xml version=\"1.0\"?>\n<res>\n" + body + "\n</res>\n");
+        LoadResourceList("res.xml");
+    }
+    TRes* Find(const std::string& id) {
+        for (auto& r : ResManager->Resources)
+            if (r->name == id) return r.get();
+        return nullptr;
+    }
+};
+
+TEST_F(ResourceTest, RegistrationWithDefaultsAndPrefixes) {
+    List(R"(
+<resources id="Menu">
+  <setdefaults path="media/menu/" idprefix="IMAGE_MENU_"/>
+  <image id="BACK" path="back.png" midhandle="1" optional="1"/>
+  <setdefaults path="#NONE#" idprefix="SND_"/>
+  <Sound id="Open" path="open.ogg" loop="1"/>
+  <setdefaults idprefix="#NONE#"/>
+  <animimage id="STONE" path="stone.png" width="32" height="16" frames="4"/>
+  <imagefont id="F" path="Font.TTF"/>
+  <effect id="E" path="e.xml"/>
+  <something id="X" path="x"/>
+</resources>
+<resources id="Gryph"><image id="IMAGE_A" path="a.png" mask="m.png" handlex="3" handley="4"/></resources>
+<other id="Nope"><image id="IMAGE_N" path="n.png"/></other>)");
+    ASSERT_EQ(ResManager->Resources.size(), 6u);
+    auto* back = dynamic_cast<TResImage*>(Find("image_menu_back"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->FileName, "media/menu/back.png");
+    EXPECT_EQ(back->Scope, "menu");
+    EXPECT_EQ(back->MidHandle, 1);
+    EXPECT_EQ(back->Optional, 1);
+    EXPECT_EQ(back->mask, "media/menu/0");  // the default mask names no file
+    auto* snd = dynamic_cast<TResSound*>(Find("snd_open"));
+    ASSERT_TRUE(snd);
+    EXPECT_EQ(snd->FileName, "media/menu/open.ogg");  // "#NONE#" keeps the prefix
+    EXPECT_EQ(snd->Loop, 1);
+    auto* stone = dynamic_cast<TResAnimImage*>(Find("snd_stone"));
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(stone->FrameWidth, 32);
+    EXPECT_EQ(stone->FrameHeight, 16);
+    EXPECT_EQ(stone->FramesNum, 4);
+    EXPECT_EQ(stone->AnimSpeed, -1);
+    auto* font = dynamic_cast<TResImageFont*>(Find("snd_f"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Size, 12);
+    EXPECT_EQ(font->FileName, "media/menu/font.ttf");
+    EXPECT_TRUE(dynamic_cast<TResEffect*>(Find("snd_e")));
+    auto* a = dynamic_cast<TResImage*>(Find("image_a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Scope, "gryph");
+    EXPECT_EQ(a->mask, "m.png");  // the new scope starts without prefixes
+    EXPECT_EQ(a->HandleX, 3);
+    EXPECT_EQ(a->HandleY, 4);
+    EXPECT_FALSE(Find("image_n"));
+}
+
+TEST_F(ResourceTest, MissingOrEmptyListRegistersNothing) {
+    EXPECT_EQ(LoadResourceList("none.xml"), 0);
+    t.Write("empty.xml", "");
+    LoadResourceList("empty.xml");
+    EXPECT_TRUE(ResManager->Resources.empty());
+}
+
+TEST_F(ResourceTest, LookUpsByIdAndScope) {
+    t.Write("media/data.pak", HandPak({
+        {"media/menu/back.png", PngBytes(4, 2, [](int, int) { return Opaque(10, 20, 30); })},
+        {"skin1/back.png", PngBytes(1, 1, [](int, int) { return Opaque(1, 1, 1); })},
+        {"skin2/back.png", PngBytes(2, 2, [](int, int) { return Opaque(2, 2, 2); })},
+    }));
+    List(R"(
+<resources id="Menu"><setdefaults path="media/menu/" idprefix="IMAGE_MENU_"/><image id="BACK" path="back.png"/></resources>
+<resources id="skin1"><image id="IMAGE_BACK_MAIN" path="skin1/back.png"/></resources>
+<resources id="skin2"><image id="IMAGE_BACK_MAIN" path="skin2/back.png"/></resources>)");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResManager->GetImage("IMAGE_MENU_BACK"), nullptr);  // registered, not loaded
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not found image_menu_back\n");
+
+    ResManager->LoadScope("MENU");
+    plat::ImageRef img = ResManager->GetImage("IMAGE_MENU_BACK");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Width(), 4);
+    EXPECT_EQ(img->name, "image_menu_back");
+    EXPECT_EQ(ResManager->GetImageFont("IMAGE_MENU_BACK"), nullptr);  // not a font
+    EXPECT_TRUE(fatal.empty());
+
+    // The same id in two scopes: whichever is loaded answers.
+    ResManager->LoadScope("skin2");
+    ASSERT_TRUE(ResManager->GetImage("image_back_main"));
+    EXPECT_EQ(ResManager->GetImage("image_back_main")->Width(), 2);
+    ResManager->UnLoadScope("skin2");
+    ResManager->LoadScope("skin1");
+    EXPECT_EQ(ResManager->GetImage("image_back_main")->Width(), 1);
+
+    // Unloading drops the manager's reference; holders keep theirs.
+    ResManager->UnLoadScope("menu");
+    EXPECT_EQ(ResManager->GetImage("IMAGE_MENU_BACK"), nullptr);
+    EXPECT_EQ(img->Width(), 4);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResManager->GetRes(""), nullptr);
+    EXPECT_EQ(ResManager->GetData("").index(), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not found \n");  // GetRes says it, GetData does not
+}
+
+TEST_F(ResourceTest, AnIdAlreadyLoadedIsNotRegisteredAgain) {
+    t.Write("a.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
+    ResManager->ResLoadImage("a.png", "IMAGE_A", "one", 0, 0, 0, "0");
+    ResManager->LoadScope("one");
+    testing::internal::CaptureStdout();
+    ResManager->ResLoadImage("b.png", "image_a", "two", 0, 0, 0, "0");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File already loaded b.png\n");
+    EXPECT_EQ(ResManager->Resources.size(), 1u);
+}
+
+TEST_F(ResourceTest, MaskCompanionAndExplicitMask) {
+    auto colour = [](int x, int y) { return Opaque(200, 100, 50); };
+    t.Write("media/data.pak", HandPak({
+        {"g/b.png", PngBytes(3, 1, colour)},
+        // the companion's blue channel becomes the alpha
+        {"g/b_.png", PngBytes(3, 1, [](int x, int) { return Opaque(7, 7, x * 100); })},
+        {"g/c.png", PngBytes(3, 2, colour)},
+        // explicit mask, smaller than the picture: beyond it the picture stays opaque
+        {"g/cmask.png", PngBytes(2, 1, [](int x, int) { return Opaque(0, 0, 60 + x); })},
+        // a picture with its own alpha: (alpha xor 255) xor mask blue
+        {"g/d.png", PngBytes(1, 1, [](int, int) { return plat::Argb(0x0F, 1, 2, 3); })},
+        {"g/d_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0xFF); })},
+    }));
+    List(R"(<resources id="s"><setdefaults path="g/"/>
+      <image id="B" path="b.png"/><image id="C" path="c.png" mask="cmask.png"/><image id="D" path="d.png"/>
+    </resources>)");
+    ResManager->LoadScope("s");
+    ASSERT_TRUE(fatal.empty());
+    auto pix = [](const char* id, int x, int y) { return ResManager->GetImage(id)->Source()->At(x, y); };
+    EXPECT_EQ(pix("B", 0, 0), plat::Argb(0, 200, 100, 50));
+    EXPECT_EQ(pix("B", 2, 0), plat::Argb(200, 200, 100, 50));
+    EXPECT_EQ(plat::PixA(pix("C", 0, 0)), 60);
+    EXPECT_EQ(plat::PixA(pix("C", 1, 0)), 61);
+    EXPECT_EQ(plat::PixA(pix("C", 2, 0)), 255);
+    EXPECT_EQ(plat::PixA(pix("C", 0, 1)), 255);
+    EXPECT_EQ(plat::PixA(pix("D", 0, 0)), 0x0F);
+}
+
+TEST_F(ResourceTest, MissingPictures) {
+    t.Write("has.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
+    t.Write("lone_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
+    List(R"(<resources id="s">
+      <image id="OPT" path="gone.png" optional="1"/>
+      <image id="MUST" path="missing.png"/>
+      <image id="M" path="has.png" mask="nomask.png"/>
+      <image id="L" path="lone.png" optional="1"/>
+      <animimage id="ANIM" path="anim.png" width="2" height="2" frames="2"/>
+      <imagefont id="FONT" path="nofont"/>
+      <imagefont id="TTF" path="no.ttf"/>
+      <sound id="SND" path="no.ogg"/>
+      <effect id="FX" path="no.xml"/>
+    </resources>)");
+    plat::InitAudio(plat::AudioBackend::Silent);
+    testing::internal::CaptureStdout();
+    ResManager->LoadScope("s");
+    std::string out = testing::internal::GetCapturedStdout();
+    // An optional picture may be missing, unless its mask companion exists.
+    std::vector<std::string> want = {"missing.png", "nomask.png", "lone.png", "anim.png", "nofont", "no.ttf", "no.ogg"};
+    EXPECT_EQ(fatal, want);
+    for (auto& r : ResManager->Resources) EXPECT_FALSE(r->Loaded()) << r->name;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResManager->GetImage("OPT"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not found opt\n");
+}
+
+TEST_F(ResourceTest, ProgressAcrossTwoScopes) {
+    EffectLoader = [](plat::StreamRef) { return std::make_shared<TEffectBase>(); };
+    List(R"(<resources id="A"><effect id="1" path="x"/><effect id="2" path="x"/><effect id="3" path="x"/></resources>
+            <resources id="B"><effect id="4" path="x"/></resources>)");
+    std::vector<float> seen;
+    ResManager->DrawLoading = [&](float p) { seen.push_back(p); };
+    ResManager->ResetLoadingPanel();
+    ResManager->LoadingPanelAddScope("a");
+    ResManager->LoadingPanelAddScope("B");
+    EXPECT_EQ(ResManager->LoadingMax, 4);
+    ResManager->LoadScope("A");
+    EXPECT_EQ(seen, (std::vector<float>{25, 50, 75}));
+    ResManager->LoadScope("B");
+    EXPECT_EQ(seen.back(), 100);
+
+    // No panel prepared: no division by zero, the bar stays where it is.
+    seen.clear();
+    ResManager->ResetLoadingPanel();
+    ResManager->UnLoadScope("a");
+    ResManager->LoadScope("a");
+    EXPECT_EQ(seen, (std::vector<float>{0, 0, 0}));
+    EXPECT_TRUE(ResManager->GetEffect("3"));
+}
+
+TEST_F(ResourceTest, EffectsGoThroughTheInstalledLoader) {
+    struct Fx : TEffectBase {
+        std::string text;
+    };
+    t.Write("media/data.pak", HandPak({{"fx/a.xml", "<effect/>"}}));
+    std::vector<bool> gotStream;
+    EffectLoader = [&](plat::StreamRef s) -> TEffectBaseRef {
+        gotStream.push_back(s != nullptr);
+        if (!s) return nullptr;
+        auto fx = std::make_shared<Fx>();
+        auto b = s->ReadAll();
+        fx->text.assign(b.begin(), b.end());
+        return fx;
+    };
+    List(R"(<resources id="s"><effect id="EFFECT_A" path="fx/a.xml"/><effect id="EFFECT_B" path="fx/b.xml"/></resources>)");
+    ResManager->LoadScope("s");
+    EXPECT_EQ(gotStream, (std::vector<bool>{true, false}));  // a missing file hands the loader nothing
+    auto fx = std::static_pointer_cast<Fx>(ResManager->GetEffect("effect_a"));
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(fx->text, "<effect/>");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ResManager->GetEffect("EFFECT_B"), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fatal.empty());
+}
+
+TEST_F(ResourceTest, SoundsLoadOnce) {
+    // A tiny 8-bit mono WAV.
+    std::string wav = "RIFF";
+    datatest::Put32(wav, 36 + 100);
+    wav += "WAVEfmt ";
+    datatest::Put32(wav, 16);
+    wav += std::string("\x01\x00\x01\x00", 4);
+    datatest::Put32(wav, 8000);
+    datatest::Put32(wav, 8000);
+    wav += std::string("\x01\x00\x08\x00", 4);
+    wav += "data";
+    datatest::Put32(wav, 100);
+    wav += std::string(100, '\x80');
+    t.Write("snd/click.wav", wav);
+    plat::InitAudio(plat::AudioBackend::Silent);
+    List(R"(<resources id="s"><sound id="SOUND_CLICK" path="snd/click.wav" loop="1"/></resources>)");
+    ResManager->LoadScope("s");
+    plat::SoundRef s1 = ResManager->GetSound("SOUND_CLICK");
+    ASSERT_TRUE(s1);
+    EXPECT_TRUE(s1->Looping());
+    ResManager->LoadScope("s");
+    EXPECT_EQ(ResManager->GetSound("SOUND_CLICK"), s1);  // kept, not read again
+    EXPECT_TRUE(fatal.empty());
+}
+
+TEST_F(ResourceTest, ImageFontsByExtension) {
+    const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(ttf)) GTEST_SKIP() << "no DejaVu font";
+    std::filesystem::copy_file(ttf, "sans.ttf");
+    // A bitmap font: one glyph, written by hand.
+    datatest::WritePng("bm.png", 8, 8, [](int, int) { return Opaque(255, 255, 255); });
+    std::string fnt;
+    for (int v : {0, 0, 1, 0, 65, 0, 0, 8, 8}) datatest::Put32(fnt, v);
+    t.Write("bm.fnt", fnt);
+    List(R"(<resources id="s"><imagefont id="FONT_T" path="SANS.TTF" size="20"/><imagefont id="FONT_B" path="bm"/></resources>)");
+    ResManager->LoadScope("s");
+    EXPECT_TRUE(fatal.empty());
+    plat::ImageFontRef tt = ResManager->GetImageFont("FONT_T");  // ".TTF" in any case: TrueType
+    ASSERT_TRUE(tt);
+    EXPECT_FALSE(std::dynamic_pointer_cast<TPNGFont>(tt));
+    auto bm = std::dynamic_pointer_cast<TPNGFont>(ResManager->GetImageFont("FONT_B"));
+    ASSERT_TRUE(bm);
+    EXPECT_EQ(bm->FHeight, 8);
+}
+
+TEST_F(ResourceTest, AnimationStripsAndHandles) {
+    // Four 2x2 frames in a 4x4 strip; frame i has red = 10 * i.
+    t.Write("media/data.pak", HandPak({
+        {"stone.png", PngBytes(4, 4, [](int x, int y) { return Opaque(10 * ((y / 2) * 2 + x / 2), 0, 0); })},
+        {"pic.png", PngBytes(6, 4, [](int, int) { return Opaque(1, 1, 1); })},
+    }));
+    List(R"(<resources id="s">
+      <animimage id="STONE" path="stone.png" width="2" height="2" frames="4" animspeed="100" midhandle="1"/>
+      <animimage id="BIG" path="stone.png" width="9" height="9" frames="3"/>
+      <image id="PIC" path="pic.png" handlex="5" handley="6"/>
+      <image id="MID" path="pic.png" midhandle="1"/>
+    </resources>)");
+    ResManager->LoadScope("s");
+    ASSERT_TRUE(fatal.empty());
+    plat::ImageRef stone = ResManager->GetImage("STONE");
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(stone->Frames(), 4);
+    EXPECT_EQ(stone->Width(), 2);
+    EXPECT_FLOAT_EQ(stone->handleX, 1);
+    EXPECT_EQ(stone->FrameRect(3).x, 2);
+    EXPECT_EQ(stone->FrameRect(3).y, 2);
+    // Frames larger than the strip: the whole strip as one frame.
+    EXPECT_EQ(ResManager->GetImage("BIG")->Frames(), 1);
+    EXPECT_FLOAT_EQ(ResManager->GetImage("PIC")->handleX, 5);
+    EXPECT_FLOAT_EQ(ResManager->GetImage("PIC")->handleY, 6);
+    EXPECT_FLOAT_EQ(ResManager->GetImage("MID")->handleX, 3);
+    EXPECT_FLOAT_EQ(ResManager->GetImage("MID")->handleY, 2);
+}
+
+TEST_F(ResourceTest, AnimationTimingAndOneShot) {
+    t.Write("media/data.pak", HandPak({{"stone.png", PngBytes(8, 2, [](int, int) { return Opaque(1, 1, 1); })}}));
+    List(R"(<resources id="s"><animimage id="IMAGE_LOADING_STONE" path="stone.png" width="2" height="2" frames="4" animspeed="100"/>
+            <image id="STILL" path="stone.png"/></resources>)");
+    ResManager->LoadScope("s");
+
+    for (bool oneShot : {false, true}) {
+        SCOPED_TRACE(oneShot);
+        GameTime = 1000;
+        TAnimImageRef a = TAnimImage::Load2("IMAGE_LOADING_stone", -1);
+        ASSERT_TRUE(a->Image);
+        EXPECT_EQ(a->Frames, 4);
+        EXPECT_EQ(a->AnimSpeed, 100);
+        a->OneShoot = oneShot;
+        // Draw every 10 ms for 600 ms and note when each frame change happened.
+        std::vector<std::pair<int, int>> changes;  // (time, frame)
+        rec->Clear();
+        for (int ms = 1000; ms <= 1600; ms += 10) {
+            GameTime = float(ms);
+            int before = a->Frame;
+            a->Draw(5, 6);
+            if (a->Frame != before) changes.push_back({ms, a->Frame});
+        }
+        ASSERT_EQ(rec->calls.size(), 61u);
+        EXPECT_EQ(rec->calls.back().frame, a->Frame);
+        EXPECT_FLOAT_EQ(rec->calls.back().x, 5);
+        // A frame stays a little over 100 ms: it changes on the first draw past UpdTime + 100.
+        std::vector<std::pair<int, int>> want = oneShot
+            ? std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}}
+            : std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}, {1440, 0}, {1550, 1}};
+        EXPECT_EQ(changes, want);
+        EXPECT_EQ(a->Paused, oneShot ? 1 : 0);
+        EXPECT_EQ(a->CheckComplete(), oneShot ? 1 : 0);
+    }
+
+    // However long the gap, one frame per draw.
+    TAnimImageRef a = TAnimImage::Load2("IMAGE_LOADING_STONE", 50);
+    EXPECT_EQ(a->AnimSpeed, 50);
+    GameTime += 100000;
+    a->Draw(0, 0);
+    EXPECT_EQ(a->Frame, 1);
+
+    // A still picture animates as one frame; an unknown id draws nothing.
+    EXPECT_EQ(TAnimImage::Load2("STILL", -1)->Frames, 1);
+    testing::internal::CaptureStdout();
+    TAnimImageRef none = TAnimImage::Load2("NOPE", -1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(none);
+    rec->Clear();
+    GameTime += 1000;
+    none->Draw(0, 0);
+    EXPECT_TRUE(rec->calls.empty());
+}
+
+TEST(MaskCompanionName, Cases) {
+    struct Case {
+        const char* path;
+        const char* companion;
+    } cases[] = {{"a.png", "a_.png"}, {"media/gfx/b.PNG", "media/gfx/b_.PNG"}, {"x.y/z", ""},
+                 {"noext", ""},       {"a.b.png", "a.b_.png"},                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(MaskCompanion(c.path), c.companion) << c.path;
+}
+
+}  // namespace
