@@ -107,9 +107,20 @@ int MapButton(Uint8 b) {
 void ApplyWindowMode(bool fullScreen) {
     DisplayState& d = D();
     if (fullScreen) {
+        // Cover the desktop ourselves before asking for desktop full screen:
+        // without a window manager the request alone leaves the window as it was
+        // while SDL reports the desktop size.
+        SDL_Rect b;
+        int index = SDL_GetWindowDisplayIndex(d.window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &b) == 0) {
+            SDL_SetWindowBordered(d.window, SDL_FALSE);
+            SDL_SetWindowPosition(d.window, b.x, b.y);
+            SDL_SetWindowSize(d.window, b.w, b.h);
+        }
         SDL_SetWindowFullscreen(d.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(d.window, 0);
+        SDL_SetWindowBordered(d.window, SDL_TRUE);
         SDL_SetWindowSize(d.window, kScreenW, kScreenH);
         SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
@@ -135,8 +146,7 @@ bool OpenDisplay(bool fullScreen) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     d.window = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH, flags);
     if (!d.window) {
         std::fprintf(stderr, "display: %s\n", SDL_GetError());
@@ -152,6 +162,7 @@ bool OpenDisplay(bool fullScreen) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
+    if (fullScreen) ApplyWindowMode(true);
     d.fullScreen = fullScreen;
     d.closeRequested = false;
     // Each context gets a new generation: pixmaps uploaded to an older one upload again.

@@ -46,6 +46,11 @@ void GLRenderer::Layout() {
         w = kScreenW;
         h = kScreenH;
     }
+    if (w != drawW_ || h != drawH_) {
+        // Some GLX drivers (Mesa's software ones) only notice a resized window
+        // when the context is made current again.
+        SDL_GL_MakeCurrent(window_, SDL_GL_GetCurrentContext());
+    }
     drawW_ = w;
     drawH_ = h;
     // The 800x600 picture scaled uniformly and centred: black bars on the long side.
