@@ -126,7 +126,8 @@ void TMidiFile::Reset() {
     track_ = 0;
 }
 
-void TMidiFile::Fail(const std::string& name, const std::string& why) {
+void TMidiFile::Fail(TMidiFailure kind, const std::string& name, const std::string& why) {
+    Info.failure = kind;
     notes.clear();
     Messages.clear();
     StarredCount = 0;
@@ -150,7 +151,7 @@ int TMidiFile::Load(const std::string& path, int complexity) {
     Reset();
     plat::StreamRef s = plat::OpenFileRead(path);
     if (!s) {
-        Fail(path, "file not found or unreadable");
+        Fail(TMidiFailure::Unreadable, path, "file not found or unreadable");
         return 0;
     }
     return LoadFromStream(*s, complexity, path);
@@ -160,7 +161,7 @@ int TMidiFile::LoadFromStream(plat::Stream& stream, int complexity, const std::s
     Reset();
     int64_t left = stream.Size() - stream.Pos();
     if (left > int64_t(MAX_FILE_SIZE)) {
-        Fail(name, "file is too large for a chart (" + std::to_string(left) + " bytes)");
+        Fail(TMidiFailure::TooLarge, name, "file is too large for a chart (" + std::to_string(left) + " bytes)");
         return 0;
     }
     std::vector<uint8_t> bytes = stream.ReadAll();
@@ -170,7 +171,7 @@ int TMidiFile::LoadFromStream(plat::Stream& stream, int complexity, const std::s
 int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size, int complexity, const std::string& name) {
     Reset();
     if (size > MAX_FILE_SIZE) {
-        Fail(name, "file is too large for a chart (" + std::to_string(size) + " bytes)");
+        Fail(TMidiFailure::TooLarge, name, "file is too large for a chart (" + std::to_string(size) + " bytes)");
         return 0;
     }
     TMidiCursor in(data, size);
@@ -223,11 +224,11 @@ int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size, int complexity, c
     }
 
     if (!Info.headerFound || PPQN <= 0) {
-        Fail(name, "no usable header chunk (MThd with a non-zero division)");
+        Fail(TMidiFailure::NoHeader, name, "no usable header chunk (MThd with a non-zero division)");
         return 0;
     }
     if (Info.truncated) {
-        Fail(name, "file is cut short at byte " + std::to_string(Info.truncatedAt));
+        Fail(TMidiFailure::Truncated, name, "file is cut short at byte " + std::to_string(Info.truncatedAt));
         return 0;
     }
     if (Tempo <= 0) Tempo = float(MIDI_DEFAULT_TEMPO);

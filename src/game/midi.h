@@ -63,9 +63,13 @@ struct TMidiDropped {
     int keptNote = 0;   // the earlier event at the same instant that won
 };
 
+// Why a chart came out empty.
+enum class TMidiFailure { None, Unreadable, TooLarge, NoHeader, Truncated };
+
 // What the reader noticed on the way, for tools that judge a chart. The game
 // itself only looks at the result.
 struct TMidiReadInfo {
+    TMidiFailure failure = TMidiFailure::None;
     bool headerFound = false;
     int format = 0;
     int trackCount = 0;      // as the header announces
@@ -162,7 +166,7 @@ private:
         bool ended;
     };
     void Reset();
-    void Fail(const std::string& name, const std::string& why);
+    void Fail(TMidiFailure kind, const std::string& name, const std::string& why);
     // Reads one MTrk chunk whose identifier has just been read; sets length to the chunk's length.
     void readtrackdata(TMidiCursor& in, int64_t& length);
     void Decode(int complexity);
