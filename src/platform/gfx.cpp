@@ -84,7 +84,19 @@ float ImageFont::TextWidth(const std::u16string& text, float scaleX) const {
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+// Sine and cosine of an angle in degrees, exact at multiples of 90 so that a
+// quarter turn leaves no 1e-8 residue for later truncations to trip over.
+void SinCosDeg(float deg, float& s, float& c) {
+    double d = std::fmod(double(deg), 360.0);
+    if (d < 0) d += 360.0;
+    if (d == 0) { s = 0; c = 1; return; }
+    if (d == 90) { s = 1; c = 0; return; }
+    if (d == 180) { s = 0; c = -1; return; }
+    if (d == 270) { s = -1; c = 0; return; }
+    const double r = d * 3.14159265358979323846 / 180.0;
+    s = float(std::sin(r));
+    c = float(std::cos(r));
+}
 
 // Area of the convex polygon v clipped to the rectangle c (Sutherland-Hodgman
 // against the four edges, then the shoelace formula).
@@ -175,7 +187,8 @@ bool Renderer::Quad(const Image* img, const FRect& src, float x, float y, float 
     if (!Visible()) return false;
     if (!(w != 0) || !(h != 0) || !(st_.scaleX != 0) || !(st_.scaleY != 0)) return false;
     if (img && (!img->Source() || src.w <= 0 || src.h <= 0)) return false;
-    const float c = std::cos(st_.rotation * kDegToRad), s = std::sin(st_.rotation * kDegToRad);
+    float s, c;
+    SinCosDeg(st_.rotation, s, c);
     const float ix = c * st_.scaleX, iy = -s * st_.scaleY, jx = s * st_.scaleX, jy = c * st_.scaleY;
     const float px = x + st_.originX, py = y + st_.originY;
     const float lx[4] = {-hx, w - hx, w - hx, -hx};
@@ -328,7 +341,8 @@ void Renderer::DrawTriangle(float x0, float y0, float x1, float y1, float x2, fl
     bool drawn = false;
     if (Visible()) {
         // Corners are relative to the origin, scaled and rotated about it.
-        const float c = std::cos(st_.rotation * kDegToRad), s = std::sin(st_.rotation * kDegToRad);
+        float s, c;
+    SinCosDeg(st_.rotation, s, c);
         const float ix = c * st_.scaleX, iy = -s * st_.scaleY, jx = s * st_.scaleX, jy = c * st_.scaleY;
         const float px[3] = {x0, x1, x2}, py[3] = {y0, y1, y2};
         Vertex v[3];
@@ -353,7 +367,8 @@ void Renderer::DrawText(const std::u16string& text, float x, float y) {
     call.text = text;
     bool drawn = false;
     if (st_.font && !text.empty() && Visible()) {
-        const float c = std::cos(st_.rotation * kDegToRad), s = std::sin(st_.rotation * kDegToRad);
+        float s, c;
+    SinCosDeg(st_.rotation, s, c);
         const double before = fillPixels_;
         inText_ = true;
         // The glyphs go through DrawImage, which adds the origin itself.

@@ -62,6 +62,8 @@ PixmapRef DecodePng(const uint8_t* data, size_t size) {
         return nullptr;
     }
     img.format = PNG_FORMAT_RGBA;
+    // Without this, 16-bit samples would be taken as linear light and brightened.
+    img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
     if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
         png_image_free(&img);

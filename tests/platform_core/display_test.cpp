@@ -1,0 +1,102 @@
+// Opens a real window with OpenGL (under Xvfb in CI) and reads back what it drew.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/display.h"
+#include "platform/gfx.h"
+#include "platform/pixmap.h"
+
+namespace {
+
+class RealDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+        if (!plat::OpenDisplay(false)) GTEST_SKIP() << "no OpenGL-capable display";
+        shot = (std::filesystem::temp_directory_path() / ("ri_gl_" + std::to_string(getpid()) + ".png")).string();
+    }
+    void TearDown() override {
+        plat::CloseDisplay();
+        std::filesystem::remove(shot);
+    }
+    plat::PixmapRef Screenshot() {
+        EXPECT_TRUE(plat::SaveScreenshot(shot));
+        return plat::LoadPngFile(shot);
+    }
+    static void ExpectColour(const plat::Pixmap& pm, int x, int y, int r, int g, int b) {
+        uint32_t p = pm.At(x, y);
+        EXPECT_NEAR(plat::PixR(p), r, 8) << "at " << x << "," << y;
+        EXPECT_NEAR(plat::PixG(p), g, 8) << "at " << x << "," << y;
+        EXPECT_NEAR(plat::PixB(p), b, 8) << "at " << x << "," << y;
+    }
+    std::string shot;
+};
+
+TEST_F(RealDisplay, DrawsARectAndReadsItBack) {
+    plat::Renderer& g = plat::Gfx();
+    g.SetClsColor(0, 0, 0);
+    g.Cls();
+    g.SetColor(255, 0, 0);
+    g.DrawRect(100, 100, 200, 100);
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetColor(255, 255, 255);
+    g.SetAlpha(0.5f);
+    g.DrawRect(200, 150, 200, 100);  // half over the red, half over black
+    plat::PixmapRef pm = Screenshot();
+    ASSERT_TRUE(pm);
+    ASSERT_EQ(pm->width, 800);
+    ASSERT_EQ(pm->height, 600);
+    ExpectColour(*pm, 150, 120, 255, 0, 0);
+    ExpectColour(*pm, 250, 180, 255, 128, 128);
+    ExpectColour(*pm, 350, 220, 128, 128, 128);
+    ExpectColour(*pm, 50, 50, 0, 0, 0);
+    g.Flip(false);
+    g.SetState(plat::DrawState{});
+}
+
+TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
+    // Four coloured quarters, uploaded once in the window.
+    auto pm = std::make_shared<plat::Pixmap>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pm->At(x, y) = x < 32 ? (y < 32 ? 0xFFFF0000u : 0xFF00FF00u) : (y < 32 ? 0xFF0000FFu : 0xFFFFFF00u);
+    auto img = plat::Image::FromPixmap(pm);
+    img->filter = false;
+    auto draw = [&] {
+        plat::Renderer& g = plat::Gfx();
+        g.SetState(plat::DrawState{});
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        g.SetScale(4, 4);
+        g.DrawImage(img.get(), 272, 172);  // 256 x 256 at the middle
+        plat::PixmapRef shotPm = Screenshot();
+        g.Flip(false);
+        return shotPm;
+    };
+    auto check = [&](const plat::PixmapRef& s) {
+        ASSERT_TRUE(s);
+        ExpectColour(*s, 336, 236, 255, 0, 0);
+        ExpectColour(*s, 336, 364, 0, 255, 0);
+        ExpectColour(*s, 464, 236, 0, 0, 255);
+        ExpectColour(*s, 464, 364, 255, 255, 0);
+        ExpectColour(*s, 100, 100, 0, 0, 0);
+    };
+    check(draw());
+    const unsigned tex = pm->texId;
+    ASSERT_NE(tex, 0u);
+    ASSERT_TRUE(plat::OpenDisplay(true));
+    EXPECT_TRUE(plat::DisplayFullScreen());
+    check(draw());
+    ASSERT_TRUE(plat::OpenDisplay(false));
+    EXPECT_FALSE(plat::DisplayFullScreen());
+    check(draw());
+    EXPECT_EQ(pm->texId, tex);  // the same texture all along
+    plat::WinRect w = plat::WindowRect();
+    EXPECT_EQ(w.R - w.L, 800);
+    EXPECT_EQ(w.B - w.T, 600);
+}
+
+}  // namespace

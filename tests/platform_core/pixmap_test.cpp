@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+
+namespace {
+
+// Writes a PNG with libpng's classic API, so the decoder meets the colour types,
+// depths and interlacing that our own encoder never produces.
+struct PngSpec {
+    int width, height, colorType, bitDepth;
+    bool interlaced;
+    std::vector<std::vector<uint8_t>> rows;  // packed as libpng wants them
+    std::vector<png_color> palette;
+    std::vector<uint8_t> trns;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+std::vector<uint8_t> WritePng(const PngSpec& s) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, nullptr);
+    png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colorType,
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!s.palette.empty()) png_set_PLTE(png, info, s.palette.data(), int(s.palette.size()));
+    if (!s.trns.empty()) png_set_tRNS(png, info, s.trns.data(), int(s.trns.size()), nullptr);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (auto& r : s.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(Png, EncodeDecodeRoundTripKeepsEveryChannel) {
+    plat::Pixmap pm(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) pm.At(x, y) = plat::Argb(x * 60, y * 100, 255 - x * 50, 17 * x + y);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(plat::EncodePng(pm, png));
+    plat::PixmapRef back = plat::DecodePng(png.data(), png.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 5);
+    EXPECT_EQ(back->height, 3);
+    EXPECT_EQ(back->pixels, pm.pixels);
+}
+
+struct FormatCase {
+    const char* name;
+    PngSpec spec;
+    std::vector<uint32_t> expect;  // ARGB, row by row
+};
+
+class PngFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PngFormats, DecodeToArgb) {
+    const FormatCase& c = GetParam();
+    std::vector<uint8_t> bytes = WritePng(c.spec);
+    ASSERT_FALSE(bytes.empty());
+    plat::PixmapRef pm = plat::DecodePng(bytes.data(), bytes.size());
+    ASSERT_TRUE(pm);
+    ASSERT_EQ(pm->width, c.spec.width);
+    ASSERT_EQ(pm->height, c.spec.height);
+    EXPECT_EQ(pm->pixels, c.expect);
+}
+
+const uint32_t W = 0xFFFFFFFF, K = 0xFF000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngFormats,
+    testing::Values(
+        FormatCase{"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {{0x00, 0x80}}, {}, {}}, {K, 0xFF808080}},
+        FormatCase{"grey1_packed", {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {{0xA0}}, {}, {}}, {W, K, W}},
+        FormatCase{"grey16", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {{0xFF, 0xFF, 0x80, 0x7F}}, {}, {}}, {W, 0xFF808080}},
+        FormatCase{"grey_alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {{0xFF, 0x40}}, {}, {}}, {0x40FFFFFF}},
+        FormatCase{"palette_with_transparency",
+                   {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{0, 1, 2}}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {0}},
+                   {0x00FF0000, 0xFF00FF00, 0xFF0000FF}},
+        FormatCase{"palette4", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {{0x10}}, {{9, 9, 9}, {1, 2, 3}}, {}},
+                   {0xFF010203, 0xFF090909}},
+        FormatCase{"rgb16", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {{0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80}}, {}, {}},
+                   {0xFFFF0080}},
+        FormatCase{"rgba_interlaced",
+                   {3, 3, PNG_COLOR_TYPE_RGBA, 8, true,
+                    {{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0},
+                     {10, 11, 12, 128, 13, 14, 15, 255, 16, 17, 18, 255},
+                     {19, 20, 21, 255, 22, 23, 24, 255, 25, 26, 27, 255}},
+                    {}, {}},
+                   {0xFF010203, 0xFF040506, 0x00070809, 0x800A0B0C, 0xFF0D0E0F, 0xFF101112, 0xFF131415, 0xFF161718,
+                    0xFF191A1B}}),
+    [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+
+TEST(Png, GarbageAndTruncatedInputGiveNull) {
+    plat::Pixmap pm(8, 8, 0xFF336699);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(plat::EncodePng(pm, good));
+    const std::vector<uint8_t> garbage(100, 0x5A);
+    EXPECT_FALSE(plat::DecodePng(garbage.data(), garbage.size()));
+    EXPECT_FALSE(plat::DecodePng(nullptr, 0));
+    EXPECT_FALSE(plat::DecodePng(good.data(), 8));  // the signature alone
+    EXPECT_FALSE(plat::DecodePng(good.data(), good.size() / 2));
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 0xFF;  // a corrupt data chunk (CRC mismatch)
+    EXPECT_FALSE(plat::DecodePng(flipped.data(), flipped.size()));
+    plat::MemoryStream s(good);
+    EXPECT_TRUE(plat::DecodePng(s));
+}
+
+TEST(Png, HugeDeclaredSizeIsRefused) {
+    plat::Pixmap pm(1, 1, 0xFFFFFFFF);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(plat::EncodePng(pm, png));
+    // Patch the header to claim 60000 x 60000 (CRC fixed up so only the size is wrong).
+    png[16] = 0; png[17] = 0; png[18] = 0xEA; png[19] = 0x60;
+    png[20] = 0; png[21] = 0; png[22] = 0xEA; png[23] = 0x60;
+    uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));
+    png[29] = uint8_t(crc >> 24); png[30] = uint8_t(crc >> 16); png[31] = uint8_t(crc >> 8); png[32] = uint8_t(crc);
+    EXPECT_FALSE(plat::DecodePng(png.data(), png.size()));
+}
+
+TEST(Pixmap, CopyClipsAndFillsOutsideWithTransparentBlack) {
+    plat::Pixmap pm(3, 2);
+    for (int i = 0; i < 6; ++i) pm.pixels[size_t(i)] = 0xFF000000u + uint32_t(i);
+    plat::PixmapRef c = pm.Copy(1, -1, 3, 2);
+    ASSERT_EQ(c->width, 3);
+    ASSERT_EQ(c->height, 2);
+    EXPECT_EQ(c->pixels, (std::vector<uint32_t>{0, 0, 0, 0xFF000001, 0xFF000002, 0}));
+}
+
+unsigned g_releasedId = 0, g_releasedGen = 0;
+void RecordRelease(unsigned id, unsigned gen) {
+    g_releasedId = id;
+    g_releasedGen = gen;
+}
+
+TEST(Pixmap, ReleaseHookSeesUploadedTexturesOnly) {
+    plat::SetTextureReleaseHook(RecordRelease);
+    { plat::Pixmap never(2, 2); }
+    EXPECT_EQ(g_releasedId, 0u);
+    {
+        plat::Pixmap uploaded(2, 2);
+        uploaded.texId = 42;
+        uploaded.texGen = 3;
+    }
+    EXPECT_EQ(g_releasedId, 42u);
+    EXPECT_EQ(g_releasedGen, 3u);
+    plat::SetTextureReleaseHook(nullptr);
+}
+
+}  // namespace
