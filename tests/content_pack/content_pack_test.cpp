@@ -21,6 +21,7 @@
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
+#include "fx/particles.h"
 #include "platform/sound.h"
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -312,6 +313,15 @@ TEST_F(ContentPack, EffectFilesUseOnlyKnownSettingsAndValidReferences) {
         ASSERT_TRUE(stream) << effect.path << " is neither in media/data.pak nor a loose file";
         sdXMLnodeRef root = XmlOpen(stream);
         ASSERT_TRUE(root) << effect.path << " holds no element";
+
+        // The game's own effect reader sees a generating, visible effect.
+        TEffectRef fx = TEffect::LoadXml(root.get());
+        ASSERT_TRUE(fx);
+        EXPECT_GT(fx->Interval(), 0) << "generates nothing";
+        EXPECT_GT(fx->Lifetime[0], 0);
+        EXPECT_GE(fx->Lifetime[1], fx->Lifetime[0]);
+        ASSERT_TRUE(fx->Color);
+        EXPECT_GT(fx->Color->a0, 0.0f) << "particles start invisible";
 
         std::set<std::string> seen;
         for (const sdXMLnode* e = root->firstchild; e; e = e->NextNode) {
