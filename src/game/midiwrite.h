@@ -9,6 +9,7 @@
 //   std::vector<uint8_t> bytes = smf::Write(song);
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,9 @@ struct Song {
     int format = 1;  // 1: a first track with the tempo map, then the tracks; 0: everything merged into one track
     int ppqn = 480;  // ticks per quarter note (1..32767)
     std::vector<Tempo> tempos;  // none: readers assume 500000 (120 bpm)
-    std::vector<Track> tracks;
+    std::deque<Track> tracks;  // a deque, so references from AddTrack stay valid
     bool runningStatus = true;  // leave out repeated channel status bytes (never across meta or sysex events)
 
-    // The reference is good until the next AddTrack.
     Track& AddTrack(const std::string& name = "");
 };
 
