@@ -1,0 +1,5 @@
+#include "artgen.h"
+
+namespace art {
+void GenPrizes(Pack& p) { (void)p; }
+}  // namespace art

@@ -1,0 +1,5 @@
+#include "artgen.h"
+
+namespace art {
+void GenSkins(Pack& p) { (void)p; }
+}  // namespace art
