@@ -65,12 +65,14 @@ TEST_F(FrameLoopTest, ResetMeasuresTheNextStepFromTheReset) {
 
 TEST_F(FrameLoopTest, TimerNeverRunsFasterThan75Hz) {
     // With a manual clock the timer advances the clock itself instead of sleeping.
+    // The first wait returns at once; the 75 frames after it span 75 ticks.
+    RunFrame();
     uint32_t t0 = clock.Now();
     for (int i = 0; i < 75; ++i) RunFrame();
     uint32_t spent = clock.Now() - t0;
     EXPECT_GE(spent, 990u);
     EXPECT_LE(spent, 1010u);
-    EXPECT_EQ(probe->steps.size(), 75u);
+    EXPECT_EQ(probe->steps.size(), 76u);
 }
 
 TEST_F(FrameLoopTest, SplashIsSkippedWithoutAPictureAndTakesFourSecondsWithOne) {
