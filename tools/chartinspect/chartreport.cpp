@@ -15,6 +15,9 @@ namespace {
 // The neck draws and scores a note as long only when its length is above this
 // many 30-ms units; shorter "long" notes play as plain ones.
 constexpr int kMinLongUnits = 4;
+// The neck releases an item this long before its time at speed 1; earlier
+// events start part-way down the neck.
+constexpr int kTravelMs = 2445;
 
 bool IsLine(int note) { return note >= MIDI_LINE_FIRST && note <= MIDI_LINE_LAST; }
 bool LongBand(int velocity) { return velocity >= 90 && velocity <= 120; }
@@ -175,6 +178,28 @@ void Judge(Report& r) {
         }
     }
 
+    int early = 0, firstEarly = -1;
+    for (const TMidiNote* n : playable) {
+        if (n->StartTime >= kTravelMs) break;
+        if (firstEarly < 0) firstEarly = n->StartTime;
+        ++early;
+    }
+    if (early)
+        Add(r, false, "early-start", firstEarly,
+            std::to_string(early) + " events come before " + std::to_string(kTravelMs) +
+                " ms, the neck's travel time at speed 1; they appear part-way down the neck");
+
+    if (r.musicMs >= 0) {
+        for (const auto& p : m.notes)
+            if (p->StartTime > r.musicMs)
+                Add(r, true, "after-music", p->StartTime,
+                    What(p->note) + " comes after the music ends (" + std::to_string(r.musicMs) + " ms) and never appears");
+        for (const auto& p : m.Messages)
+            if (p->StartTime > r.musicMs)
+                Add(r, true, "after-music", p->StartTime,
+                    "message comes after the music ends (" + std::to_string(r.musicMs) + " ms) and never shows");
+    }
+
     if (m.Info.zeroVelocityOffLike)
         Add(r, false, "velocity-zero-off", -1,
             std::to_string(m.Info.zeroVelocityOffLike) +
@@ -194,6 +219,7 @@ void PrintHeader(std::ostream& out, const Report& r) {
         << (i.smpte ? " smpte" : "") << '\n';
     out << "tempo " << int(r.midi.Tempo) << " changes=" << i.tempos.size() << '\n';
     out << "complexity " << r.complexity << '\n';
+    if (r.musicMs >= 0) out << "music_ms " << r.musicMs << '\n';
 }
 
 void PrintTotals(std::ostream& out, const Report& r) {
@@ -232,9 +258,10 @@ int Report::Errors() const {
 
 int Report::Warnings() const { return int(findings.size()) - Errors(); }
 
-void Inspect(Report& r, const std::string& path, int complexity) {
+void Inspect(Report& r, const std::string& path, int complexity, int musicMs) {
     r.path = path;
     r.complexity = complexity;
+    r.musicMs = musicMs;
     r.midi.Diagnostics = nullptr;
     r.midi.Errors = nullptr;
     r.midi.Load(path, complexity);

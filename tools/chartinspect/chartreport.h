@@ -35,6 +35,7 @@ struct Totals {
 struct Report {
     std::string path;
     int complexity = 0;
+    int musicMs = -1;       // length of the music when known; events after it never appear
     bool readable = false;  // false: the reader gave up (see findings)
     TMidiFile midi;
     Totals totals;
@@ -43,8 +44,8 @@ struct Report {
     int Warnings() const;
 };
 
-// Reads the chart and judges it.
-void Inspect(Report& r, const std::string& path, int complexity);
+// Reads the chart and judges it; musicMs < 0 when the music's length is unknown.
+void Inspect(Report& r, const std::string& path, int complexity, int musicMs = -1);
 
 // The listing: header lines, one line per event in time order, the totals.
 void PrintListing(std::ostream& out, const Report& r);
