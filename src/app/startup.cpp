@@ -1,18 +1,69 @@
-// The program's start and the start-up sequence.
+// The program's start and the start-up sequence: resources, display, splashes,
+// the menus behind the loading screen.
 #include <cstdio>
 
 #include "app/app.h"
 #include "app/globals.h"
+#include "data/resources.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "gui/layout.h"
 #include "gui/widget.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 
+void LoadingScreen(float percent) {
+    auto& g = plat::Gfx();
+    g.Cls();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    // Keeps the stone animating while the frame loop is not running.
+    GameTime = float(plat::Millisecs());
+    if (IMAGE_LOADING_BACK) g.DrawImage(IMAGE_LOADING_BACK.get(), 0, 0, 0);
+    if (LoadingStone) LoadingStone->Draw(360, 225);
+    if (IMAGE_LOADING_EMPTY && IMAGE_LOADING_FULL) {
+        const int x0 = 400 - IMAGE_LOADING_EMPTY->Width() / 2;
+        g.DrawImage(IMAGE_LOADING_EMPTY.get(), float(x0), 480, 0);
+        PushGraphicsState();
+        g.SetViewport(x0, 480, int(float(IMAGE_LOADING_FULL->Width()) * percent / 100.0f),
+                      IMAGE_LOADING_FULL->Height());
+        g.DrawImage(IMAGE_LOADING_FULL.get(), float(x0), 480, 0);
+        PopGraphicsState();
+    }
+    PopGraphicsState();
+    plat::ProcessEvents();
+    g.Flip(false);
+}
+
+void LoadMenuResources() {
+    ResManager->DrawLoading = LoadingScreen;
+    LoadingStone = TAnimImage::Load2("IMAGE_LOADING_STONE", -1);
+    ResManager->ResetLoadingPanel();
+    ResManager->LoadingPanelAddScope("Menu");
+    ResManager->LoadingPanelAddScope("Gryph");
+    ResManager->LoadScope("Menu");
+    BindMenuResources();
+    ResManager->LoadScope("Gryph");
+    BindGryphResources();
+}
+
 int TApp::Init() {
+    LoadResourceList("res.xml");
+    ResManager->LoadScope("Init");
+    BindInitResources();
     if (FullScreen)
         SetDisplayFullScreen();
     else
         SetDisplayWindowed();
     CenterWindow();
+    plat::GetInput().ShowPointer(false);
+    ResManager->LoadScope("ORV");
+    BindSplashResources();
+    ShowSplash(IMAGE_ORV_SPLASH2);
+    ShowSplash(IMAGE_ORV_SPLASH1);
+    LoadMenuResources();
+    plat::GetInput().ShowPointer(true);
     return 0;
 }
 
@@ -26,8 +77,10 @@ int TApp::Run(int mode, int arg) {
 int RunGame(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
-    plat::SetWindowTitle("Riff Islands");
+    LoadStringTable("media/StringE.dat");
+    plat::SetWindowTitle(plat::Utf16To8(GetString(110)));
     plat::InitAudio(plat::AudioBackend::Auto);
     TApp::Init();
     TApp::Run(START_MODE_MENU, 1);
