@@ -63,7 +63,9 @@ void LoadStringTableFrom(const std::vector<uint8_t>& bytes) {
     while (!s.Eof()) {
         std::u16string line = ReadUnicodeLine(s);
         int n = LineNumber(line);
-        if (n < 0) continue;  // no entry has a negative number
+        // No entry has a negative number; and the header, not counted above,
+        // may carry a number beyond the table.
+        if (n < 0 || size_t(n) >= StringTable.size()) continue;
         StringTable[size_t(n)] = line.size() > 4 ? Trim(line.substr(4)) : std::u16string();
     }
 }

@@ -51,11 +51,12 @@ TEST_F(StringTableTest, EntriesGapsDuplicatesAndGrowth) {
     for (const auto& c : cases) EXPECT_EQ(StringTable[size_t(c.n)], c.text) << c.n;
 }
 
-TEST_F(StringTableTest, NegativeNumbersAreDropped) {
-    Load(Utf16Lines({u"hdr", u"-5 minus", u"  4 four"}));
+TEST_F(StringTableTest, NumbersOutsideTheTableAreDropped) {
+    // The header is not counted when the table is sized, so its number may lie beyond it.
+    Load(Utf16Lines({u"500 header", u"-5 minus", u"  4 four"}));
     EXPECT_EQ(StringTable.size(), 301u);
     EXPECT_EQ(StringTable[4], u"four");
-    EXPECT_EQ(StringTable[0], u"");  // "hdr" reads as 0 and has nothing past its 4th character
+    EXPECT_EQ(StringTable[0], u"");
 }
 
 TEST_F(StringTableTest, MissingFileLeavesPlaceholders) {
