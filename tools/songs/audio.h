@@ -1,0 +1,54 @@
+// Audio for the song tools: reading the synthesizer's WAV output, levelling
+// and limiting, Ogg Vorbis encoding and decoding, and measurements.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace songs {
+
+constexpr int kRate = 44100;
+
+// Interleaved stereo at 44.1 kHz.
+struct Stereo {
+  std::vector<float> s;  // L R L R ...
+  size_t Frames() const { return s.size() / 2; }
+  void Resize(size_t frames) { s.resize(frames * 2, 0.0f); }
+};
+
+// Reads a PCM WAV (16-bit integer or 32-bit float, mono or stereo, 44.1 kHz).
+bool ReadWav(const std::string& path, Stereo& out, std::string& err);
+bool WriteWav(const std::string& path, const Stereo& in);
+
+// Runs FluidSynth on a MIDI file, writing a float WAV. Returns false with
+// the reason when the synthesizer is missing or fails.
+bool RenderMidi(const std::string& mid, const std::string& wav, const std::string& soundfont, double gain,
+                std::string& err);
+
+// Encodes with fixed settings and a fixed stream serial: the same samples
+// always give the same bytes.
+bool WriteOggVorbis(const std::string& path, const Stereo& in, float quality, std::string& err);
+bool ReadOggVorbis(const std::string& path, Stereo& out, std::string& err);
+
+struct AudioStats {
+  double seconds = 0;
+  double rmsDb = -200;     // over the part between the leading and trailing silence
+  double peak = 0;         // linear, 1.0 = full scale
+  double leadSilence = 0;  // seconds below -50 dBFS at the start
+  double tailSilence = 0;  // and at the end
+};
+AudioStats Measure(const Stereo& a);
+double RmsDb(const Stereo& a, size_t from, size_t to);
+
+// First and one-past-last frame louder than `threshold` (linear).
+void ActiveRange(const Stereo& a, float threshold, size_t& first, size_t& last);
+
+// Scales `stems` by `gain` and then pulls down every moment where any stem
+// or their sum would pass `ceiling`: a look-ahead limiter whose gain is shared
+// by all stems, so their balance never changes.
+void GainAndLimit(std::vector<Stereo*> stems, double gain, double ceiling);
+
+void FadeIn(Stereo& a, size_t from, size_t frames);
+void FadeOut(Stereo& a, size_t end, size_t frames);
+
+}  // namespace songs

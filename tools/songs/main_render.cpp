@@ -1,0 +1,130 @@
+// ri-render: renders a song's two tracks (or the menu loop) with FluidSynth
+// and writes levelled, limited Ogg Vorbis files.
+//
+//   ri-render song <lead.mid> <backing.mid> <guitar.ogg> <song.ogg>
+//   ri-render loop <full.mid> <loop.txt> <out.ogg>
+//
+// Song tracks keep sample 0 at MIDI time 0, so the chart stays in step; the
+// composer leaves one silent beat at the start. Both tracks are cut to the
+// same length after the last sound has rung out, then get a short silence.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "audio.h"
+#include "util.h"
+
+namespace {
+
+const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr double kSongRmsDb = -17.0;  // the mix of both tracks
+constexpr double kMenuRmsDb = -20.0;  // the menu loop sits lower: it is background
+constexpr double kCeiling = 0.84;     // -1.5 dBFS, room for the encoder's overshoot
+constexpr float kQuality = 0.4f;
+
+std::string SoundFont() {
+  const char* env = std::getenv("RI_SOUNDFONT");
+  return env && *env ? env : kSoundFont;
+}
+
+std::string Dir(const std::string& path) {
+  auto s = path.find_last_of('/');
+  return s == std::string::npos ? "." : path.substr(0, s);
+}
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "ri-render: %s\n", msg.c_str());
+  return 1;
+}
+
+int RenderSong(const std::string& leadMid, const std::string& backMid, const std::string& guitarOgg,
+               const std::string& songOgg) {
+  std::string err;
+  std::string leadWav = Dir(guitarOgg) + "/.lead.render.wav";
+  std::string backWav = Dir(songOgg) + "/.backing.render.wav";
+  if (!songs::RenderMidi(leadMid, leadWav, SoundFont(), 0.4, err)) return Fail(err);
+  if (!songs::RenderMidi(backMid, backWav, SoundFont(), 0.4, err)) return Fail(err);
+  songs::Stereo lead, back;
+  bool ok = songs::ReadWav(leadWav, lead, err) && songs::ReadWav(backWav, back, err);
+  std::remove(leadWav.c_str());
+  std::remove(backWav.c_str());
+  if (!ok) return Fail(err);
+  size_t frames = std::max(lead.Frames(), back.Frames());
+  lead.Resize(frames);
+  back.Resize(frames);
+  songs::Stereo mix;
+  mix.Resize(frames);
+  for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
+  size_t first, last;
+  songs::ActiveRange(mix, 0.001f, first, last);
+  if (last <= first) return Fail("the render is silent: " + backMid);
+  double gain = std::pow(10.0, (kSongRmsDb - songs::RmsDb(mix, first, last)) / 20.0);
+  // Cut after the ring-out, fade the last quarter second, then half a second
+  // of silence.
+  size_t cut = std::min(frames, last + songs::kRate / 20);
+  size_t total = cut + songs::kRate / 2;
+  for (auto* s : {&lead, &back}) {
+    songs::FadeOut(*s, cut, songs::kRate / 4);
+    s->Resize(total);
+    songs::FadeIn(*s, 0, 64);
+  }
+  songs::GainAndLimit({&lead, &back}, gain, kCeiling);
+  if (!songs::WriteOggVorbis(guitarOgg, lead, kQuality, err)) return Fail(err);
+  if (!songs::WriteOggVorbis(songOgg, back, kQuality, err)) return Fail(err);
+  for (size_t i = 0; i < mix.s.size() && i < lead.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
+  mix.Resize(total);
+  auto st = songs::Measure(mix);
+  std::printf("%s: %.1f s, mix %.1f dBFS, peak %.2f\n", songOgg.c_str(), st.seconds, st.rmsDb, st.peak);
+  return 0;
+}
+
+int RenderLoop(const std::string& mid, const std::string& loopTxt, const std::string& outOgg) {
+  std::string err, text;
+  if (!songs::ReadFile(loopTxt, text)) return Fail("cannot read " + loopTxt);
+  std::istringstream is(text);
+  double startSec = 0, lenSec = 0;
+  if (!(is >> startSec >> lenSec) || startSec < 0 || lenSec <= 1) return Fail(loopTxt + ": bad loop times");
+  std::string wav = Dir(outOgg) + "/.menu.render.wav";
+  if (!songs::RenderMidi(mid, wav, SoundFont(), 0.4, err)) return Fail(err);
+  songs::Stereo all;
+  bool ok = songs::ReadWav(wav, all, err);
+  std::remove(wav.c_str());
+  if (!ok) return Fail(err);
+  size_t s = size_t(std::lround(startSec * songs::kRate));
+  size_t len = size_t(std::lround(lenSec * songs::kRate));
+  if (s < len || s + len > all.Frames()) return Fail("the render is shorter than three loops");
+  songs::Stereo out;
+  out.Resize(len);
+  // The loop is the middle copy. Its last moments fade into what came just
+  // before its start, so the end joins the beginning without a step.
+  const size_t xf = 4096;
+  for (size_t k = 0; k < len; ++k)
+    for (int c = 0; c < 2; ++c) {
+      float v = all.s[2 * (s + k) + size_t(c)];
+      if (k >= len - xf) {
+        float w = float(k - (len - xf)) / float(xf);
+        v = (1 - w) * v + w * all.s[2 * (s + k - len) + size_t(c)];
+      }
+      out.s[2 * k + size_t(c)] = v;
+    }
+  double gain = std::pow(10.0, (kMenuRmsDb - songs::RmsDb(out, 0, len)) / 20.0);
+  songs::GainAndLimit({&out}, gain, kCeiling);
+  if (!songs::WriteOggVorbis(outOgg, out, kQuality, err)) return Fail(err);
+  auto st = songs::Measure(out);
+  std::printf("%s: loop of %.3f s, %.1f dBFS, peak %.2f\n", outOgg.c_str(), st.seconds, st.rmsDb, st.peak);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "song" && argc == 6) return RenderSong(argv[2], argv[3], argv[4], argv[5]);
+  if (mode == "loop" && argc == 5) return RenderLoop(argv[2], argv[3], argv[4]);
+  std::fprintf(stderr,
+               "usage: ri-render song <lead.mid> <backing.mid> <guitar.ogg> <song.ogg>\n"
+               "       ri-render loop <full.mid> <loop.txt> <out.ogg>\n");
+  return 2;
+}

@@ -1,0 +1,13 @@
+// Small file helpers shared by the song tools.
+#pragma once
+#include <string>
+
+namespace songs {
+
+bool ReadFile(const std::string& path, std::string& out);
+// Writes through a temporary file and a rename, so a failed run never leaves
+// a half-written output behind.
+bool WriteFile(const std::string& path, const std::string& data);
+bool MakeDirs(const std::string& path);
+
+}  // namespace songs
