@@ -15,13 +15,13 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 // Numbers from an effect file may be anything the float reader accepts
-// ("nan", "1e39"...). Non-finite values fall back to the default and the rest
-// are kept within a range no drawing or timing ever needs, so no later sum
-// overflows into infinity.
+// ("nan", "inf", "1e39"...). Not-a-number falls back to the default and the
+// rest is kept within a range no drawing or timing ever needs, so no later
+// sum overflows into infinity.
 constexpr float kMaxMagnitude = 1e7f;
 
 float Sane(float v, float def) {
-    if (!std::isfinite(v)) return def;
+    if (v != v) return def;
     return std::clamp(v, -kMaxMagnitude, kMaxMagnitude);
 }
 
