@@ -31,6 +31,6 @@ inline void LineLightHandle(int line, int& hx, int& hy) {
 
 // The neck picture and its overlays are cropped to the neck's box and drawn
 // at (0, 0) with a negative handle.
-inline constexpr Box NeckBox{150, 208, 652, 600};
+inline constexpr Box NeckBox{100, 208, 702, 600};
 
 }  // namespace layout

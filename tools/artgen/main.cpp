@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "artgen.h"
+#include "preview.h"
 #include "sheet.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
 
     if (!sheetOut.empty() && failures == 0) {
         if (!art::WriteContactSheet(resFiles, stage, work, sheetOut)) ++failures;
+        if (!art::WritePreviews(resFiles, stage, data, work, fs::path(sheetOut).parent_path())) ++failures;
     }
     return failures ? 1 : 0;
 }

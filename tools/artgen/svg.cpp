@@ -149,3 +149,16 @@ std::string RadGradU(std::string& defs, double cx, double cy, double r, const St
                   F("\" gradientUnits=\"userSpaceOnUse\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\">", cx, cy, r), stops);
 }
 }  // namespace art
+
+namespace art {
+std::string DocView(int w, int h, double vx, double vy, double vw, double vh, const std::string& body,
+                    const std::string& defs) {
+    std::string s = F("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                      "width=\"%d\" height=\"%d\" viewBox=\"%.2f %.2f %.2f %.2f\" preserveAspectRatio=\"none\">\n",
+                      w, h, vx, vy, vw, vh);
+    if (!defs.empty()) s += "<defs>\n" + defs + "</defs>\n";
+    s += body;
+    s += "</svg>\n";
+    return s;
+}
+}  // namespace art

@@ -118,3 +118,9 @@ std::string RadGradU(std::string& defs, double cx, double cy, double r, const St
 // A stop colour with opacity: "#rrggbb" and alpha -> stop attributes.
 std::string StopC(const std::string& color, double opacity = 1);
 }  // namespace art
+
+namespace art {
+// A document of w x h pixels showing the user-space rectangle vx, vy, vw, vh.
+std::string DocView(int w, int h, double vx, double vy, double vw, double vh, const std::string& body,
+                    const std::string& defs = "");
+}  // namespace art
