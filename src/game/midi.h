@@ -41,8 +41,8 @@ struct TMidiNote {
     int Starred = 0;
 
     TMidiNote() = default;
-    TMidiNote(const TMidiNote&) = delete;
-    TMidiNote& operator=(const TMidiNote&) = delete;
+    TMidiNote(const TMidiNote&) = default;
+    TMidiNote& operator=(const TMidiNote&) = default;
     // Unlinks the chain iteratively: a melody of thousands of notes must not
     // recurse once per link when its last owner goes.
     ~TMidiNote();
