@@ -1,0 +1,81 @@
+#include "game/hooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "data/resources.h"
+#include "platform/display.h"
+
+TGameHooks GameHooks;
+
+namespace hooks {
+
+void PrizesSendEvent(const std::string& word) {
+    if (GameHooks.PrizesSendEvent) GameHooks.PrizesSendEvent(word);
+}
+void CreatePrizes() {
+    if (GameHooks.CreatePrizes) GameHooks.CreatePrizes();
+}
+void PrizeWidgetsRemoveAll() {
+    if (GameHooks.PrizeWidgetsRemoveAll) GameHooks.PrizeWidgetsRemoveAll();
+}
+TLevelInfoRef GetLevelById(int id) { return GameHooks.GetLevelById ? GameHooks.GetLevelById(id) : nullptr; }
+void MainMenuShow() {
+    if (GameHooks.MainMenuShow) GameHooks.MainMenuShow();
+}
+void StoryMenuShow() {
+    if (GameHooks.StoryMenuShow) GameHooks.StoryMenuShow();
+}
+void ShowLevelComplete(const TLevelStatRef& stat, int finalLevel) {
+    if (GameHooks.ShowLevelComplete) GameHooks.ShowLevelComplete(stat, finalLevel);
+}
+void ShowInGameMenu() {
+    if (GameHooks.ShowInGameMenu) GameHooks.ShowInGameMenu();
+}
+plat::ChannelRef MenuMusic() { return GameHooks.MenuMusic ? GameHooks.MenuMusic() : nullptr; }
+int SetLevelStars(int id, int stars) { return GameHooks.SetLevelStars ? GameHooks.SetLevelStars(id, stars) : 0; }
+int SetHiScore(int id, int score) { return GameHooks.SetHiScore ? GameHooks.SetHiScore(id, score) : 0; }
+int GetCurrentLevel() { return GameHooks.GetCurrentLevel ? GameHooks.GetCurrentLevel() : 0; }
+void SetCurrentLevel(int level) {
+    if (GameHooks.SetCurrentLevel) GameHooks.SetCurrentLevel(level);
+}
+void SaveUserList() {
+    if (GameHooks.SaveUserList) GameHooks.SaveUserList();
+}
+void ResetGameClock() {
+    if (GameHooks.ResetGameClock)
+        GameHooks.ResetGameClock();
+    else
+        GameTime = 0;
+}
+void Terminate() {
+    if (GameHooks.Terminate) {
+        GameHooks.Terminate();
+        return;
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
+void LevelStartFailed(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    if (GameHooks.LevelStartFailed)
+        GameHooks.LevelStartFailed(text);
+    else
+        plat::ShowMessageBox("Riff Islands", text);
+}
+void Fatal(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    if (GameHooks.Fatal) {
+        GameHooks.Fatal(text);
+        return;
+    }
+    plat::ShowMessageBox("Riff Islands", text);
+    std::fflush(stdout);
+    std::exit(1);
+}
+void LoadingScreen(float percent) {
+    if (ResManager && ResManager->DrawLoading) ResManager->DrawLoading(percent);
+}
+
+}  // namespace hooks
