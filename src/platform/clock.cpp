@@ -13,8 +13,11 @@ class RealClock : public Clock {
 public:
     uint32_t Millisecs() override {
         using namespace std::chrono;
-        // Arbitrary start: the steady clock's own epoch, wrapped to 32 bits.
-        return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        // Counts from one second before the process first asked. Small values
+        // matter: the loading screen copies the clock into the float game clock,
+        // which holds whole milliseconds only below 2^24 (about 4.6 hours).
+        static const steady_clock::time_point start = steady_clock::now() - seconds(1);
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
     }
     void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
