@@ -198,6 +198,8 @@ void CloseDisplay() {
     d.context = nullptr;
     d.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Nothing else of SDL in use: let it release its own helpers (D-Bus) too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool DisplayOpen() { return D().window != nullptr; }

@@ -101,6 +101,24 @@ void SinCosDeg(float deg, float& s, float& c) {
 // Area of the convex polygon v clipped to the rectangle c (Sutherland-Hodgman
 // against the four edges, then the shoelace formula).
 double ClippedArea(const Vertex v[], int n, const IRect& c) {
+    // Most draws are wholly inside or wholly outside: settle those from the bounds.
+    float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, v[i].x);
+        maxX = std::max(maxX, v[i].x);
+        minY = std::min(minY, v[i].y);
+        maxY = std::max(maxY, v[i].y);
+    }
+    if (maxX <= c.x || maxY <= c.y || minX >= c.x + c.w || minY >= c.y + c.h) return 0;
+    if (minX >= c.x && maxX <= c.x + c.w && minY >= c.y && maxY <= c.y + c.h) {
+        double twice = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vertex& a = v[i];
+            const Vertex& b = v[(i + 1) % n];
+            twice += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        return std::fabs(twice) * 0.5;
+    }
     float buf[2][16][2];
     int count = n;
     for (int i = 0; i < n; ++i) {

@@ -145,18 +145,31 @@ public:
     virtual void Cls();                 // clears the whole screen
     virtual void Flip(bool sync) = 0;   // presents; vertical retrace when sync
     // --- drawing (all in logical units, under the current state) ---
+    // Rotation is in degrees, clockwise on the y-down screen: +90 turns +x into +y.
+    // A local point (lx, ly) lands at p + (lx*ix + ly*iy, lx*jx + ly*jy) with
+    // ix = cos*scaleX, iy = -sin*scaleY, jx = sin*scaleX, jy = cos*scaleY.
+    // Colour components are 0..255; alpha 0..1 (ignored by masked and solid).
+    //
     // Frame drawn at its own size times the scale, its handle at (x, y) + origin,
-    // rotated about the handle.
+    // rotated about the handle. The frame index is clamped.
     void DrawImage(const Image* img, float x, float y, int frame = 0);
     // Frame stretched to w x h (before scale); the handle is scaled with it.
     void DrawImageRect(const Image* img, float x, float y, float w, float h, int frame = 0);
-    // The part (sx, sy, sw, sh) of a frame drawn stretched to w x h at (x, y).
+    // The part (sx, sy, sw, sh) of a frame (cut to the frame) drawn stretched to
+    // w x h with its top-left at (x, y) + origin; no handle; scale and rotation
+    // apply about (x, y) + origin.
     void DrawSubImageRect(const Image* img, float x, float y, float w, float h, float sx, float sy,
                           float sw, float sh, int frame = 0);
-    // The frame repeated to fill the viewport, one copy at (x, y) + origin.
+    // The frame repeated to fill the viewport, one copy's top-left at (x, y) +
+    // origin; tiles follow the scale but ignore rotation and the handle; partial
+    // tiles at the viewport's edges are cut.
     void TileImage(const Image* img, float x, float y, int frame = 0);
-    void DrawRect(float x, float y, float w, float h);  // filled
-    void DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2);  // filled
+    // Filled; top-left at (x, y) + origin, scaled and rotated about that corner.
+    void DrawRect(float x, float y, float w, float h);
+    // Filled; corners relative to the origin, scaled and rotated about it.
+    void DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2);
+    // The pen starts at (x, y) + origin, which is the top of the line for the
+    // TrueType fonts (glyphs hang below it by their offsets).
     void DrawText(const std::u16string& text, float x, float y);
     void DrawText(const std::string& utf8, float x, float y);
     float TextWidth(const std::u16string& text) const;
