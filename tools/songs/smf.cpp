@@ -1,24 +1,17 @@
+// The song tools build their files with SmfTrack and hand them to the game's
+// MIDI writer (src/game/midiwrite), so every MIDI file of the project comes
+// out of one writer.
 #include "smf.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "game/midiwrite.h"
 #include "util.h"
 
 namespace songs {
 
 namespace {
-void PutVarLen(std::vector<uint8_t>& out, uint32_t v) {
-  uint8_t buf[5];
-  int n = 0;
-  buf[n++] = uint8_t(v & 0x7F);
-  while (v >>= 7) buf[n++] = uint8_t((v & 0x7F) | 0x80);
-  while (n > 0) out.push_back(buf[--n]);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
 uint8_t Clamp7(int v) { return uint8_t(std::clamp(v, 0, 127)); }
 }  // namespace
 
@@ -45,60 +38,56 @@ void SmfTrack::Control(uint32_t tick, int ch, int cc, int value) {
 }
 void SmfTrack::Tempo(uint32_t tick, double bpm) {
   uint32_t us = uint32_t(std::lround(60000000.0 / bpm));
-  Add(tick, 0, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)});
+  Add(tick, 0, {0xFF, 0x51, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)});
 }
 void SmfTrack::TimeSignature(uint32_t tick, int num, int denPow2) {
-  Add(tick, 0, {0xFF, 0x58, 0x04, uint8_t(num), uint8_t(denPow2), 24, 8});
+  Add(tick, 0, {0xFF, 0x58, uint8_t(num), uint8_t(denPow2), 24, 8});
 }
 void SmfTrack::TrackName(uint32_t tick, const std::string& name) {
-  std::vector<uint8_t> b{0xFF, 0x03};
-  PutVarLen(b, uint32_t(name.size()));
-  b.insert(b.end(), name.begin(), name.end());
-  Add(tick, 0, std::move(b));
+  name_ = name;
 }
 void SmfTrack::Text(uint32_t tick, const std::string& text) {
   std::vector<uint8_t> b{0xFF, 0x01};
-  PutVarLen(b, uint32_t(text.size()));
   b.insert(b.end(), text.begin(), text.end());
   Add(tick, 0, std::move(b));
 }
 
-std::vector<uint8_t> SmfTrack::Serialize() const {
-  std::vector<const SmfEvent*> sorted;
-  sorted.reserve(events_.size());
-  for (const auto& e : events_) sorted.push_back(&e);
-  std::sort(sorted.begin(), sorted.end(), [](const SmfEvent* a, const SmfEvent* b) {
-    if (a->tick != b->tick) return a->tick < b->tick;
-    if (a->order != b->order) return a->order < b->order;
-    return a->seq < b->seq;
-  });
-  std::vector<uint8_t> body;
-  uint32_t now = 0;
-  for (const SmfEvent* e : sorted) {
-    PutVarLen(body, e->tick - now);
-    now = e->tick;
-    body.insert(body.end(), e->bytes.begin(), e->bytes.end());
-  }
-  uint32_t end = std::max(now, endTick_);
-  PutVarLen(body, end - now);
-  body.insert(body.end(), {0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> out{'M', 'T', 'r', 'k'};
-  Put32(out, uint32_t(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
 std::vector<uint8_t> SmfBytes(int ppq, const std::vector<SmfTrack>& tracks) {
-  std::vector<uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
-  out.push_back(uint8_t(tracks.size() >> 8));
-  out.push_back(uint8_t(tracks.size()));
-  out.push_back(uint8_t(ppq >> 8));
-  out.push_back(uint8_t(ppq));
-  for (const auto& t : tracks) {
-    auto b = t.Serialize();
-    out.insert(out.end(), b.begin(), b.end());
+  smf::Song song;
+  song.format = 1;
+  song.ppqn = ppq;
+  for (const SmfTrack& t : tracks) {
+    smf::Track& out = song.AddTrack(t.Name());
+    std::vector<const SmfEvent*> sorted;
+    for (const auto& e : t.Events()) sorted.push_back(&e);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SmfEvent* a, const SmfEvent* b) {
+      if (a->tick != b->tick) return a->tick < b->tick;
+      return a->order < b->order;
+    });
+    uint32_t last = 0;
+    for (const SmfEvent* e : sorted) {
+      last = std::max(last, e->tick);
+      const auto& b = e->bytes;
+      if (b[0] == 0xFF && b[1] == 0x51) {
+        song.tempos.push_back({int64_t(e->tick), uint32_t(b[2] << 16 | b[3] << 8 | b[4])});
+        continue;
+      }
+      smf::Event ev;
+      ev.tick = e->tick;
+      ev.status = b[0];
+      if (b[0] == 0xFF) {
+        ev.meta = b[1];
+        ev.data.assign(b.begin() + 2, b.end());
+      } else {
+        ev.data.assign(b.begin() + 1, b.end());
+      }
+      out.events.push_back(std::move(ev));
+    }
+    // A marker at the end keeps the track (and the synthesizer) running
+    // through the tail.
+    if (t.EndTick() > last) out.Text(t.EndTick(), "end");
   }
-  return out;
+  return smf::Write(song);
 }
 
 bool WriteSmf(const std::string& path, int ppq, const std::vector<SmfTrack>& tracks) {

@@ -1,7 +1,7 @@
-// A minimal Standard MIDI File writer (format 1) for the composer and the
-// chart generator. Events are kept with absolute ticks and sorted on write;
-// at one tick, Note Offs go before everything else so a note that ends where
-// the next one starts never swallows it.
+// Track builder for the composer and the chart generator: events with
+// absolute ticks, written through the game's MIDI writer (format 1). At one
+// tick, Note Offs go before Note Ons so a note that ends where the next one
+// starts never swallows it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,13 +28,15 @@ class SmfTrack {
   void Text(uint32_t tick, const std::string& text);
   // Moves the End of Track later than the last event (for reverb tails).
   void EndAt(uint32_t tick) { endTick_ = tick; }
-  std::vector<uint8_t> Serialize() const;
   const std::vector<SmfEvent>& Events() const { return events_; }
+  const std::string& Name() const { return name_; }
+  uint32_t EndTick() const { return endTick_; }
 
  private:
   void Add(uint32_t tick, int order, std::vector<uint8_t> bytes);
   std::vector<SmfEvent> events_;
   uint32_t endTick_ = 0;
+  std::string name_;
 };
 
 // Writes a format-1 file; returns false (and leaves no file) on failure.

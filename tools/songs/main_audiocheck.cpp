@@ -1,0 +1,99 @@
+// ri-audiocheck: measures the music of a data folder and checks it.
+//
+//   ri-audiocheck <data dir> [--check]
+//
+// Prints, per song, the length, the RMS level of each track and of their mix,
+// the peaks and the silence at both ends; and the same for the menu loop,
+// with the step where the loop joins its beginning. With --check it fails
+// when a rule is broken: 44.1 kHz stereo, both tracks of a song the same
+// length, the mixes within 2 dB of each other, no clipping, a short silence
+// at both ends, a seamless menu loop. A folder without songs passes with a
+// note, so the check can run before the content is built.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: ri-audiocheck <data dir> [--check]\n");
+    return 2;
+  }
+  bool check = argc == 3 && std::string(argv[2]) == "--check";
+  fs::path songsDir = fs::path(argv[1]) / "media" / "songs";
+  std::vector<std::string> problems;
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  if (fs::is_directory(songsDir, ec))
+    for (const auto& e : fs::directory_iterator(songsDir, ec))
+      if (e.is_directory() && fs::exists(e.path() / "song.ogg")) folders.push_back(e.path());
+  std::sort(folders.begin(), folders.end());
+  if (folders.empty()) {
+    std::printf("no songs in %s yet: nothing to check\n", songsDir.c_str());
+    return 0;
+  }
+  std::printf("%-20s %7s %8s %8s %8s %6s %6s %6s %6s\n", "song", "length", "guitar", "song", "mix", "peak", "mixpk",
+              "head", "tail");
+  double lo = 1e9, hi = -1e9;
+  for (const auto& dir : folders) {
+    std::string name = dir.filename().string(), err;
+    songs::Stereo g, s;
+    if (!songs::ReadOggVorbis((dir / "guitar.ogg").string(), g, err) ||
+        !songs::ReadOggVorbis((dir / "song.ogg").string(), s, err)) {
+      problems.push_back(name + ": " + err);
+      continue;
+    }
+    if (g.Frames() != s.Frames())
+      problems.push_back(name + ": guitar.ogg has " + std::to_string(g.Frames()) + " frames, song.ogg " +
+                         std::to_string(s.Frames()));
+    songs::Stereo mix;
+    mix.Resize(std::max(g.Frames(), s.Frames()));
+    for (size_t i = 0; i < mix.s.size(); ++i)
+      mix.s[i] = (i < g.s.size() ? g.s[i] : 0) + (i < s.s.size() ? s.s[i] : 0);
+    auto gs = songs::Measure(g), ss = songs::Measure(s), ms = songs::Measure(mix);
+    std::printf("%-20s %6.1fs %6.1fdB %6.1fdB %6.1fdB %6.3f %6.3f %5.2fs %5.2fs\n", name.c_str(), ms.seconds,
+                gs.rmsDb, ss.rmsDb, ms.rmsDb, std::max(gs.peak, ss.peak), ms.peak, ms.leadSilence, ms.tailSilence);
+    lo = std::min(lo, ms.rmsDb);
+    hi = std::max(hi, ms.rmsDb);
+    if (std::max(gs.peak, ss.peak) >= 0.999) problems.push_back(name + ": a track clips");
+    if (ms.peak >= 0.999) problems.push_back(name + ": the two tracks together clip");
+    if (ms.leadSilence < 0.1 || ms.leadSilence > 3) problems.push_back(name + ": no short silence at the start");
+    if (ms.tailSilence < 0.1 || ms.tailSilence > 3) problems.push_back(name + ": no short silence at the end");
+  }
+  if (hi - lo > 2.0) {
+    char b[96];
+    std::snprintf(b, sizeof b, "mix levels spread over %.1f dB (more than 2 dB)", hi - lo);
+    problems.push_back(b);
+  }
+  std::printf("mix levels from %.1f to %.1f dBFS\n", lo, hi);
+
+  fs::path menu = fs::path(argv[1]) / "media" / "music" / "menu.ogg";
+  if (fs::exists(menu)) {
+    songs::Stereo m;
+    std::string err;
+    if (!songs::ReadOggVorbis(menu.string(), m, err)) {
+      problems.push_back(err);
+    } else if (m.Frames() > 2) {
+      auto st = songs::Measure(m);
+      // The step at the join, against the largest step inside the loop.
+      size_t n = m.Frames();
+      double join = 0, inside = 0;
+      for (int c = 0; c < 2; ++c) join = std::max(join, double(std::fabs(m.s[size_t(c)] - m.s[2 * (n - 1) + size_t(c)])));
+      for (size_t i = 1; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+          inside = std::max(inside, double(std::fabs(m.s[2 * i + size_t(c)] - m.s[2 * (i - 1) + size_t(c)])));
+      std::printf("menu loop: %.3f s, %.1f dBFS, peak %.3f, join step %.4f (largest step inside %.4f)\n", st.seconds,
+                  st.rmsDb, st.peak, join, inside);
+      if (join > std::max(0.02, inside * 0.5)) problems.push_back("menu.ogg: the loop clicks where it joins");
+      if (st.peak >= 0.999) problems.push_back("menu.ogg clips");
+    }
+  }
+  for (const auto& p : problems) std::printf("problem: %s\n", p.c_str());
+  return check && !problems.empty() ? 1 : 0;
+}
