@@ -1,5 +1,6 @@
 #include "gui/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/resources.h"
@@ -26,13 +27,25 @@ plat::ImageRef ImageAttr(const sdXMLnode* e, const char* attr) {
     return ResManager->GetImage(id);
 }
 
+// Layout numbers are turned into pixel positions and sizes; values far beyond
+// any screen, or not numbers at all, are held to a range in which every later
+// integer conversion and sum stays defined.
+constexpr float kLayoutLimit = 1000000.0f;
+float Sane(float v) { return v == v ? std::clamp(v, -kLayoutLimit, kLayoutLimit) : 0.0f; }
+int SaneInt(int v) { return std::clamp(v, -int(kLayoutLimit), int(kLayoutLimit)); }
+
+// A vector attribute, or none when absent.
+bool VectorAttr(const sdXMLnode* e, const char* name, float& x, float& y) {
+    TVectorRef v = XmlGetAttributeVector(e, name);
+    if (!v) return false;
+    x = Sane(v->x);
+    y = Sane(v->y);
+    return true;
+}
+
 // `pos` as given, (0, 0) when absent.
 void PosAttr(const sdXMLnode* e, float& x, float& y) {
-    x = y = 0;
-    if (TVectorRef v = XmlGetAttributeVector(e, "pos")) {
-        x = v->x;
-        y = v->y;
-    }
+    if (!VectorAttr(e, "pos", x, y)) x = y = 0;
 }
 
 // The first element of `kind` named `name` that belongs to the window (any
@@ -79,9 +92,9 @@ int SetupWindow(const TWindowRef& window) {
                 element = n;
                 break;
             }
-    TVectorRef size = XmlGetAttributeVector(element, "size");
-    TVectorRef pos = XmlGetAttributeVector(element, "pos");
-    const float px = pos ? pos->x : -1.0f, py = pos ? pos->y : -1.0f;
+    float sx = 0, sy = 0, px = -1, py = -1;
+    const bool size = VectorAttr(element, "size", sx, sy);
+    if (!VectorAttr(element, "pos", px, py)) px = py = -1;
 
     TDialog* dialog = dynamic_cast<TDialog*>(window.get());
     if (dialog) {
@@ -95,8 +108,8 @@ int SetupWindow(const TWindowRef& window) {
     WidgetManager->AddWidget(window);  // modal from here on; builds the controls
 
     if (size) {
-        window->_width = int(size->x);
-        window->_height = int(size->y);
+        window->_width = int(sx);
+        window->_height = int(sy);
     }
     if (px == -1.0f && py == -1.0f) {
         if (dialog)
@@ -138,7 +151,8 @@ TScrollBarHRef BuildScrollBar(TWindow* window, const std::string& name, int id, 
     const sdXMLnode* e = FindControl(window, "scrollbarh", true, name);
     if (!e) return nullptr;
     TScrollBarHRef s = CreateScrollBar(ImageAttr(e, "image_empty"), ImageAttr(e, "image_full"),
-                                       ImageAttr(e, "image_marker"), XmlGetAttributeInt(e, "height"), id, window);
+                                       ImageAttr(e, "image_marker"), SaneInt(XmlGetAttributeInt(e, "height")), id,
+                                       window);
     float x, y;
     PosAttr(e, x, y);
     s->x = int(x);
