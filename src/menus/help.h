@@ -1,0 +1,29 @@
+// The help window ("window_help"): six pages of pictures with previous and
+// next buttons. Opens on page 1 every time.
+#pragma once
+#include <memory>
+
+#include "gui/controls.h"
+#include "gui/dialog.h"
+
+class THelp : public TDialog {
+public:
+    static constexpr int Button_OK_ID = 1;
+    static constexpr int Button_LEFT_ID = 2;
+    static constexpr int Button_RIGHT_ID = 3;
+    static constexpr int kPages = 6;
+
+    TButtonWidgetRef BUTTON_LEFT, BUTTON_RIGHT;
+    int CurrentScreen = 1;  // 1..6
+
+    THelp();
+
+    int AddedToManager() override;
+    int DePress(int id) override;
+    int OnShow() override;
+    int Draw() override;
+};
+using THelpRef = std::shared_ptr<THelp>;
+
+// Opens the help window. Called by the main menu and the pause menu.
+std::shared_ptr<THelp> ShowHelp();

@@ -1,0 +1,28 @@
+// The pause menu of a level ("window_ingamemenu"): resume, back to the main
+// menu, help, quit (asked again in a message box).
+#pragma once
+#include <memory>
+
+#include "gui/controls.h"
+#include "gui/dialog.h"
+
+class TInGameMenu : public TDialog {
+public:
+    static constexpr int Button_RESUME_ID = 1;
+    static constexpr int Button_EXIT_TO_MENU_ID = 2;
+    static constexpr int Button_QUIT_GAME_ID = 3;
+    static constexpr int Button_HELP_ID = 4;
+
+    TButtonWidgetRef BUTTON_RESUME, BUTTON_EXIT_TO_MENU;
+
+    TInGameMenu();
+
+    int AddedToManager() override;
+    int RemovedFromManager() override;
+    int OnShow() override;
+    int DePress(int id) override;
+};
+using TInGameMenuRef = std::shared_ptr<TInGameMenu>;
+
+// Pauses the level (Game->PauseGame()) and opens the pause menu over it.
+std::shared_ptr<TInGameMenu> ShowInGameMenu();

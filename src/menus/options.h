@@ -1,0 +1,66 @@
+// The options window ("window_options": sound volume slider, full-screen check
+// box, ok/cancel), the display modes, and options.dat:
+//   float32 SoundVolume, byte FullScreen (1 full screen, 0 windowed) - 5 bytes.
+#pragma once
+#include <string>
+
+#include "gui/controls.h"
+#include "gui/dialog.h"
+
+// The settings as they were when the options window opened (restored by cancel).
+extern float SavedSoundVolume;
+extern int SavedFullScreen;
+
+class TOptions : public TDialog {
+public:
+    static constexpr float DefSoundVol = 0.5f;
+    static constexpr int DefFullScreen = 1;
+    static constexpr int Button_OK_ID = 1;
+    static constexpr int Button_CANCEL_ID = 2;
+    static constexpr int CB_FullScreen_ID = 3;
+    static constexpr int Scroll_SOUND_ID = 6;
+    // Slider positions below this are silence.
+    static constexpr float kVolumeFloor = 0.03f;
+
+    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL;
+    TCheckboxRef CB_FullScreen;
+    TScrollBarHRef Scroll_Sound;
+
+    TOptions();
+
+    int AddedToManager() override;
+    int RemovedFromManager() override;
+    int OnShow() override;
+    int Draw() override;
+    int Update(float f) override;
+    int DePress(int id) override;
+    int CheckBoxChecked(int id, int state) override;
+    int ScrollBarChanged(int id, float value) override;
+    int OK();
+    int CANCEL();
+    // The menu music follows SoundVolume at once.
+    static int UpdatePlayingChannels();
+
+    // Reads options.dat into SoundVolume and FullScreen, writing the defaults
+    // first when there is none. A damaged file (wrong size, a volume outside
+    // 0..1, a flag other than 0 or 1) is copied to options.dat.bad and the
+    // defaults are used and written.
+    static int LoadOptions();
+    // Writes SoundVolume and FullScreen (atomically); 0 when it failed.
+    static int SaveOptions();
+    static int CreateDefaultConfig();
+    // Close the display and open it again full screen or as an 800x600 window,
+    // with alpha blending and the game's clear colour. 0 when no display opened.
+    static int SetFullScreen();
+    static int SetWindowed();
+
+    // Display switch used by OK; tests replace it to see the switch without a
+    // window. Null means SetFullScreen / SetWindowed.
+    static int (*SwitchDisplay)(int fullScreen);
+};
+using TOptionsRef = std::shared_ptr<TOptions>;
+
+inline constexpr const char* kOptionsFile = "options.dat";
+
+// Opens the options window. Called by the main menu's "options".
+std::shared_ptr<TOptions> ShowOptions();
