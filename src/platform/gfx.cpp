@@ -87,15 +87,15 @@ namespace {
 // Sine and cosine of an angle in degrees, exact at multiples of 90 so that a
 // quarter turn leaves no 1e-8 residue for later truncations to trip over.
 void SinCosDeg(float deg, float& s, float& c) {
-    double d = std::fmod(double(deg), 360.0);
-    if (d < 0) d += 360.0;
+    float d = std::fmod(deg, 360.0f);
+    if (d < 0) d += 360.0f;
     if (d == 0) { s = 0; c = 1; return; }
     if (d == 90) { s = 1; c = 0; return; }
     if (d == 180) { s = 0; c = -1; return; }
     if (d == 270) { s = -1; c = 0; return; }
-    const double r = d * 3.14159265358979323846 / 180.0;
-    s = float(std::sin(r));
-    c = float(std::cos(r));
+    const float r = d * (3.14159265358979323846f / 180.0f);
+    s = std::sin(r);
+    c = std::cos(r);
 }
 
 // Area of the convex polygon v clipped to the rectangle c (Sutherland-Hodgman
@@ -195,10 +195,21 @@ bool Renderer::Submit(const Pixmap* src, const Vertex v[], int n) {
 
 void Renderer::Log(DrawCall& call, bool drawn) {
     if (inText_) return;
+    // Copy the state without the font (records stay light, no reference counting).
+    ImageFontRef font = std::move(st_.font);
     call.state = st_;
-    call.state.font = nullptr;
+    st_.font = std::move(font);
     call.skipped = !drawn;
-    Record(call);
+    Record(std::move(call));
+}
+
+void Renderer::Rotation(float& s, float& c) {
+    if (st_.rotation != cachedRot_) {
+        cachedRot_ = st_.rotation;
+        SinCosDeg(cachedRot_, cachedSin_, cachedCos_);
+    }
+    s = cachedSin_;
+    c = cachedCos_;
 }
 
 bool Renderer::Quad(const Image* img, const FRect& src, float x, float y, float w, float h, float hx, float hy) {
@@ -206,7 +217,7 @@ bool Renderer::Quad(const Image* img, const FRect& src, float x, float y, float 
     if (!(w != 0) || !(h != 0) || !(st_.scaleX != 0) || !(st_.scaleY != 0)) return false;
     if (img && (!img->Source() || src.w <= 0 || src.h <= 0)) return false;
     float s, c;
-    SinCosDeg(st_.rotation, s, c);
+    Rotation(s, c);
     const float ix = c * st_.scaleX, iy = -s * st_.scaleY, jx = s * st_.scaleX, jy = c * st_.scaleY;
     const float px = x + st_.originX, py = y + st_.originY;
     const float lx[4] = {-hx, w - hx, w - hx, -hx};
@@ -360,7 +371,7 @@ void Renderer::DrawTriangle(float x0, float y0, float x1, float y1, float x2, fl
     if (Visible()) {
         // Corners are relative to the origin, scaled and rotated about it.
         float s, c;
-    SinCosDeg(st_.rotation, s, c);
+    Rotation(s, c);
         const float ix = c * st_.scaleX, iy = -s * st_.scaleY, jx = s * st_.scaleX, jy = c * st_.scaleY;
         const float px[3] = {x0, x1, x2}, py[3] = {y0, y1, y2};
         Vertex v[3];
@@ -386,7 +397,7 @@ void Renderer::DrawText(const std::u16string& text, float x, float y) {
     bool drawn = false;
     if (st_.font && !text.empty() && Visible()) {
         float s, c;
-    SinCosDeg(st_.rotation, s, c);
+    Rotation(s, c);
         const double before = fillPixels_;
         inText_ = true;
         // The glyphs go through DrawImage, which adds the origin itself.

@@ -186,7 +186,7 @@ protected:
     virtual void EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) = 0;
     virtual void EmitTriangle(const Vertex v[3], const DrawState& s) = 0;
     // High-level record of the call (only the recording back end keeps these).
-    virtual void Record(const DrawCall& call) { (void)call; }
+    virtual void Record(DrawCall&& call) { (void)call; }
     void EndFrameAccounting();
 
     DrawState st_;
@@ -207,7 +207,9 @@ private:
     // Counts the visible area and emits; false (and nothing counted) when none is visible.
     bool Submit(const Pixmap* src, const Vertex v[], int n);
     void Log(DrawCall& call, bool drawn);
+    void Rotation(float& s, float& c);  // sine and cosine of the current rotation (cached)
     bool inText_ = false;  // glyphs are part of one TEXT record
+    float cachedRot_ = 0, cachedSin_ = 0, cachedCos_ = 1;
     double fillPixels_ = 0;
     double lastFrameFill_ = 0;
     int draws_ = 0;
@@ -227,7 +229,7 @@ public:
 protected:
     void EmitQuad(const Pixmap*, const Vertex[4], const DrawState&) override {}
     void EmitTriangle(const Vertex[3], const DrawState&) override {}
-    void Record(const DrawCall& call) override { calls.push_back(call); }
+    void Record(DrawCall&& call) override { calls.push_back(std::move(call)); }
 };
 
 // The renderer in use (the display installs the OpenGL one; tests install a recorder).

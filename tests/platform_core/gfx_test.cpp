@@ -25,7 +25,7 @@ protected:
         prims.push_back({src, {v, v + 4}, s});
     }
     void EmitTriangle(const Vertex v[3], const plat::DrawState& s) override { prims.push_back({nullptr, {v, v + 3}, s}); }
-    void Record(const plat::DrawCall& c) override { calls.push_back(c); }
+    void Record(plat::DrawCall&& c) override { calls.push_back(std::move(c)); }
 };
 
 plat::ImageRef MakeImage(int w, int h, const char* name = "img") {
