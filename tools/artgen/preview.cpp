@@ -164,6 +164,54 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
         c.Raw("</svg>\n");
         ok = Render(c.Svg(), work / "preview_loading.svg", outDir / "preview_loading.png") && ok;
     }
+    // The main menu at rest, and the story map of a player at level 13.
+    {
+        Composer c(all, stage);
+        c.Draw("IMAGE_MENU_BACK", 0, 0);
+        c.Draw("IMAGE_MENU_SUN", geo::MenuSunPos.x, geo::MenuSunPos.y, geo::MenuSunScale, 1, 10);
+        c.Draw("IMAGE_MENU_ANIMAL_1", 560, geo::MenuAnimalY[0]);
+        c.Draw("IMAGE_MENU_ANIMAL_2", 200, geo::MenuAnimalY[1]);
+        c.Draw("IMAGE_MENU_ANIMAL_3", 600, geo::MenuAnimalY[2]);
+        c.Draw("IMAGE_MENU_BACK_LAYER1", 0, 0);
+        c.Draw("IMAGE_MENU_FRAME", 400 - 160, geo::MenuFrameY);
+        c.Draw("IMAGE_MENU_LOGO", 400 - 230, 0);
+        c.Draw("IMAGE_MENU_MODE1_ON", 400 - 120, 190);
+        c.Draw("IMAGE_MENU_OPTIONS", 40, 230);
+        c.Draw("IMAGE_MENU_HELP", 40, 290);
+        c.Draw("IMAGE_MENU_SCORES", 570, 230);
+        c.Draw("IMAGE_MENU_EXIT", 570, 290);
+        c.Draw("IMAGE_ORV_LOGO_NA", 650, 10);
+        for (auto* st : {&geo::StatueLeft, &geo::StatueRight}) {
+            c.Draw(st == &geo::StatueLeft ? "IMAGE_MENU_EYE_LEFT" : "IMAGE_MENU_EYE_RIGHT", st->eyePos.x, st->eyePos.y);
+            c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x + 2, st->pupil1.y - 1);
+            c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil2.x + 2, st->pupil2.y - 1);
+        }
+        ok = Render(c.Svg(), work / "preview_menu.svg", outDir / "preview_menu.png") && ok;
+    }
+    {
+        Composer c(all, stage);
+        c.Draw("IMAGE_STORY_BACK", 0, 0, 2);
+        c.Draw("IMAGE_STORY_ISLANDS", 0, 0);
+        for (int k = 0; k < 4; ++k) c.Draw(F("IMAGE_STORY_%03d", k + 1), geo::Totems[k].x, geo::Totems[k].y);
+        for (int i = 0; i < 28; ++i) {
+            double cx = geo::StoryPoints[i].x + 12, cy = geo::StoryPoints[i].y + 12;
+            int num = i + 1;
+            if (num == 9) c.Draw("IMAGE_STORY_HIGHLIGHT", cx, cy);
+            c.Draw(num == 13 ? "IMAGE_STORY_STAR" : (num < 13 ? "IMAGE_STORY_POINT" : "IMAGE_STORY_LOCKED"), cx, cy);
+            if (num <= 13)
+                for (int s = 0; s < 3; ++s)
+                    c.Draw("IMAGE_STORY_LEVELSTAR", cx + geo::LevelStarOffsets[s].x, cy + geo::LevelStarOffsets[s].y, 1,
+                           s < (num % 4) ? 1 : 0.5);
+        }
+        c.Draw("IMAGE_MENU_BUTTONBACK", 30, 530);
+        c.Draw("IMAGE_MENU_BUTTON1", 290, 525);
+        for (auto* st : {&geo::StatueLeft, &geo::StatueRight}) {
+            c.Draw(st == &geo::StatueLeft ? "IMAGE_MENU_EYE_LEFT" : "IMAGE_MENU_EYE_RIGHT", st->eyePos.x, st->eyePos.y);
+            c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x, st->pupil1.y);
+            c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil2.x, st->pupil2.y);
+        }
+        ok = Render(c.Svg(), work / "preview_map.svg", outDir / "preview_map.png") && ok;
+    }
     // Play in each skin: warm-up rising in one, a gold rush in another.
     const char* skins[] = {"dusk", "lagoon", "ember", "storm"};
     for (int si = 0; si < 4; ++si) {
