@@ -12,7 +12,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
   # the content pack
-  librsvg2-bin fluidsynth fluid-soundfont-gm fonts-dejavu-core fonts-comfortaa fonts-lobster sox
+  librsvg2-bin fluidsynth fluid-soundfont-gm fonts-dejavu-core fonts-comfortaa fonts-lobster fonts-yanone-kaffeesatz sox
 )
 
 missing=()
