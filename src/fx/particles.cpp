@@ -410,7 +410,7 @@ void TEmitter::Generate(int64_t now) {
     TimeLeft -= steps * n;
     if (stop) GenerationStop = 1;
 
-    const int64_t room = std::max<int64_t>(0, kMaxTreeParticles - *tree_);
+    const int64_t room = std::max<int64_t>(0, MaxTreeParticles - *tree_);
     spawns = std::min(spawns, room);
     for (int64_t i = 0; i < spawns; ++i) Spawn(now);
 }

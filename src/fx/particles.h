@@ -170,9 +170,12 @@ public:
     float ScaleMult = 1, AlphaMult = 1;
 
     // Limits that keep a hostile or mistaken effect file from flooding: live
-    // particles of one emitter together with all its nested children, and how
-    // deep children may nest (a carrier at the last level spawns no child).
+    // particles of one emitter together with all its nested children (spawns
+    // past it are dropped, not deferred), and how deep children may nest (a
+    // carrier at the last level spawns no child). The particle limit may be
+    // lowered, e.g. by the fuzzer, to keep runs short.
     static constexpr int kMaxTreeParticles = 10000;
+    static inline int MaxTreeParticles = kMaxTreeParticles;
     static constexpr int kMaxChildDepth = 3;
 
     // A new emitter at (x, y). A null effect gives an emitter that generates
