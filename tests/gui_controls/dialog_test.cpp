@@ -217,7 +217,7 @@ TEST_F(DialogTest, HeaderAndBodySitUnderTheTopTile) {
     }
 
     // Colours apply when set; the body keeps the header's colour when it has none.
-    dialog->mDialogHeader = u"H";
+    dialog->mDialogHeader = std::u16string(1, u'H');  // (a one-letter literal trips a false GCC warning)
     dialog->COLOR_HEADER = MakeColor(255, 0, 0);
     DrawFrame();
     EXPECT_EQ(rec->calls.back().state.r, 254);
@@ -275,7 +275,7 @@ TEST_F(DialogTest, PreferredHeightAddsInsetsHeaderAndBody) {
     dialog->LINES_FONT = font;
     dialog->mContentInsets = TRect{10, 5, 10, 7};
     EXPECT_EQ(dialog->GetPreferredHeight(244), 12);
-    dialog->mDialogHeader = u"H";
+    dialog->mDialogHeader = std::u16string(1, u'H');  // (a one-letter literal trips a false GCC warning)
     EXPECT_EQ(dialog->GetPreferredHeight(244), 32);  // + the width of "A"
     // Measured 4 pixels narrower than the text area: 220 wraps the third word.
     dialog->mDialogLines = u"AAAA BBBB CCCC";
