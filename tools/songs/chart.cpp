@@ -24,9 +24,9 @@ struct Tuning {
   double starShare;    // and this share starred
 };
 constexpr Tuning kTuning[kComplexities] = {
-    {400, 2, 650, 2, 700, 2400, 1400, 750, 2400, 0.08, 0.07},
-    {250, 3, 360, 1, 550, 1500, 850, 600, 2200, 0.11, 0.09},
-    {150, 4, 0, 0, 450, 900, 480, 480, 2000, 0.14, 0.11},
+    {400, 2, 650, 2, 700, 2400, 1400, 750, 1900, 0.08, 0.07},
+    {250, 3, 360, 1, 550, 1500, 850, 600, 1800, 0.11, 0.09},
+    {150, 4, 0, 0, 450, 900, 480, 480, 1700, 0.14, 0.11},
 };
 
 constexpr int kFirstNoteMs = 3000;
@@ -301,12 +301,30 @@ Chart MakeChart(const LeadPart& lead) {
     // Bonuses in the empty stretches, well away from the notes around them.
     std::vector<ChartEvent> extra;
     int firstMs = ev.empty() ? 0 : msOf(ev.front().tick);
+    int lastBonus = -100000;
     for (size_t i = 0; i + 1 < ev.size(); ++i) {
-      int a = msOf(ev[i].tick + (ev[i].vel >= 90 && ev[i].vel <= 120 ? ev[i].len : 0));
+      bool isLong = ev[i].vel >= 90 && ev[i].vel <= 120;
+      int start = msOf(ev[i].tick);
       int b = msOf(ev[i + 1].tick);
+      // The lead seldom rests, but its long cadence notes can give up their
+      // last moments to a bonus: the note ends early and the bonus rides in
+      // the space.
+      if (isLong && b - start - tu.longMinMs >= tu.bonusGapMs && start - lastBonus > 20000) {
+        int end = std::max(start + tu.longMinMs, b - tu.bonusGapMs);
+        ev[i].len = ticksOf(end - start);
+        lastBonus = start;
+      }
+      int a = msOf(ev[i].tick + (isLong ? ev[i].len : 0));
       if (b - a >= tu.bonusGapMs && a > firstMs) {
+        // A bonus travels faster than the notes, so it is released later
+        // than notes due just after it. A melody opening right after it
+        // must have its notes released after the bonus, or the bonus would
+        // come between two links of the chain.
+        double at = (a + b) / 2.0;
+        if (ev[i + 1].vel > 30 && ev[i + 1].vel < 60) at = std::min(at, b - 1300.0);
+        if (at - a < 800) continue;
         ChartEvent bonus;
-        bonus.tick = ticksOf((a + b) / 2.0);
+        bonus.tick = ticksOf(at);
         bonus.note = kBonus;
         bonus.vel = 64;
         extra.push_back(bonus);
