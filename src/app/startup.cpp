@@ -49,6 +49,7 @@ void LoadMenuResources() {
 }
 
 int TApp::Init() {
+    InstallEffectLoader();  // effect files are read by the effects layer
     LoadResourceList("res.xml");
     ResManager->LoadScope("Init");
     BindInitResources();
