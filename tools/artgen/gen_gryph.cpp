@@ -278,14 +278,16 @@ void GenGryph(Pack& p) {
         p.Svg("gryph/hint_3.png", Doc(geo::HintWindowRect[2], geo::HintWindowRect[3],
                                       Hint("Starred notes: CLICK as you catch them to warm up the idols!", i3, d3), d3));
     }
-    // On-screen messages 1-6, each centred on x 400 from its position.
+    // On-screen messages 1-6, each centred on x 400 from its position. The
+    // chart generator places them: 1 at the start, 2 at a chorus, 3 at a solo,
+    // 4 at a bridge, 5 at the last chorus, 6 before the end.
     struct Msg {
         const char* text;
         int h;
         double size;
     };
-    const Msg msgs[6] = {{"Get ready!", 84, 62}, {"Melody!", 60, 46}, {"Go!", 56, 44},
-                         {"Frets!", 56, 42},     {"Finale!", 60, 46}, {"Star shower!", 76, 52}};
+    const Msg msgs[6] = {{"Get ready!", 84, 62}, {"Chorus!", 60, 46},      {"Solo!", 56, 44},
+                         {"Bridge", 56, 42},     {"Last chorus!", 60, 40}, {"Big finish!", 76, 52}};
     for (int i = 0; i < 6; ++i) {
         int w = int(std::lround((400 - geo::MessagesPos[i].x) * 2));
         p.Svg(F("gryph/message_%d.png", i + 1), Message(msgs[i].text, w, msgs[i].h, msgs[i].size));
