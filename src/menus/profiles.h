@@ -57,7 +57,7 @@ public:
 };
 using TGameDataRef = std::shared_ptr<TGameData>;
 
-class TUser : public TStdIO {
+class TUser : public TStdIO, public std::enable_shared_from_this<TUser> {
 public:
     static constexpr int CURRENT_USER = 1;
     static constexpr int GAME_DATA_START = 2;

@@ -1,0 +1,76 @@
+#include "menus/ingame.h"
+
+#include "app/globals.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "game/hooks.h"
+#include "game/level.h"
+#include "gui/layout.h"
+#include "menus/help.h"
+#include "menus/users.h"
+#include "platform/input.h"
+
+namespace {
+TGame* PlayingGame() { return Game ? Game.get() : CurrentGame; }
+}  // namespace
+
+TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }
+
+int TInGameMenu::AddedToManager() {
+    BuildStatics(this, "");
+    BUTTON_RESUME = BuildButton(this, "resume", Button_RESUME_ID, 1);
+    BUTTON_EXIT_TO_MENU = BuildButton(this, "exit_to_menu", Button_EXIT_TO_MENU_ID, 1);
+    BuildButton(this, "quitgame", Button_QUIT_GAME_ID, 1);
+    BuildButton(this, "help", Button_HELP_ID, 1);
+    return TDialog::AddedToManager();
+}
+
+int TInGameMenu::RemovedFromManager() {
+    TDialog::RemovedFromManager();
+    plat::GetInput().FlushKeys();
+    return 0;
+}
+
+int TInGameMenu::OnShow() {
+    PlayGameSound(SOUND_MENU_DIALOGOPEN);
+    return 0;
+}
+
+int TInGameMenu::DePress(int pressed) {
+    auto self = weak_from_this().lock();
+    auto close = [&] {
+        if (self && WidgetManager->Contains(self.get())) WidgetManager->RemoveWidget(self);
+    };
+    switch (pressed) {
+        case Button_RESUME_ID:
+            if (TGame* g = PlayingGame()) g->ResumeGame();
+            close();
+            break;
+        case Button_EXIT_TO_MENU_ID:
+            if (TGame* g = PlayingGame()) g->ExitToMainMenu();
+            close();
+            break;
+        case Button_HELP_ID:
+            ShowHelp();  // over the pause menu, which stays open
+            break;
+        case Button_QUIT_GAME_ID: {
+            // The same question as the main menu's quit.
+            TMessageBoxRef box = ShowMessageBox(this, GetString(62), 2, GetString(60), GetString(61));
+            BuildStatics(box.get(), "window_exit");
+            break;
+        }
+        case TMessageBox::Button_1_ID:
+            hooks::Terminate();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+std::shared_ptr<TInGameMenu> ShowInGameMenu() {
+    auto menu = std::make_shared<TInGameMenu>();
+    if (TGame* g = PlayingGame()) g->PauseGame();
+    SetupWindow(menu);
+    return menu;
+}
