@@ -1,0 +1,157 @@
+#include "game/bat.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "fx/bindings.h"
+#include "game/gryph.h"
+#include "game/hooks.h"
+#include "game/level.h"
+#include "platform/input.h"
+
+TCurveValueRef PickScale = TCurveValue::Create(1, 1, 2);
+TCurveValueRef BadgeScale = TCurveValue::Create(1, 1, 10);
+
+namespace {
+
+const plat::ImageRef* const kLightImages[5] = {&IMAGE_GRYPH_LINE_LIGHT_1, &IMAGE_GRYPH_LINE_LIGHT_2,
+                                               &IMAGE_GRYPH_LINE_LIGHT_3, &IMAGE_GRYPH_LINE_LIGHT_4,
+                                               &IMAGE_GRYPH_LINE_LIGHT_5};
+const plat::ImageRef* const kBadImages[5] = {&IMAGE_GRYPH_LINE_BAD_1, &IMAGE_GRYPH_LINE_BAD_2,
+                                             &IMAGE_GRYPH_LINE_BAD_3, &IMAGE_GRYPH_LINE_BAD_4,
+                                             &IMAGE_GRYPH_LINE_BAD_5};
+// The keys that put the pick straight on a line, left to right.
+constexpr int kLineKeys[5] = {'X', 'C', 'V', 'N', 'M'};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TLineLight
+
+std::shared_ptr<TLineLight> TLineLight::Create(int i) {
+    auto l = std::make_shared<TLineLight>();
+    const int k = std::clamp(i, 0, 4);
+    l->Image = *kLightImages[k];
+    l->ImageBad = *kBadImages[k];
+    l->pos = CreateVector(geo::LineLightPos[k].x, geo::LineLightPos[k].y);
+    return l;
+}
+
+int TLineLight::Update(float f) {
+    alpha = ApproachStep(alpha, alphaDef, f, 30);
+    // A miss shows at full strength for 400 ms, then fades.
+    if (GameTime - float(BadStart) > 400) BadAlpha = ApproachStep(BadAlpha, 0, f, 30);
+    return 0;
+}
+
+int TLineLight::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetAlpha(BadAlpha);
+    if (ImageBad) g.DrawImage(ImageBad.get(), pos->x, pos->y);
+    g.SetAlpha((1 - BadAlpha) * alpha);
+    if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
+    PopGraphicsState();
+    return 0;
+}
+
+int TLineLight::Impulse(float a) {
+    alpha = a;
+    return 0;
+}
+
+int TLineLight::ImpulseBad() {
+    BadAlpha = 1;
+    BadStart = int(GameTime);
+    return 0;
+}
+
+// ---------------------------------------------------------------- TBat
+
+TBat::TBat() {
+    for (int i = 0; i < 5; ++i) LineLight[size_t(i)] = TLineLight::Create(i);
+    Image = IMAGE_GRYPH_BAT_MAIN;
+    LineNum = 1;
+    UpdatePosition();
+    mx = ToPos->x;
+    pos = CreateVector(ToPos->x, ToPos->y);
+}
+
+int TBat::UpdatePosition() {
+    time = geo::CatchTime;
+    const geo::Point p = geo::ItemPos(LineNum, geo::CatchTime);
+    ToPos = CreateVector(p.x, p.y);
+    scale = geo::ItemScale(geo::CatchTime);
+    return 0;
+}
+
+int TBat::LineOfX(float& x) {
+    if (x <= geo::PickLineLimits[0]) {
+        x = std::max(x, geo::PickMinX);
+        return 0;
+    }
+    if (x <= geo::PickLineLimits[1]) return 1;
+    if (x <= geo::PickLineLimits[2]) return 2;
+    if (x <= geo::PickLineLimits[3]) return 3;
+    x = std::min(x, geo::PickMaxX);
+    return 4;
+}
+
+int TBat::Update(float f) {
+    auto& in = plat::GetInput();
+    // The pointer is put back in the middle every frame, so its offset from
+    // there is this frame's motion.
+    const float dx = in.MouseX() - float(plat::kScreenW / 2);
+    mx += dx * 1.2f;
+    const int line = LineOfX(mx);
+    for (int k = 0; k < 5; ++k)
+        if (in.KeyDown(kLineKeys[k])) mx = geo::PickKeyX[k];
+    if (line != LineNum) {
+        LineNum = line;
+        LineLight[size_t(line)]->Impulse(0.6f);
+    }
+    pos->x += (mx - pos->x) / 3.0f;
+    in.MoveMouse(float(plat::kScreenW / 2), float(plat::kScreenH / 2));
+
+    const float R = CurrentGryph ? CurrentGryph->Razogrev : 0.0f;
+    if (CurrentGryph && R >= float(CurrentGryph->Razogrev4)) {
+        Image = IMAGE_GRYPH_BAT_GOLD;
+        DrawMult = 4;
+        hooks::PrizesSendEvent("x4");
+    } else if (CurrentGryph && R >= float(CurrentGryph->Razogrev3)) {
+        Image = IMAGE_GRYPH_BAT_SILVER;
+        DrawMult = 2;
+        hooks::PrizesSendEvent("x2");
+    } else {
+        Image = IMAGE_GRYPH_BAT_MAIN;
+        DrawMult = 0;
+    }
+
+    BadgeScale->Update(f);
+    PickScale->Update(f);
+    // The pulse rises fast and sinks slowly.
+    if (PickScale->dist > 1 && PickScale->ValueAchieved()) {
+        PickScale->dist = 1;
+        PickScale->curve = 10;
+    }
+    for (auto& l : LineLight) l->Update(f);
+    return 0;
+}
+
+int TBat::draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetScale(PickScale->value, PickScale->value);
+    if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
+    g.SetScale(1, 1);
+    PopGraphicsState();
+    for (auto& l : LineLight) l->Draw();
+    if (DrawMult == 2 || DrawMult == 4) {
+        PushGraphicsState();
+        g.SetScale(BadgeScale->value, BadgeScale->value);
+        const plat::ImageRef& badge = DrawMult == 2 ? IMAGE_GRYPH_BAT_X2 : IMAGE_GRYPH_BAT_X4;
+        if (badge) g.DrawImage(badge.get(), pos->x, pos->y);
+        PopGraphicsState();
+    }
+    return 0;
+}

@@ -1,0 +1,443 @@
+#include "game/gryph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/globals.h"
+#include "data/xml.h"
+#include "fx/bindings.h"
+#include "fx/impulse.h"
+#include "game/bat.h"
+#include "game/display.h"
+#include "game/hooks.h"
+#include "game/level.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+const plat::ImageRef* const kMessageImages[6] = {&IMAGE_MESSAGE_1, &IMAGE_MESSAGE_2, &IMAGE_MESSAGE_3,
+                                                 &IMAGE_MESSAGE_4, &IMAGE_MESSAGE_5, &IMAGE_MESSAGE_6};
+
+void DrawAt(const plat::ImageRef& img, const TVectorRef& p) {
+    if (img && p) plat::Gfx().DrawImage(img.get(), p->x, p->y);
+}
+
+}  // namespace
+
+float ApproachStep(float v, float target, float f, float d) {
+    if (!(d > 0)) return target;
+    const float k = std::min(f / d, 1.0f);
+    return v + k * (target - v);
+}
+
+TGryph::TGryph() {
+    CurrentGryph = this;
+    for (const geo::Point& p : geo::MessagesPos) MessagesPos.push_back(CreateVector(p.x, p.y));
+    MessagesAlpha = TCurveValue::Create(0, 0, 10);
+    LinesLightAlpha = TCurveValue::Create(0, 0, 20);
+    LightSFXAlpha = TCurveValue::Create(0, 0, 20);
+    BlueSkyAlpha = TCurveValue::Create(0, 0, 20);
+    // The impulses along the neck start from the pick's line and run behind the items.
+    ImpulseHost.PickLine = [] { return CurrentBat ? CurrentBat->LineNum : 2; };
+    ImpulseHost.AddBackEmitter = [](const TEmitterRef& e) {
+        if (CurrentGryph && e) CurrentGryph->EmittersBack.push_back(e);
+    };
+}
+
+TGryph::~TGryph() {
+    if (CurrentGryph == this) {
+        CurrentGryph = nullptr;
+        ImpulseHost = ImpulseNeck{};
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
+    LoadError.clear();
+    const std::string path = "media\\songs\\" + song + "\\";
+
+    MIDI = std::make_shared<TMidiFile>();
+    MIDI->Diagnostics = nullptr;  // the per-note listing is for the chart tools
+    MIDI->Load(path + "notes.mid", complexity);
+    if (!MIDI->Error.empty()) {
+        // A chart that cannot be read would give a level with nothing to play
+        // that "completes" when its music ends; refuse it instead.
+        LoadError = "The song \"" + song + "\" cannot be played: its chart (notes.mid) is missing or unreadable.";
+        MIDI.reset();
+        return false;
+    }
+    hooks::LoadingScreen(35);
+    CurrentLevelStat = std::make_shared<TLevelStat>();
+
+    if (!reuseSounds || !GuitarSound || !SongSound) {
+        GuitarSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "guitar.ogg"), false);
+        hooks::LoadingScreen(67);
+        SongSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "song.ogg"), false);
+    }
+    if (!GuitarSound || !SongSound) {
+        LoadError = "The song \"" + song + "\" cannot be played: its music (" +
+                    std::string(!GuitarSound ? "guitar.ogg" : "song.ogg") + ") is missing or unreadable.";
+        MIDI.reset();
+        GuitarSound.reset();
+        SongSound.reset();
+        return false;
+    }
+    hooks::LoadingScreen(100);
+
+    auto& audio = plat::GetAudio();
+    GuitarChannel = audio.PlaySound(GuitarSound, nullptr, true);
+    SongChannel = audio.PlaySound(SongSound, nullptr, true);
+    if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
+    if (SongChannel) SongChannel->SetVolume(SoundVolume);
+    if (GuitarChannel) GuitarChannel->Resume();
+    if (SongChannel) SongChannel->Resume();
+
+    RazogrevList.clear();
+    hooks::ResetGameClock();
+    StartTime = int(GameTime);
+    SongTime = 0;
+    // Times kept from an earlier level belong to that level's clock, which
+    // has just restarted at 0; compared with the new clock they would stall
+    // the warm-up decay or hand out a free click.
+    RazogrevLastMinus = 0;
+    GOldRushLastTime = 0;
+    ErrorTime = 0;
+    MouseUppTime = 0;
+    MouseDowned = 0;
+
+    MouseUpped = 0;
+    GryphLightNoteAlpha = GryphLightAlpha = GryphLightDist = YellowSkyAlpha = Razogrev = 0;
+    MultGlaza1 = MultGlaza2 = MultGlaza3 = 0;
+    LinesLightAlpha = TCurveValue::Create(0, 0, 20);
+    LightSFXAlpha = TCurveValue::Create(0, 0, 20);
+    BlueSkyAlpha = TCurveValue::Create(0, 0, 20);
+    MessagesImage.reset();
+    LastItem.reset();
+    UnpauseEmitters();
+
+    CurrentBat = std::make_shared<TBat>();
+    CurrentBat->UpdatePosition();
+    plat::GetInput().ShowPointer(false);
+    return true;
+}
+
+bool TGryph::LoadGlazPos(const std::string& skin) {
+    sdXMLnodeRef doc = XmlOpen("media/skins.xml");
+    const sdXMLnode* entry = nullptr;
+    for (const sdXMLnode* n = doc ? doc->firstchild : nullptr; n; n = n->NextNode)
+        if (n->Tag == "skin" && XmlGetAttribute(n, "id") == skin) {
+            entry = n;
+            break;
+        }
+    if (!entry) {
+        hooks::Fatal("Not found glaz position for skin: " + skin);
+        return false;
+    }
+    // An eye the entry does not place is simply not drawn.
+    Glaz1_1 = XmlGetAttributeVector(entry, "glaz1_1");
+    Glaz1_2 = XmlGetAttributeVector(entry, "glaz1_2");
+    Glaz2_1 = XmlGetAttributeVector(entry, "glaz2_1");
+    GLaz2_2 = XmlGetAttributeVector(entry, "glaz2_2");
+    return true;
+}
+
+// ---------------------------------------------------------------- release
+
+int TGryph::GetItemType(const TMidiNote& note, float& speed) const {
+    if (note.note >= MIDI_LINE_FIRST && note.note <= MIDI_LINE_LAST) {
+        speed = LevelSpeed;
+        return ITEM_NOTE;
+    }
+    if (note.note == MIDI_FRET) {
+        speed = LevelSpeed;
+        return ITEM_FRET;
+    }
+    if (note.note == MIDI_BONUS) {
+        speed = TBonus50::gSpeedCoef;
+        return ITEM_BONUS50;
+    }
+    return 0;
+}
+
+float TGryph::ReleaseTime(const TMidiNote& note, float speed) const {
+    return float(note.StartTime) - float(GryphTime) / speed;
+}
+
+TItemRef TGryph::AddNote(const TMidiNoteRef& n) {
+    TNoteRef note = TNote::Create(n->note - MIDI_LINE_FIRST, n->single, float(n->Length), n->Starred);
+    if (auto* last = dynamic_cast<TNote*>(LastItem.get()); last && last->single == 0 && n->StartLine == 0 &&
+                                                            n->single == 0)
+        note->SetPrevious(LastItem);
+    return note;
+}
+
+int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
+    TItemRef item;
+    switch (kind) {
+        case ITEM_NOTE: item = AddNote(n); break;
+        case ITEM_FRET: item = TFret::Create(); break;
+        case ITEM_BONUS50: item = TBonus50::Create(); break;
+        default: return 0;
+    }
+    if (kind != ITEM_BONUS50 && CurrentLevelStat) CurrentLevelStat->NotesAll += 1;
+    // An event due before an item could travel the whole neck (the start of a
+    // song) starts further down, where it would be by now.
+    const int lead = int(float(n->StartTime) - float(GryphTime) / speed);
+    if (lead < 0) item->time = float(-lead / 30) * speed;
+    item->MidiNote = n;
+    item->owner = this;
+    LastItem = item;
+    Items.insert(Items.begin(), item);
+    return 0;
+}
+
+void TGryph::ReleaseEvents() {
+    if (!MIDI) return;
+    auto& notes = MIDI->notes;
+    size_t w = 0;
+    for (size_t r = 0; r < notes.size(); ++r) {
+        TMidiNoteRef n = notes[r];
+        bool released = false;
+        float speed = 1.0f;
+        const int kind = GetItemType(*n, speed);
+        if (kind > 0 && float(SongTime) >= ReleaseTime(*n, speed)) {
+            AddItem(n, kind, speed);
+            released = true;
+        } else if (n->note == MIDI_LIGHT && SongTime >= n->StartTime) {
+            LightSFXAlpha->value = float(n->velocity) / 100.0f;
+            released = true;
+        }
+        if (!released) {
+            if (w != r) notes[w] = std::move(notes[r]);
+            ++w;
+        }
+    }
+    notes.resize(w);
+}
+
+// ---------------------------------------------------------------- update
+
+void TGryph::UpdateItems(float f) {
+    for (size_t i = 0; i < Items.size();) {
+        TItemRef item = Items[i];
+        item->Update(f);
+        if (CanPickUpItem(*item)) PickUpItem(*item);
+        if (item->time > 83 && item->SongError == 0 && item->PickUpStarted == 0) ErrorPick(*item);
+        if (item->PickUpStarted == 1 && item->IsOut == 0 && item->PickUpEnded == 0 && CurrentBat) {
+            const int line = std::clamp(CurrentBat->LineNum, 0, 4);
+            CurrentBat->LineLight[size_t(line)]->Impulse(1.0f);
+        }
+        if (item->IsOut) {
+            item->Remove();
+            Items.erase(Items.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+static void UpdateEmitterList(std::vector<TEmitterRef>& list, float f) {
+    for (size_t i = 0; i < list.size(); ++i) list[i]->Update(f);
+    std::erase_if(list, [](const TEmitterRef& e) { return !e || e->Death; });
+}
+
+void TGryph::UpdateDisplayValues(float f) {
+    const float R = Razogrev;
+    GryphLightNoteAlpha = ApproachStep(GryphLightNoteAlpha, 0, f, 5);
+    if (GryphLightNoteAlpha > 3) GryphLightNoteAlpha = 3;
+    GryphLightDist = R / float(Razogrev2) * 0.75f + GryphLightNoteAlpha / 3.0f * 0.4f;
+    GryphLightAlpha = ApproachStep(GryphLightAlpha, GryphLightDist, f, 20);
+    const float yellow = R >= float(Razogrev3) ? (R - float(Razogrev3)) / float(Razogrev4 - Razogrev3) : 0.0f;
+    YellowSkyAlpha = ApproachStep(YellowSkyAlpha, yellow, f, 20);
+    MultGlaza1 = ApproachStep(MultGlaza1, R / float(Razogrev2), f, 20);
+    const float g2 = R >= float(Razogrev2) ? (R - float(Razogrev2)) / float(Razogrev3 - 5 - Razogrev2) : 0.0f;
+    MultGlaza2 = ApproachStep(MultGlaza2, g2, f, 20);
+    const float g3 =
+        R >= float(Razogrev2 + 5) ? (R - float(Razogrev2 + 5)) / float(Razogrev3 - (Razogrev2 + 5)) : 0.0f;
+    MultGlaza3 = ApproachStep(MultGlaza3, g3, f, 20);
+    BlueSkyAlpha->dist = R >= float(Razogrev2) ? (R - float(Razogrev2)) / float(Razogrev3 - Razogrev2) : 0.0f;
+    BlueSkyAlpha->Update(f);
+    LinesLightAlpha->Update(f);
+    LightSFXAlpha->Update(f);
+    MessagesAlpha->Update(f);
+    if (MessagesAlpha->ValueAchieved()) MessagesImage.reset();
+}
+
+int TGryph::Update(float f) {
+    SongTime = int(GameTime - float(StartTime));
+    if (MIDI && MIDI->notes.empty() && Items.empty()) hooks::PrizesSendEvent("notesended");
+    ReleaseEvents();
+    UpdateItems(f);
+    UpdateEmitterList(Emitters, f);
+    UpdateEmitterList(EmittersBack, f);
+    if (CurrentBat) CurrentBat->Update(f);
+    TrackMouseButton();
+    UpdateRazogrev(f);
+    UpdateDisplayValues(f);
+    TImpulseEffectController::Update(f);
+    const bool guitar = GuitarChannel && GuitarChannel->Playing();
+    const bool song = SongChannel && SongChannel->Playing();
+    if (!guitar && !song && MIDI && CurrentGame) CurrentGame->LevelComplete();
+    return 0;
+}
+
+// ---------------------------------------------------------------- pause, stop
+
+int TGryph::Pause() {
+    if (GuitarChannel) GuitarChannel->Pause();
+    if (SongChannel) SongChannel->Pause();
+    plat::GetInput().ShowPointer(true);
+    SetEnable(0);
+    for (auto& e : Emitters) e->Pause = 1;
+    for (auto& e : EmittersBack) e->Pause = 1;
+    for (auto& item : Items)
+        if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Pause();
+    return 0;
+}
+
+void TGryph::UnpauseEmitters() {
+    const int64_t now = int64_t(plat::Millisecs());
+    for (auto* list : {&Emitters, &EmittersBack})
+        for (auto& e : *list) {
+            e->Pause = 0;
+            e->OldTime = now;
+        }
+}
+
+int TGryph::Resume() {
+    for (auto& item : Items)
+        if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Resume();
+    plat::GetInput().ShowPointer(false);
+    plat::GetInput().MoveMouse(400, 300);
+    UnpauseEmitters();
+    SetEnable(1);
+    if (GuitarChannel) GuitarChannel->Resume();
+    if (SongChannel) SongChannel->Resume();
+    return 0;
+}
+
+int TGryph::StopGame() {
+    MIDI.reset();
+    if (GuitarChannel) GuitarChannel->Stop();
+    if (SongChannel) SongChannel->Stop();
+    GuitarChannel.reset();
+    SongChannel.reset();
+    CurrentBat.reset();
+    // Remove() stops a held long note's sound with the level.
+    for (auto& item : Items) item->Remove();
+    Items.clear();
+    LastItem.reset();
+    plat::GetInput().ShowPointer(true);
+    return 0;
+}
+
+// ---------------------------------------------------------------- drawing
+
+int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
+    const uint32_t ms = plat::Millisecs();
+    if (Razogrev >= float(Razogrev2))
+        mult = std::min(mult, 1.0f) * 0.7f +
+               std::sin((float(ms % 3600000u) / 10.0f + float(phase) * 50.0f) * kDegToRad) * 0.3f;
+    mult = std::min(mult, 1.0f);
+    if (mult <= 0) return 0;  // nothing to show: no eye is drawn
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetAlpha(0.8f * mult);
+    g.SetScale(geo::EyeFxScale, geo::EyeFxScale);
+    const TVectorRef* eyes[4] = {&Glaz1_1, &Glaz1_2, &Glaz2_1, &GLaz2_2};
+    if (withFx2)
+        for (auto* e : eyes) DrawAt(IMAGE_GRYPH_EYE_FX2, *e);
+    if (withFx1) {
+        g.SetRotation(float((ms / 60) % 360));
+        g.SetAlpha(0.75f * mult);
+        for (auto* e : eyes) DrawAt(IMAGE_GRYPH_EYE_FX1, *e);
+    }
+    PopGraphicsState();
+    return 0;
+}
+
+int TGryph::DrawMessages() {
+    if (MIDI)
+        for (const TMidiNoteRef& m : MIDI->Messages) {
+            // Messages are numbered 1 to 6; other numbers have no picture.
+            if (m->velocity < 1 || m->velocity > 6) continue;
+            if (m->StartTime <= SongTime && SongTime <= m->StartTime + m->Length) {
+                MessagesAlpha->value = 1;
+                if (!MessagesImage) {
+                    MessagesImage = *kMessageImages[m->velocity - 1];
+                    MessagesCurrentPos = MessagesPos[size_t(m->velocity - 1)];
+                }
+            }
+        }
+    if (MessagesImage && MessagesCurrentPos) {
+        auto& g = plat::Gfx();
+        PushGraphicsState();
+        g.SetAlpha(MessagesAlpha->value);
+        g.DrawImage(MessagesImage.get(), MessagesCurrentPos->x, MessagesCurrentPos->y);
+        PopGraphicsState();
+    }
+    return 0;
+}
+
+int TGryph::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetScale(geo::SkyScale, geo::SkyScale);
+    g.SetAlpha(1);
+    g.DrawImage(IMAGE_BACK_MAIN.get(), 0, 0);
+    g.SetAlpha(BlueSkyAlpha->value);
+    g.DrawImage(IMAGE_BACK_BLUESKY.get(), 0, 0);
+    g.SetAlpha(YellowSkyAlpha);
+    g.DrawImage(IMAGE_BACK_YELLOWSKY.get(), 0, 0);
+    g.SetAlpha(1);
+    g.SetScale(1, 1);
+
+    DrawGlaza(MultGlaza1, 1, 1, 1);
+
+    if (Razogrev >= float(GoldRushStart)) {
+        g.SetBlend(plat::BLEND_ALPHA);
+        g.SetRotation(float((plat::Millisecs() / 20) % 360));
+        g.SetScale(geo::GoldFlareScale, geo::GoldFlareScale);
+        g.DrawImage(IMAGE_GRYPH_GOLD_FLARE.get(), geo::GoldFlarePos.x, geo::GoldFlarePos.y);
+        g.SetScale(1, 1);
+        g.SetRotation(0);
+    }
+
+    g.DrawImage(IMAGE_GRYPH_BACK.get(), 0, 0);
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetAlpha(GryphLightAlpha);
+    g.DrawImage(IMAGE_GRYPH_LIGHT.get(), 0, 0);
+    g.SetAlpha(1);
+
+    DrawGlaza(MultGlaza2, 1, 0, 2);
+    DrawGlaza(MultGlaza3, 0, 1, 3);
+
+    g.SetAlpha(LightSFXAlpha->value);
+    g.DrawImage(IMAGE_GRYPH_LIGHTSFX.get(), geo::LightSfxPos.x, geo::LightSfxPos.y);
+
+    g.SetAlpha(LinesLightAlpha->value);
+    g.SetScale(geo::SkyScale, geo::SkyScale);
+    g.SetBlend(plat::BLEND_LIGHT);
+    g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
+    g.SetScale(1, 1);
+    g.SetAlpha(1);
+    g.SetBlend(plat::BLEND_ALPHA);
+
+    for (size_t i = 0; i < EmittersBack.size(); ++i) EmittersBack[i]->Draw();
+
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetAlpha(1);
+    for (size_t i = 0; i < Items.size(); ++i) Items[i]->Draw();
+    if (CurrentBat) CurrentBat->draw();
+    DrawMessages();
+    for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
+    PopGraphicsState();
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The neck: the playfield of a level. It loads a song (chart and two music
+// tracks), releases the chart's events onto the neck as the song time reaches
+// them, moves, catches and draws the items, keeps the warm-up level that the
+// stars and frets raise, and draws the skies, eyes and lights it calls for.
+// The song time is the game clock since the level started; the clock and the
+// music stop together during a pause, which keeps them in step.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/values.h"
+#include "fx/curves.h"
+#include "fx/particles.h"
+#include "game/items.h"
+#include "game/midi.h"
+#include "gui/widget.h"
+#include "platform/sound.h"
+
+// One entry of the warm-up list.
+struct TRazogrevValue {
+    int value = 0;
+    static TRazogrevValue Create(int value) { return TRazogrevValue{value}; }
+};
+
+class TGryph : public TWidget {
+public:
+    static constexpr int ITEM_NOTE = 1;
+    static constexpr int ITEM_FRET = 2;
+    static constexpr int ITEM_BONUS50 = 3;
+
+    std::vector<TItemRef> Items;  // newest first
+    std::shared_ptr<TMidiFile> MIDI;
+    int StartTime = 0;
+    int SongTime = 0;
+    int ErrorTime = 0;
+    TItemRef LastItem;
+    plat::ChannelRef SongChannel, GuitarChannel;
+    plat::SoundRef SongSound, GuitarSound;
+    int MouseUpped = 0;
+    int MouseUppTime = 0;
+    int MouseDowned = 0;
+    float GryphLightAlpha = 0;
+    float GryphLightDist = 0;
+    float GryphLightNoteAlpha = 0;
+    TCurveValueRef LinesLightAlpha;
+    TCurveValueRef LightSFXAlpha;
+    float Razogrev = 0;
+    std::vector<TRazogrevValue> RazogrevList;  // oldest first
+    int RazogrevLastMinus = 0;
+    int GOldRushLastTime = 0;
+    int Razogrev2 = 20;
+    int Razogrev3 = 30;
+    int Razogrev4 = 40;
+    int GoldRushStart = 40;
+    float YellowSkyAlpha = 0;
+    float MultGlaza1 = 0, MultGlaza2 = 0, MultGlaza3 = 0;
+    TCurveValueRef BlueSkyAlpha;
+    int GryphTime = geo::GryphTime;
+    std::vector<TVectorRef> MessagesPos;
+    TCurveValueRef MessagesAlpha;
+    plat::ImageRef MessagesImage;
+    TVectorRef MessagesCurrentPos;
+    TVectorRef Glaz1_1, Glaz1_2, Glaz2_1, GLaz2_2;
+    std::vector<TEmitterRef> EmittersBack;
+
+    // Why the last Load failed (empty after a good one).
+    std::string LoadError;
+
+    TGryph();
+    ~TGryph() override;
+
+    // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
+    // and nothing playing) when the chart or a track is missing or unreadable.
+    bool Load(const std::string& song, int complexity, int reuseSounds);
+    int Update(float f) override;
+    int Draw() override;
+    int Pause();
+    int Resume();
+    int StopGame();
+    // Reads the eye positions of a skin from media/skins.xml. False when the
+    // skin has no entry (after the fatal message).
+    bool LoadGlazPos(const std::string& skin);
+
+    int GetItemType(const TMidiNote& note, float& speed) const;
+    int AddItem(const TMidiNoteRef& note, int kind, float speed);
+    TItemRef AddNote(const TMidiNoteRef& note);
+
+    // The catching rules.
+    int CanPickUpItem(TItem& item);
+    int PickUpItem(TItem& item);
+    int ErrorPick(TItem& item);
+
+    int DrawMessages();
+    int DrawGlaza(float mult, int withFx1, int withFx2, int phase);
+
+    // Pieces of Update, in its order.
+    void ReleaseEvents();
+    void UpdateItems(float f);
+    void TrackMouseButton();
+    void UpdateRazogrev(float f);
+    void UpdateDisplayValues(float f);
+
+    // A press waiting to be used, or a release less than 300 ms ago.
+    bool ClickAvailable() const;
+    void UseClick();
+    void AddRazogrev(int value);
+    void RemoveOldestRazogrev(int count);
+    // The time a chart event is released onto the neck (ms of song time).
+    float ReleaseTime(const TMidiNote& note, float speed) const;
+
+private:
+    void UnpauseEmitters();
+};
+
+// v moved towards target by f / d of the distance; a frame long enough to
+// overshoot lands on the target instead.
+float ApproachStep(float v, float target, float f, float d);

@@ -1,0 +1,201 @@
+#include "game/level.h"
+
+#include <cstdio>
+
+#include "app/globals.h"
+#include "data/resources.h"
+#include "fx/bindings.h"
+#include "game/bat.h"
+#include "game/display.h"
+#include "game/gryph.h"
+#include "platform/input.h"
+#include "platform/stream.h"
+
+TGameRef Game;
+TGame* CurrentGame = nullptr;
+std::string CurrentSkin;
+TLevelStatRef CurrentLevelStat;
+TGryph* CurrentGryph = nullptr;
+std::shared_ptr<TBat> CurrentBat;
+THintWindow* CurrentHintWindow = nullptr;
+
+void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
+    stat.StarsForLevel = 0;
+    if (stat.NotesAll <= 0) {
+        // Nothing was released to catch: no accuracy to speak of, and the
+        // score thresholds (per note caught) would hand out stars for bonuses.
+        stat.Accuracy = 0;
+        return;
+    }
+    stat.Accuracy = int(double(stat.NotesCount) / double(stat.NotesAll) * 100.0);
+    // Each test stands alone: a high score earns stars even at low accuracy.
+    if (stat.Accuracy > 50) stat.StarsForLevel = 1;
+    if (points > stat.NotesCount * (complexity * 100)) stat.StarsForLevel = 2;
+    if (points > stat.NotesCount * (complexity * 200)) stat.StarsForLevel = 3;
+}
+
+TGame::TGame() { CurrentGame = this; }
+
+TGame::~TGame() {
+    if (CurrentGame == this) CurrentGame = nullptr;
+}
+
+int TGame::AddedToManager() {
+    Gryph = std::make_shared<TGryph>();
+    Gryph->Resize(0, 0, 800, 600);
+    WidgetManager->AddWidget(Gryph);
+    NoteLineWidget = std::make_shared<TNoteLineWidget>();
+    NoteLineWidget->Resize(geo::NoteLineRect[0], geo::NoteLineRect[1], geo::NoteLineRect[2], geo::NoteLineRect[3]);
+    WidgetManager->AddWidget(NoteLineWidget);
+    PointsWindow = std::make_shared<TPointsWindow>();
+    PointsWindow->Resize(geo::PointsWindowRect[0], geo::PointsWindowRect[1], geo::PointsWindowRect[2],
+                         geo::PointsWindowRect[3]);
+    WidgetManager->AddWidget(PointsWindow);
+    HintWindow = std::make_shared<THintWindow>();
+    HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2],
+                       geo::HintWindowRect[3]);
+    WidgetManager->AddWidget(HintWindow);
+    return 0;
+}
+
+bool TGame::Load(int reuseSounds) {
+    if (!Gryph || !LevelInfo) return false;
+    return Gryph->Load(LevelInfo->song, LevelInfo->complexity, reuseSounds);
+}
+
+bool TGame::StartLevel(int reuseSounds) {
+    if (!Gryph) AddedToManager();
+    if (!LevelInfo) {
+        SetHided(1);
+        hooks::LevelStartFailed("This level is not in the level list.");
+        return false;
+    }
+    const std::string skin = LevelInfo->Skin;
+    if (skin.empty()) {
+        hooks::Fatal("Skin is not set for the this level: " + std::to_string(LevelInfo->id));
+        return false;
+    }
+    // Refuse a song folder without its chart or tracks before anything changes
+    // on screen; files that exist but cannot be read are caught by the load.
+    const std::string dir = "media/songs/" + LevelInfo->song + "/";
+    for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg"})
+        if (!plat::FileExists(dir + f)) {
+            SetHided(1);
+            hooks::LevelStartFailed("The song \"" + LevelInfo->song + "\" cannot be played: " + f + " is missing.");
+            return false;
+        }
+    if (skin != CurrentSkin) {
+        std::printf("Unload %s\nLoad %s\n", CurrentSkin.c_str(), skin.c_str());
+        if (!Gryph->LoadGlazPos(skin)) return false;
+        if (!CurrentSkin.empty()) ResManager->UnLoadScope(CurrentSkin);
+        ResManager->ResetLoadingPanel();
+        ResManager->LoadingPanelAddScope(skin);
+        // The skin fills only the first quarter of the loading bar.
+        ResManager->LoadingMax *= 4;
+        ResManager->LoadScope(skin);
+        BindSkinResources();
+        CurrentSkin = skin;
+    }
+    LevelSpeed = LevelInfo->speed > 0 ? LevelInfo->speed : 1.0f;
+    SetHided(0);
+    hooks::LoadingScreen(25);
+    hooks::CreatePrizes();
+    if (HintWindow) HintWindow->Reset();
+    if (!Load(reuseSounds)) {
+        const std::string why = Gryph->LoadError;
+        Gryph->StopGame();
+        SetHided(1);
+        hooks::LevelStartFailed(why);
+        return false;
+    }
+    if (PointsWindow) PointsWindow->Points = 0;
+    Points = 0;
+    return true;
+}
+
+int TGame::SetHided(int flag) {
+    if (plat::ChannelRef music = hooks::MenuMusic()) {
+        if (flag == 1)
+            music->Resume();
+        else
+            music->Pause();
+    }
+    if (NoteLineWidget) NoteLineWidget->SetHided(flag);
+    if (Gryph) Gryph->SetHided(flag);
+    if (PointsWindow) PointsWindow->SetHided(flag);
+    if (HintWindow) HintWindow->SetHided(flag);
+    return TWidget::SetHided(flag);
+}
+
+int TGame::PauseGame() {
+    PauseStartTime = int(GameTime);
+    if (Gryph) Gryph->Pause();
+    return 0;
+}
+
+int TGame::ResumeGame() {
+    // The level's clock stands still while paused.
+    GameTime = float(PauseStartTime);
+    if (Gryph) Gryph->Resume();
+    return 0;
+}
+
+int TGame::StopGame(int keepShown) {
+    if (NoteLineWidget) NoteLineWidget->StopGame();
+    if (Gryph) Gryph->StopGame();
+    TFloatPoints::RemoveAll();
+    hooks::PrizeWidgetsRemoveAll();
+    if (!keepShown) SetHided(1);
+    return 0;
+}
+
+int TGame::ReplayGame() {
+    StopGame(0);
+    if (!StartLevel(1)) hooks::StoryMenuShow();
+    return 0;
+}
+
+int TGame::StartNextLevel() {
+    StopGame(1);
+    const int next = LevelInfo ? LevelInfo->id + 1 : 0;
+    LevelInfo = hooks::GetLevelById(next);
+    if (!StartLevel(0)) hooks::StoryMenuShow();
+    return 0;
+}
+
+int TGame::ExitToMainMenu() {
+    StopGame(0);
+    hooks::MainMenuShow();
+    return 0;
+}
+
+int TGame::LevelComplete() {
+    TLevelStatRef stat = CurrentLevelStat ? CurrentLevelStat : std::make_shared<TLevelStat>();
+    const int id = LevelInfo ? LevelInfo->id : 0;
+    ComputeLevelResult(*stat, Points, LevelInfo ? LevelInfo->complexity : 0);
+    hooks::SetLevelStars(id, stat->StarsForLevel);
+    if (id >= hooks::GetCurrentLevel()) hooks::SetCurrentLevel(id + 1);
+    if (hooks::SetHiScore(id, Points)) stat->IsHiScore = 1;
+    hooks::SaveUserList();
+    PauseGame();
+    hooks::ShowLevelComplete(stat, id == LevelsCount ? 1 : 0);
+    return 0;
+}
+
+int TGame::GoldRush() { return Gryph && Gryph->Razogrev >= float(Gryph->GoldRushStart) ? 1 : 0; }
+
+int TGame::GetPointsMult() {
+    if (!Gryph) return 1;
+    if (Gryph->Razogrev >= float(Gryph->Razogrev4)) return 4;
+    if (Gryph->Razogrev >= float(Gryph->Razogrev3)) return 2;
+    return 1;
+}
+
+int TGame::Update(float) {
+    auto& in = plat::GetInput();
+    if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) hooks::Terminate();
+    if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || in.KeyHit('P') || in.FocusLost()) hooks::ShowInGameMenu();
+    return 0;
+}
+
+int TGame::Draw() { return 0; }

@@ -1,0 +1,160 @@
+// The catching rules of the neck: the catch window, clicks and the space bar,
+// the points of a catch, misses, and the warm-up level that caught stars and
+// frets raise (multipliers x2 and x4, the gold rush) and misses and time lower.
+#include <algorithm>
+#include <cmath>
+
+#include "app/globals.h"
+#include "fx/bindings.h"
+#include "fx/impulse.h"
+#include "game/bat.h"
+#include "game/display.h"
+#include "game/gryph.h"
+#include "game/hooks.h"
+#include "game/level.h"
+#include "platform/input.h"
+
+namespace {
+
+void HintEvent(const char* word) {
+    if (CurrentHintWindow) CurrentHintWindow->SendEvent(word);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- clicks
+
+void TGryph::TrackMouseButton() {
+    const bool down = plat::GetInput().MouseDown(1);
+    if (!down && MouseUpped == 0) {
+        MouseUpped = 1;
+        MouseUppTime = int(GameTime);
+        MouseDowned = 0;
+    }
+    if (down && MouseUpped == 1) {
+        MouseUpped = 0;
+        MouseDowned = 1;
+    }
+}
+
+bool TGryph::ClickAvailable() const { return MouseDowned == 1 || GameTime - float(MouseUppTime) < 300; }
+
+void TGryph::UseClick() {
+    MouseDowned = 0;
+    MouseUppTime = 0;
+}
+
+// ---------------------------------------------------------------- warm-up
+
+void TGryph::AddRazogrev(int value) { RazogrevList.push_back(TRazogrevValue::Create(value)); }
+
+void TGryph::RemoveOldestRazogrev(int count) {
+    const size_t n = std::min(RazogrevList.size(), size_t(std::max(count, 0)));
+    RazogrevList.erase(RazogrevList.begin(), RazogrevList.begin() + std::ptrdiff_t(n));
+}
+
+void TGryph::UpdateRazogrev(float f) {
+    if (RazogrevList.size() > 70) RemoveOldestRazogrev(1);
+    if (Razogrev < float(GoldRushStart) * 0.5f) GOldRushLastTime = 0;
+    // The decay quickens with the age of a gold rush.
+    float interval = 2000;
+    if (GOldRushLastTime != 0) {
+        const float age = GameTime - float(GOldRushLastTime);
+        interval = age > 0 ? 2000.0f * 5000.0f / age : 2000.0f * 5000.0f;
+    }
+    if (GameTime - float(RazogrevLastMinus) > interval && RazogrevList.size() > 15) {
+        RemoveOldestRazogrev(1);
+        RazogrevLastMinus = int(GameTime);
+    }
+    int sum = 0;
+    for (const TRazogrevValue& v : RazogrevList) sum += v.value;
+    const int old = int(Razogrev);
+    Razogrev = ApproachStep(Razogrev, float(sum), f, 3);
+    if (Razogrev >= float(GoldRushStart) && old < GoldRushStart) {
+        PlayGameSound(SOUND_GRYPH_GOLDRUSH);
+        GOldRushLastTime = int(GameTime);
+    }
+}
+
+// ---------------------------------------------------------------- catching
+
+int TGryph::CanPickUpItem(TItem& item) {
+    const float t = item.time;
+    // The window runs from 0.25 units before the catch point to 1.5 after it.
+    if (!(geo::CatchTime - t < 0.25f && t - geo::CatchTime < 1.5f) || item.PickUpStarted == 1) return 0;
+    const float d = std::fabs(geo::CatchTime - t);
+
+    if (dynamic_cast<TFret*>(&item)) {
+        const bool click = ClickAvailable();
+        if (!click && !plat::GetInput().KeyDown(plat::KEY_SPACE)) return 0;
+        UseClick();
+        item.Points = int(100.0f * (3.0f - d) * 2.0f);
+        LinesLightAlpha->value = 1;
+        TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
+        AddRazogrev(4);
+        hooks::PrizesSendEvent("fretclick");
+        HintEvent("fretpick");
+        return 1;
+    }
+
+    if (!CurrentBat || CurrentBat->LineNum != item.LineNum) return 0;
+
+    if (auto* note = dynamic_cast<TNote*>(&item)) {
+        if (ClickAvailable()) {
+            UseClick();
+            if (note->Starred) {
+                item.Points = int(100.0f * (3.0f - d) * 1.5f);
+                LinesLightAlpha->value = 1;
+                TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
+                AddRazogrev(2);
+                hooks::PrizesSendEvent("starclick");
+                HintEvent("starpick");
+            } else {
+                hooks::PrizesSendEvent("noteclick");
+            }
+            return 1;
+        }
+        if (note->Starred) {
+            HintEvent("starpick");
+            hooks::PrizesSendEvent("starclickfailed");
+            AddRazogrev(1);
+        }
+        return 1;
+    }
+    return 1;  // a bonus
+}
+
+int TGryph::PickUpItem(TItem& item) {
+    item.PickUp();
+    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 0);
+    if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) hooks::PrizesSendEvent("notepick");
+    // A miss mutes the guitar; the first catch more than 300 ms later brings it back.
+    if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
+    return 0;
+}
+
+int TGryph::ErrorPick(TItem& item) {
+    if (dynamic_cast<TBonus50*>(&item)) return 0;  // a missed bonus costs nothing
+    if (dynamic_cast<TFret*>(&item)) {
+        // Its SongError stays 0, so this runs every frame until it leaves the neck.
+        if (item.IsOut) {
+            HintEvent("fretfail");
+            RemoveOldestRazogrev(4);
+        }
+        return 0;
+    }
+    auto* note = dynamic_cast<TNote*>(&item);
+    if (!note) return 0;
+    if (note->Starred) {
+        RemoveOldestRazogrev(2);
+        HintEvent("starfail");
+    }
+    item.SongError = 1;
+    hooks::PrizesSendEvent("notefail");
+    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 1);
+    if (CurrentBat) CurrentBat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();
+    PlayGameSound(SOUND_GRYPH_FAIL);
+    ErrorTime = int(GameTime);
+    if (GuitarChannel) GuitarChannel->SetVolume(0);
+    return 0;
+}
