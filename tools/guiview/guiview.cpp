@@ -9,9 +9,11 @@
 //                    the strip's button), so its hover face and burst show
 //   --press          hold the left button down on it as well
 //   --frames N       frames to run before the screenshot (default 40)
-//   --strip top|bottom|none   where the control strip goes (default bottom)
+//   --strip top|bottom|auto|none   where the control strip goes (default: the
+//                    side with more room)
 //   --generated      no data folder: a small built-in layout, drawn pictures and
 //                    a system TrueType font
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,94 +166,98 @@ struct Strip {
     TButtonWidgetRef button;
 };
 
-// A framed strip along the top or bottom of the screen holding one of every
-// control, placed left to right.
-Strip BuildStrip(bool top) {
+template <class T>
+bool Has(const TWidget& window) {
+    for (const auto& w : window.Widgets)
+        if (std::dynamic_pointer_cast<T>(w)) return true;
+    return false;
+}
+
+// A framed strip along the top or bottom of the screen with a header and every
+// kind of control the window under view lacks (the link and the list box are
+// never in gui.xml, so they are always there), placed left to right.
+Strip BuildStrip(const TWidget& window, bool top) {
     Strip s;
     auto p = std::make_shared<TDialog>();
     p->Modal = 0;  // the window under view stays the modal one
     p->SetImage(IMAGE_DIALOG);
     p->HEADER_FONT = FONT_MENU;
-    p->LINES_FONT = FONT_MAIN;
     p->COLOR_HEADER = MakeColor(255, 255, 255);
-    p->COLOR_LINES = MakeColor(70, 40, 20);
     p->mDialogHeader = u"Every control";
-    const int h = 124;
+    const int h = 116;
     p->Resize(0, top ? 0 : plat::kScreenH - h, plat::kScreenW, h);
     s.panel = p;
 
-    // Left to right: button, slider, check box with its label, a picture, and a
-    // last column with the link over the list.
-    int x = 20;
-    const int mid = h / 2 + 12;
+    int x = std::max(20, p->Tile_Width);
+    const int mid = h / 2 + 10;
     auto place = [&](const TWidgetRef& w, int width, int height) {
         w->x = x;
         w->y = mid - height / 2;
-        x += width + 14;
+        x += width + 16;
         p->AddChild(w);
     };
 
-    s.button = CreateButton(0, 0, IMAGE_BUTTON_D, GetString(120), 100, p.get(), 1, 2);
-    s.button->Font = FONT_MENU;
-    s.button->OverImage = IMAGE_BUTTON_D_ON;
-    s.button->DownImage = IMAGE_BUTTON_D_ON_CLICK;
-    s.button->EffectOver = EFFECT_BUTTON;
-    place(s.button, s.button->_width, s.button->_height);
+    if (!Has<TButtonWidget>(window)) {
+        s.button = CreateButton(0, 0, IMAGE_BUTTON_D, GetString(120), 100, p.get(), 1, 2);
+        s.button->Font = FONT_MENU;
+        s.button->OverImage = IMAGE_BUTTON_D_ON;
+        s.button->DownImage = IMAGE_BUTTON_D_ON_CLICK;
+        s.button->EffectOver = EFFECT_BUTTON;
+        place(s.button, s.button->_width, s.button->_height);
+    }
+    if (!Has<TScrollBarH>(window)) {
+        auto bar = CreateScrollBar(IMAGE_FORMS_SCROLL_EMPTY, IMAGE_FORMS_SCROLL_FULL, IMAGE_FORMS_SCROLL_MARKER, 28,
+                                   101, p.get());
+        bar->Value = 0.4f;
+        x += int(bar->Offset_x);  // the marker overhangs the bar's start
+        place(bar, bar->_width, bar->Height);
+    }
+    if (!Has<TCheckbox>(window)) {
+        auto box = CreateCheckbox(IMAGE_FORMS_CHECKBOX_ON, IMAGE_FORMS_CHECKBOX_OFF, 1, 0, 0, 102, p.get());
+        place(box, box->_width, box->_height);
+    }
+    if (!Has<TLabel>(window)) {
+        auto label = std::make_shared<TLabel>();
+        label->text = GetString(142);
+        label->Font = FONT_MAIN;
+        label->LabelColor = MakeColorAlpha(255, 255, 255, 1);
+        place(label, TextWidthOf(label->text, FONT_MAIN), 0);
+        label->y -= TextWidthOf(u"X", FONT_MAIN) / 2 + 2;
+    }
+    if (!Has<TImageWidget>(window))
+        for (const char* id : {"IMAGE_RESULT_STAR", "IMAGE_STORY_STAR"})
+            if (plat::ImageRef img = ResManager->GetImage(id)) {
+                auto pic = std::make_shared<TImageWidget>();
+                pic->Image = img;
+                pic->_width = img->Width();
+                pic->_height = img->Height();
+                pic->id = id;
+                place(pic, pic->_width, pic->_height);
+                break;
+            }
 
-    auto bar = CreateScrollBar(IMAGE_FORMS_SCROLL_EMPTY, IMAGE_FORMS_SCROLL_FULL, IMAGE_FORMS_SCROLL_MARKER, 28, 101,
-                               p.get());
-    bar->Value = 0.4f;
-    x += int(bar->Offset_x);  // the marker overhangs the bar's start
-    place(bar, bar->_width, bar->Height);
-
-    auto box = CreateCheckbox(IMAGE_FORMS_CHECKBOX_ON, IMAGE_FORMS_CHECKBOX_OFF, 1, 0, 0, 102, p.get());
-    place(box, box->_width, box->_height);
-    x -= 6;
-    auto label = std::make_shared<TLabel>();
-    label->text = GetString(142);
-    label->Font = FONT_MAIN;
-    label->LabelColor = MakeColorAlpha(70, 40, 20, 1);
-    place(label, TextWidthOf(label->text, FONT_MAIN), 0);
-    label->y -= TextWidthOf(u"X", FONT_MAIN) / 2 + 2;
-
-    for (const char* id : {"IMAGE_RESULT_STAR", "IMAGE_STORY_STAR"})
-        if (plat::ImageRef img = ResManager->GetImage(id)) {
-            auto pic = std::make_shared<TImageWidget>();
-            pic->Image = img;
-            pic->_width = img->Width();
-            pic->_height = img->Height();
-            pic->id = id;
-            place(pic, pic->_width, pic->_height);
-            break;
-        }
-
-    const int colW = std::max(110, plat::kScreenW - 20 - x);
+    // The link and the list close the row at the right-hand end.
+    x = std::max(x, plat::kScreenW - std::max(20, p->Tile_Width) - 160 - 16 - 180);
     auto link = CreateHyperLink(GetString(22), FONT_HYPERLINK, 103, p.get());
-    link->NormalColor = MakeColor(40, 60, 140);
-    link->OverColor = MakeColor(200, 60, 40);
-    link->_width = colW;
-    link->_height = 22;
-    link->x = x;
-    link->y = 14;
-    p->AddChild(link);
+    link->_width = 160;
+    link->_height = 24;
+    place(link, link->_width, link->_height);
+    link->y += 12;  // clear of the header
 
     auto list = std::make_shared<TListbox>();
     list->Font = FONT_USERLIST;
     list->List = {u"Ada", u"Bruno"};
     list->Selected = 2;
-    list->_width = colW;
-    list->_height = h - 46;
-    list->x = x;
-    list->y = 38;
-    p->AddChild(list);
-    p->mDialogLines = u"";
+    list->_width = std::clamp(plat::kScreenW - std::max(20, p->Tile_Width) - x, 90, 180);
+    list->_height = int(list->RowHeight() * 2);
+    place(list, list->_width, list->_height);
     return s;
 }
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: ri-guiview <window_id> <screenshot.png> [--hover NAME] [--press] [--frames N]\n"
-                 "                  [--strip top|bottom|none] [--generated]\n");
+                 "                  [--strip top|bottom|auto|none] [--generated]\n");
     return 2;
 }
 
@@ -260,7 +266,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string windowId = argv[1], out = argv[2];
-    std::string hover, strip = "bottom";
+    std::string hover, strip = "auto";
     bool press = false, generated = false;
     int frames = 40;
     for (int i = 3; i < argc; ++i) {
@@ -317,7 +323,10 @@ int main(int argc, char** argv) {
     SetupWindow(window);
     Strip s;
     if (strip != "none") {
-        s = BuildStrip(strip == "top");
+        // On the side with more room, unless asked.
+        const bool top = strip == "top" ||
+                         (strip == "auto" && window->_y > float(plat::kScreenH) - window->_y - float(window->_height));
+        s = BuildStrip(*window, top);
         WidgetManager->AddWidget(s.panel);
         for (const auto& c : s.panel->Widgets) WidgetManager->AddWidget(c);
         s.panel->AddedToManager();
@@ -326,8 +335,10 @@ int main(int argc, char** argv) {
                 int(window->_y), window->_width, window->_height, window->Widgets.size());
 
     TWidgetRef target;
-    if (hover == "sample")
+    if (hover == "sample") {
         target = s.button;
+        if (!target) std::fprintf(stderr, "ri-guiview: the strip has no button (the window has its own)\n");
+    }
     else if (!hover.empty()) {
         auto it = window->byName.find(hover);
         if (it != window->byName.end()) target = it->second;
