@@ -1,0 +1,518 @@
+#include "menus/mainmenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/globals.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "game/hooks.h"
+#include "gui/layout.h"
+#include "menus/help.h"
+#include "menus/menuhooks.h"
+#include "menus/options.h"
+#include "menus/prizes.h"
+#include "menus/profiles.h"
+#include "menus/storymenu.h"
+#include "menus/users.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/stream.h"
+
+TMainMenuRef MainMenu;
+plat::ChannelRef MenuMusic;
+std::function<void()> MenuTerminate;
+
+namespace {
+
+int64_t NowMs() { return int64_t(plat::Millisecs()); }
+
+void Terminate() {
+    if (MenuTerminate)
+        MenuTerminate();
+    else
+        hooks::Terminate();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- mover
+
+TAccelObjectRef TAccelObject::Create(float target, float speedAccel, float bounceScale, float bounceAttenuation,
+                                     float bounceSpeed) {
+    auto a = std::make_shared<TAccelObject>();
+    a->Target = target;
+    a->SpeedAccel = speedAccel;
+    if (bounceScale != 0) {
+        // The mover steps its own bounce, so it is not put on the shared
+        // list of timed visuals (which would step it a second time).
+        a->ObjectImpulse = std::make_shared<TImpulse>();
+        a->ObjectImpulse->Init(bounceScale, bounceAttenuation, bounceSpeed);
+    }
+    return a;
+}
+
+int TAccelObject::Update(float f, float& pos, int dir) {
+    float p = pos;
+    if (!Stopped) {
+        accel += SpeedAccel;
+        p = pos + f * accel * float(dir);
+    } else if (!impulse) {
+        p = Target;
+        Death = 1;
+    } else {
+        impulse->Update(f);
+        p = Target + impulse->impulse_strength;
+        if (impulse->Death) {
+            impulse = nullptr;
+            p = Target;
+        }
+    }
+    if (!Stopped && ((p >= Target && dir == 1) || (p <= Target && dir == -1))) {
+        p = Target;
+        Stopped = 1;
+        impulse = ObjectImpulse;
+    }
+    pos = p;
+    return 0;
+}
+
+// ---------------------------------------------------------------- help line
+
+THelpText::THelpText() { MouseSensetive = 0; }
+
+int THelpText::SetText(const std::u16string& s) {
+    if (state == 0) {
+        if (!s.empty()) {
+            text = s;
+            state = 1;
+        }
+    } else if (state == 2) {
+        if (s != text) state = 3;
+    }
+    return 0;
+}
+
+int THelpText::Update(float f) {
+    if (state == 1) {
+        alpha += f / 10.0f;
+        if (alpha > 1.5f) {
+            alpha = 1;
+            state = 2;
+        }
+    } else if (state == 3) {
+        alpha -= f / 10.0f;
+        if (!(alpha > 0)) {
+            alpha = 0;
+            state = 0;
+        }
+    }
+    return 0;
+}
+
+int THelpText::Draw() {
+    if (text.empty()) return 0;
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    if (FONT_HELP_B) g.SetImageFont(FONT_HELP_B);
+    g.SetAlpha(std::min(1.0f, alpha));
+    g.SetColor(0, 0, 0);
+    DrawTextBlock(0, 50, text, _width, 1, 1);
+    PopGraphicsState();
+    return 0;
+}
+
+// ---------------------------------------------------------------- show / hide animation
+
+std::shared_ptr<TMainMenuUpdater> TMainMenuUpdater::Create(TMainMenu* menu) {
+    auto u = std::make_shared<TMainMenuUpdater>();
+    u->menu = menu;
+    return u;
+}
+
+namespace {
+
+// The x a button was laid out at (its gui.xml position).
+float HomeX(const TMainMenu& m, const TButtonWidgetRef& b) { return b ? m._x + float(b->x) : 0; }
+
+void MoveButton(const TAccelObjectRef& a, const TButtonWidgetRef& b, float f, int dir) {
+    if (a && b) a->Update(f, b->_x, dir);
+}
+
+void PlaceLink(TMainMenu& m, float y) {
+    if (m.UserLink) m.UserLink->SetPosition(int(m.UserLink->_x), int(y));
+}
+
+}  // namespace
+
+int TMainMenuUpdater::StartShow() {
+    TMainMenu& m = *menu;
+    m.IMAGE_FRAME_Y = 650;
+    m.IMAGE_LOGO_Y = -675;
+    if (m.Button_MODE1) m.Button_MODE1->_x = -512;
+    if (m.Button_OPTIONS) m.Button_OPTIONS->_x = -810;
+    if (m.Button_HELP) m.Button_HELP->_x = -610;
+    if (m.Button_SCORES) m.Button_SCORES->_x = 1132;
+    if (m.Button_QUIT) m.Button_QUIT->_x = 1332;
+    PlaceLink(m, 900);
+    Stage = 1;
+    state = 1;
+    Death = 0;
+    FrameAccel = TAccelObject::Create(165, 0.3f, 18);
+    LogoAccel = TAccelObject::Create(0, 0.2f, 14);
+    ClassicAccel = TAccelObject::Create(HomeX(m, m.Button_MODE1), 0.2f, 12);
+    OptionsAccel = TAccelObject::Create(HomeX(m, m.Button_OPTIONS), 0.2f, 8);
+    HelpAccel = TAccelObject::Create(HomeX(m, m.Button_HELP), 0.2f, 8);
+    ScoresAccel = TAccelObject::Create(HomeX(m, m.Button_SCORES), 0.2f, 8);
+    QuitAccel = TAccelObject::Create(HomeX(m, m.Button_QUIT), 0.2f, 8);
+    return 0;
+}
+
+int TMainMenuUpdater::StartHiding() {
+    Stage = 1;
+    state = 2;
+    Death = 0;
+    FrameAccel = TAccelObject::Create(650, 0.2f);
+    LogoAccel = TAccelObject::Create(-300, 0.2f);
+    ClassicAccel = TAccelObject::Create(-300, 0.2f);
+    OptionsAccel = TAccelObject::Create(-300, 0.2f);
+    HelpAccel = TAccelObject::Create(-300, 0.2f);
+    ScoresAccel = TAccelObject::Create(1032, 0.2f);
+    QuitAccel = TAccelObject::Create(1032, 0.2f);
+    return 0;
+}
+
+int TMainMenuUpdater::Update(float f) {
+    if (state == 1) return UpdateShowing(f);
+    if (state == 2) return UpdateHiding(f);
+    return 0;
+}
+
+int TMainMenuUpdater::UpdateShowing(float f) {
+    TMainMenu& m = *menu;
+    if (Stage >= 1) {
+        FrameAccel->Update(f, m.IMAGE_FRAME_Y, -1);
+        PlaceLink(m, m.IMAGE_FRAME_Y + 355);
+        if (m.HelpText) m.HelpText->_y = m.IMAGE_FRAME_Y + 125;
+        LogoAccel->Update(f, m.IMAGE_LOGO_Y, 1);
+        if (m.IMAGE_FRAME_Y < 400 && Stage == 1) {
+            PlayMenuSound(SOUND_MENU_MAIN_OPEN);
+            Stage = 2;
+        }
+    }
+    if (Stage >= 2) {
+        MoveButton(ClassicAccel, m.Button_MODE1, f, 1);
+        MoveButton(OptionsAccel, m.Button_OPTIONS, f, 1);
+        MoveButton(HelpAccel, m.Button_HELP, f, 1);
+        MoveButton(ScoresAccel, m.Button_SCORES, f, -1);
+        MoveButton(QuitAccel, m.Button_QUIT, f, -1);
+    }
+    return 0;
+}
+
+int TMainMenuUpdater::UpdateHiding(float f) {
+    TMainMenu& m = *menu;
+    // A missing button counts as already gone, so the stages still advance.
+    auto gone = [](const TButtonWidgetRef& b, float limit) { return !b || b->_x < limit; };
+    if (Stage >= 1) {
+        MoveButton(ClassicAccel, m.Button_MODE1, f, -1);
+        if (gone(m.Button_MODE1, 20) && Stage == 1) Stage = 2;
+    }
+    if (Stage >= 2) {
+        MoveButton(OptionsAccel, m.Button_OPTIONS, f, -1);
+        MoveButton(ScoresAccel, m.Button_SCORES, f, 1);
+        if (gone(m.Button_OPTIONS, 100) && Stage == 2) Stage = 3;
+    }
+    if (Stage >= 3) {
+        MoveButton(HelpAccel, m.Button_HELP, f, -1);
+        MoveButton(QuitAccel, m.Button_QUIT, f, 1);
+        if (gone(m.Button_HELP, 100) && Stage == 3) Stage = 4;
+    }
+    if (Stage >= 4) {
+        LogoAccel->Update(f, m.IMAGE_LOGO_Y, -1);
+        if (m.IMAGE_LOGO_Y < -100 && Stage == 4) Stage = 5;
+    }
+    if (Stage >= 5) {
+        FrameAccel->Update(f, m.IMAGE_FRAME_Y, 1);
+        PlaceLink(m, m.IMAGE_FRAME_Y + 385);
+        if (m.HelpText) m.HelpText->_y = m.IMAGE_FRAME_Y + 125;
+        if (FrameAccel->IsDeath()) Death = 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- statues
+
+TStatueRef TStatue::Create(const std::string& side) {
+    auto s = std::make_shared<TStatue>();
+    s->Clip = 0;
+    s->MouseSensetive = 0;
+    auto set = [](TVector& v, float x, float y) {
+        v.x = x;
+        v.y = y;
+    };
+    if (side == "left") {
+        s->EyeImage = IMAGE_MENU_EYE_LEFT;
+        set(s->EyePos, 108, 385);
+        set(s->Zrachok1, 139, 392);
+        set(s->Zrachok2, 118, 392);
+    } else {
+        s->EyeImage = IMAGE_MENU_EYE_RIGHT;
+        set(s->EyePos, 663, 383);
+        set(s->Zrachok1, 674, 390);
+        set(s->Zrachok2, 695, 390);
+    }
+    s->BlinkStart = int(NowMs() + plat::Rand(1000, 10000));
+    return s;
+}
+
+int TStatue::Update(float) {
+    const float mx = plat::GetInput().MouseX(), my = plat::GetInput().MouseY();
+    MouseTrack = Distance(Zrachok1.x, Zrachok1.y, mx, my) <= kTrackDistance ? 1 : 0;
+    auto follow = [&](const TVector& rest, TVector& diff) {
+        diff.x = diff.y = 0;
+        if (!MouseTrack) return;
+        const float dx = mx - rest.x, dy = my - rest.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (!(len > 0)) return;
+        const float r = std::min(len / 200.0f * 3.0f, kMaxPupilShift);
+        diff.x = r * dx / len;
+        diff.y = r * dy / len;
+    };
+    follow(Zrachok1, Zrachok1Diff);
+    follow(Zrachok2, Zrachok2Diff);
+    return 0;
+}
+
+int TStatue::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    if (EyeImage) g.DrawImage(EyeImage.get(), EyePos.x, EyePos.y);
+    const int64_t now = NowMs();
+    if (int64_t(BlinkStart) + 200 < now) BlinkStart = int(now + plat::Rand(2500, 10000));
+    // The pupils vanish for 200 ms at each blink.
+    if (now < int64_t(BlinkStart) && IMAGE_MENU_EYE_ZRACHOK) {
+        g.DrawImage(IMAGE_MENU_EYE_ZRACHOK.get(), Zrachok1.x + Zrachok1Diff.x, Zrachok1.y + Zrachok1Diff.y);
+        g.DrawImage(IMAGE_MENU_EYE_ZRACHOK.get(), Zrachok2.x + Zrachok2Diff.x, Zrachok2.y + Zrachok2Diff.y);
+    }
+    PopGraphicsState();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the menu
+
+TMainMenu::TMainMenu() {
+    id = "window_main_menu";
+    // A screen, not a window over others: it confines nobody's input.
+    Modal = 0;
+    for (float& x : AnimalX) x = float(plat::Rand(0, plat::kScreenW));
+}
+
+int TMainMenu::AddedToManager() {
+    HelpText = std::make_shared<THelpText>();
+    HelpText->Resize(310, 290, 187, 300);
+    HelpText->x = 310;
+    HelpText->y = 290;
+    WidgetManager->AddWidget(HelpText);
+    AddChild(HelpText);
+
+    if (IMAGE_ORV_LOGO_NA && IMAGE_ORV_LOGO_A) Button_LOGO = BuildButton(this, "logo", Button_LOGO_ID, 1);
+
+    Button_MODE1 = BuildButton(this, "mode1", Button_MODE1_ID, 1);
+    Button_OPTIONS = BuildButton(this, "options", Button_OPTIONS_ID, 1);
+    Button_SCORES = BuildButton(this, "scores", Button_SCORES_ID, 1);
+    Button_HELP = BuildButton(this, "help", Button_HELP_ID, 1);
+    Button_QUIT = BuildButton(this, "quit", Button_QUIT_ID, 1);
+
+    // Not a child: the animations move it off screen instead of hiding it.
+    UserLink = CreateHyperLink(GetString(22), FONT_HELP, USER_LINK_ID, this);
+    UserLink->Resize(312, 550, 187, 20);
+    WidgetManager->AddWidget(UserLink);
+
+    StatueLeft = TStatue::Create("left");
+    StatueRight = TStatue::Create("right");
+    for (const auto& s : {StatueLeft, StatueRight}) {
+        AddChild(s);
+        WidgetManager->AddWidget(s);
+    }
+
+    if (!CurrentUser) ShowInputBox(this);
+
+    StartShow();
+
+    if (!StoryMenu) StoryMenu = std::make_shared<TStoryMenu>();
+    StoryMenu->Resize(0, 0, plat::kScreenW, plat::kScreenH);
+    WidgetManager->AddWidget(StoryMenu);
+    StoryMenu->SetHided(1);
+
+    if (MenuMusic) MenuMusic->Stop();  // added again: one tune at a time
+    MenuMusic = PlayMenuSound(SOUND_MENU_BACK_SONG);
+    return 0;
+}
+
+int TMainMenu::RemovedFromManager() {
+    // What AddedToManager registered beside its children goes with the menu.
+    WidgetManager->RemoveWidget(UserLink);
+    if (StoryMenu) WidgetManager->RemoveWidget(StoryMenu);
+    if (MenuMusic) MenuMusic->Stop();
+    MenuMusic = nullptr;
+    return TDialog::RemovedFromManager();
+}
+
+int TMainMenu::Show() {
+    StartShow();
+    SetHided(0);
+    return 0;
+}
+
+int TMainMenu::StartShow() {
+    if (HelpText) HelpText->SetText(GetString(56));
+    MainMenuUpdater = TMainMenuUpdater::Create(this);
+    MainMenuUpdater->StartShow();
+    return 0;
+}
+
+int TMainMenu::StartHiding() {
+    if (HelpText) HelpText->SetText(GetString(56));
+    MainMenuUpdater = TMainMenuUpdater::Create(this);
+    MainMenuUpdater->StartHiding();
+    PlayMenuSound(SOUND_MENU_MAIN_CLOSE);
+    return 0;
+}
+
+int TMainMenu::Update(float f) {
+    auto& in = plat::GetInput();
+    if (in.KeyHit(kKeyHide)) StartHiding();
+    if (in.KeyHit(kKeyShow)) StartShow();
+
+    const float w = float(plat::kScreenW);
+    AnimalX[0] -= 0.25f * f;
+    if (!(AnimalX[0] >= 0)) AnimalX[0] = w;
+    AnimalX[1] += 1.5f * f;
+    if (AnimalX[1] > w) AnimalX[1] = 0;
+    AnimalX[2] += 0.6f * f;
+    if (AnimalX[2] > w) AnimalX[2] = 0;
+
+    if (MainMenuUpdater) MainMenuUpdater->Update(f);
+
+    if (MainMenuUpdater && MainMenuUpdater->IsDeath() && MainMenuUpdater->IsHiding()) {
+        // Presses made during the animation must not land on the map.
+        in.FlushKeys();
+        in.FlushMouse();
+        SetHided(1);
+        if (StoryMenu) StoryMenu->SetHided(0);
+    }
+    return 0;
+}
+
+int TMainMenu::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    const float sw = float(plat::kScreenW);
+    if (IMAGE_MENU_BACK) g.DrawImage(IMAGE_MENU_BACK.get(), 0, 0);
+
+    if (IMAGE_MENU_SUN) {
+        g.SetRotation(float((plat::Millisecs() / 50) % 360));
+        g.SetScale(2.5f, 2.5f);
+        g.DrawImage(IMAGE_MENU_SUN.get(), 400, 317);
+        g.SetScale(1, 1);
+        g.SetRotation(0);
+    }
+
+    if (IMAGE_MENU_ANIMAL_1) g.DrawImage(IMAGE_MENU_ANIMAL_1.get(), AnimalX[0], 370);
+    if (IMAGE_MENU_ANIMAL_2) g.DrawImage(IMAGE_MENU_ANIMAL_2.get(), AnimalX[1], 440);
+    if (IMAGE_MENU_ANIMAL_3) g.DrawImage(IMAGE_MENU_ANIMAL_3.get(), AnimalX[2], 410);
+    if (IMAGE_MENU_BACK_LAYER1) g.DrawImage(IMAGE_MENU_BACK_LAYER1.get(), 0, 0);
+
+    if (IMAGE_MENU_FRAME)
+        g.DrawImage(IMAGE_MENU_FRAME.get(), sw / 2 - float(IMAGE_MENU_FRAME->Width() / 2), IMAGE_FRAME_Y);
+
+    if (IMAGE_MENU_LOGO) {
+        const float lx = sw / 2 - float(IMAGE_MENU_LOGO->Width() / 2);
+        g.SetAlpha(0.4f);
+        g.SetColor(60, 60, 60);
+        g.DrawImage(IMAGE_MENU_LOGO.get(), lx, IMAGE_LOGO_Y + 2);
+        g.SetAlpha(1);
+        ApplyColor(ColorWhite);
+        g.DrawImage(IMAGE_MENU_LOGO.get(), lx, IMAGE_LOGO_Y);
+    }
+
+    if (CurrentUser) {
+        if (FONT_HELP) g.SetImageFont(FONT_HELP);
+        DrawTextBlock(255, IMAGE_FRAME_Y + 310, GetString(20) + u" " + CurrentUser->name, 300, 1, 1);
+        DrawTextBlock(300, IMAGE_FRAME_Y + 330, GetString(21), 200, 1, 1);
+    }
+    PopGraphicsState();
+
+    // Here rather than in Update: the menu is still drawn, though frozen,
+    // while one of its windows is open over it.
+    UpdateMenuMusicFocus();
+    return 0;
+}
+
+int TMainMenu::DePress(int id_) {
+    switch (id_) {
+        case Button_MODE1_ID:
+            StartHiding();  // the map is shown when the animation ends
+            break;
+        case Button_OPTIONS_ID:
+            ShowOptions();
+            break;
+        case Button_HELP_ID:
+            ShowHelp();
+            break;
+        case Button_SCORES_ID:
+            ShowPrizesWindow();
+            break;
+        case Button_QUIT_ID:
+            if (auto box = ShowMessageBox(this, GetString(62), 2, GetString(60), GetString(61)))
+                BuildStatics(box.get(), "window_exit");
+            break;
+        case TMessageBox::Button_1_ID:
+            Terminate();
+            break;
+        case USER_LINK_ID:
+            ShowUserOptions();
+            break;
+        case Button_LOGO_ID:
+            if (plat::FileExists(kWebsiteFile)) plat::OpenDocument(kWebsiteFile);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int TMainMenu::EventMouseOver(int id_) {
+    int entry = 0;
+    switch (id_) {
+        case Button_MODE1_ID: entry = 5; break;
+        case Button_OPTIONS_ID: entry = 1; break;
+        case Button_SCORES_ID: entry = 2; break;
+        case Button_HELP_ID: entry = 3; break;
+        case Button_QUIT_ID: entry = 4; break;
+        default: return 0;
+    }
+    if (HelpText) HelpText->SetText(GetString(entry));
+    return 0;
+}
+
+int TMainMenu::EventMouseLeave(int) {
+    if (HelpText) HelpText->SetText(u"");
+    return 0;
+}
+
+int TMainMenu::InputFinished(int, const std::u16string& text) {
+    if (text.empty()) {
+        // A profile is needed to play: ask again.
+        ShowInputBox(this);
+        return 0;
+    }
+    CurrentUser = TUserOptions::CreateUser(text);
+    TUserOptions::SaveUserList();
+    return 0;
+}

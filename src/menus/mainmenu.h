@@ -1,0 +1,143 @@
+// The main menu: a landscape with a turning sun and walking animals, a frame
+// that rises and a logo that drops in with a bounce, five buttons flying in
+// from the sides, a help line under the frame, the player's name with a
+// change-player link, and two statues whose eyes follow the mouse.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/values.h"
+#include "fx/curves.h"
+#include "gui/controls.h"
+#include "gui/dialog.h"
+#include "platform/gfx.h"
+#include "platform/sound.h"
+
+class TMainMenu;
+
+// One element flying to a target: it speeds up as it goes, snaps onto the
+// target, rings around it with its bounce (if it has one), then settles.
+class TAccelObject {
+public:
+    float accel = 5.0f;
+    float SpeedAccel = 0.2f;
+    std::shared_ptr<TImpulse> impulse;  // the bounce running now
+    int Stopped = 0;
+    float Target = 0;
+    std::shared_ptr<TImpulse> ObjectImpulse;  // the bounce started on arrival
+    int Death = 0;
+
+    // A bounce of (scale, attenuation, speed); scale 0 means none.
+    static std::shared_ptr<TAccelObject> Create(float target, float speedAccel, float bounceScale = 0,
+                                                float bounceAttenuation = 0.6f, float bounceSpeed = 0.15f);
+    // Moves pos by one step; dir +1 towards larger values, -1 towards smaller.
+    int Update(float f, float& pos, int dir);
+    int IsDeath() const { return Death; }
+};
+using TAccelObjectRef = std::shared_ptr<TAccelObject>;
+
+// The help line under the frame; fades between texts.
+class THelpText : public TWidget {
+public:
+    float alpha = 0;
+    std::u16string text;
+    int state = 0;  // 0 hidden, 1 fading in, 2 shown, 3 fading out
+
+    THelpText();
+    int SetText(const std::u16string& s);
+    int Update(float f) override;
+    int Draw() override;
+};
+using THelpTextRef = std::shared_ptr<THelpText>;
+
+// The running show or hide animation of the menu.
+class TMainMenuUpdater {
+public:
+    TMainMenu* menu = nullptr;  // owns this updater
+    int state = 0;              // 1 showing, 2 hiding
+    int Stage = 0;
+    TAccelObjectRef FrameAccel, LogoAccel, ClassicAccel, OptionsAccel, HelpAccel, ScoresAccel, QuitAccel;
+    int Death = 0;  // a hide animation has finished
+
+    static std::shared_ptr<TMainMenuUpdater> Create(TMainMenu* menu);
+    int StartShow();
+    int StartHiding();
+    int Update(float f);
+    int UpdateShowing(float f);
+    int UpdateHiding(float f);
+    int IsDeath() const { return Death; }
+    int IsHiding() const { return state == 2 ? 1 : 0; }
+    int IsShowing() const { return state == 1 ? 1 : 0; }
+};
+using TMainMenuUpdaterRef = std::shared_ptr<TMainMenuUpdater>;
+
+// A statue of the menu and the map: its eyes follow a mouse within 150 px of
+// the first pupil and blink now and then. No size, so never under the mouse.
+class TStatue : public TWidget {
+public:
+    static constexpr float kTrackDistance = 150;
+    static constexpr float kMaxPupilShift = 3;
+
+    plat::ImageRef EyeImage;
+    TVector EyePos;
+    TVector Zrachok1, Zrachok2;          // rest positions of the pupils
+    TVector Zrachok1Diff, Zrachok2Diff;  // current offsets
+    int BlinkStart = 0;                  // system-clock ms of the next blink
+    int MouseTrack = 0;
+
+    // "left" or "right" (anything else gives the right one).
+    static std::shared_ptr<TStatue> Create(const std::string& side);
+    int Update(float f) override;
+    int Draw() override;
+};
+using TStatueRef = std::shared_ptr<TStatue>;
+
+class TMainMenu : public TDialog {
+public:
+    static constexpr int Button_MODE1_ID = 1;
+    static constexpr int Button_OPTIONS_ID = 4;
+    static constexpr int Button_SCORES_ID = 5;
+    static constexpr int Button_HELP_ID = 6;
+    static constexpr int Button_QUIT_ID = 7;
+    static constexpr int USER_LINK_ID = 8;
+    static constexpr int Button_LOGO_ID = 9;
+    static constexpr int kKeyHide = 72;  // H
+    static constexpr int kKeyShow = 83;  // S
+
+    TButtonWidgetRef Button_MODE1, Button_OPTIONS, Button_SCORES, Button_HELP, Button_QUIT;
+    TButtonWidgetRef Button_LOGO;
+    THelpTextRef HelpText;
+    TMainMenuUpdaterRef MainMenuUpdater;
+    float IMAGE_FRAME_Y = 0;
+    float IMAGE_LOGO_Y = 0;
+    THyperLinkRef UserLink;
+    std::array<float, 3> AnimalX{};
+    std::shared_ptr<TStatue> StatueLeft, StatueRight;
+
+    TMainMenu();
+
+    int AddedToManager() override;
+    int RemovedFromManager() override;
+    // Restarts the show animation and shows the menu (back from the map or a level).
+    int Show();
+    int StartShow();
+    int StartHiding();
+    int Update(float f) override;
+    int Draw() override;
+    int DePress(int id) override;
+    int EventMouseOver(int id) override;
+    int EventMouseLeave(int id) override;
+    int InputFinished(int id, const std::u16string& text) override;
+};
+using TMainMenuRef = std::shared_ptr<TMainMenu>;
+
+extern TMainMenuRef MainMenu;
+// The channel of the menu music (started when the menu joins the manager).
+extern plat::ChannelRef MenuMusic;
+// Ends the program (the start-up sets it to TApp::Terminate). Unset, the
+// game's own Terminate hook is used, which ends the process.
+extern std::function<void()> MenuTerminate;
+// The file the logo button opens with the desktop's handler, when it exists.
+inline constexpr const char* kWebsiteFile = "website.url";

@@ -1,0 +1,52 @@
+#include "menus/menuhooks.h"
+
+#include "app/globals.h"
+#include "game/hooks.h"
+#include "gui/widget.h"
+#include "menus/mainmenu.h"
+#include "menus/prizes.h"
+#include "menus/results.h"
+#include "menus/storymenu.h"
+#include "platform/input.h"
+
+std::function<void(const plat::SoundRef&)> MenuSoundObserver;
+
+plat::ChannelRef PlayMenuSound(const plat::SoundRef& sound) {
+    if (MenuSoundObserver) MenuSoundObserver(sound);
+    return PlayGameSound(sound);
+}
+
+void UpdateMenuMusicFocus() {
+    if (!MenuMusic) return;
+    // A paused channel still counts as started: "playing" here means audible.
+    const bool audible = MenuMusic->Playing() && !MenuMusic->Paused();
+    if (plat::GetInput().FocusLost()) {
+        if (audible) MenuMusic->Pause();
+    } else if (!audible) {
+        MenuMusic->Resume();
+    }
+}
+
+void InstallMenuHooks() {
+    GameHooks.GetLevelById = [](int id) { return TStoryMenu::GetLevelById(id); };
+    GameHooks.MainMenuShow = [] {
+        if (MainMenu) MainMenu->Show();
+    };
+    GameHooks.StoryMenuShow = [] {
+        if (StoryMenu) StoryMenu->SetHided(0);
+    };
+    GameHooks.ShowLevelComplete = [](const TLevelStatRef& stat, int finalLevel) { ShowLevelComplete(stat, finalLevel); };
+    GameHooks.CreatePrizes = [] { TPrizesControl::CreatePrizes(); };
+    GameHooks.PrizesSendEvent = [](const std::string& word) { TPrizesControl::SendEvent(word); };
+    GameHooks.PrizeWidgetsRemoveAll = [] { TPrizeWidget::RemoveAll(); };
+    GameHooks.MenuMusic = [] { return MenuMusic; };
+}
+
+void CreateMenus() {
+    InstallMenuHooks();
+    if (!StoryMenu) StoryMenu = std::make_shared<TStoryMenu>();
+    MainMenu = std::make_shared<TMainMenu>();
+    MainMenu->Resize(0, 0, plat::kScreenW, plat::kScreenH);
+    WidgetManager->AddWidget(MainMenu);
+    MainMenu->SetHided(1);
+}

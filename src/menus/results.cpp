@@ -1,0 +1,302 @@
+#include "menus/results.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "fx/particles.h"
+#include "gui/controls.h"
+#include "gui/emitters.h"
+#include "gui/layout.h"
+#include "menus/menuhooks.h"
+#include "menus/prizes.h"
+#include "menus/storymenu.h"
+#include "platform/clock.h"
+
+namespace {
+
+std::u16string Whole(float v) { return plat::Utf8To16(std::to_string(int(v))); }
+
+std::u16string ReplaceAll(std::u16string s, const std::u16string& what, const std::u16string& with) {
+    for (size_t at = s.find(what); at != std::u16string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+    return s;
+}
+
+void RemoveFromManager(TWidget* w) {
+    if (!w) return;
+    if (TWidgetRef self = w->shared_from_this()) WidgetManager->RemoveWidget(self);
+}
+
+void BackToMap() {
+    if (Game) Game->StopGame(0);
+    if (StoryMenu) StoryMenu->SetHided(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- effects layer
+
+TLevelCompleteEffects::TLevelCompleteEffects() { MouseSensetive = 0; }
+
+int TLevelCompleteEffects::AddPointsEffect(const TVector& pos) {
+    if (auto e = StartEmitter(pos.x, pos.y, EFFECT_COUNTER)) Emitters.push_back(e);
+    return 0;
+}
+
+int TLevelCompleteEffects::Update(float f) {
+    UpdateEmitters(Emitters, f);
+    return 0;
+}
+
+int TLevelCompleteEffects::Draw() {
+    // Drawn from the layer's corner, which the results window keeps on its
+    // own corner: the bursts land on the labels they finish.
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
+    for (const auto& e : Emitters)
+        if (e) e->Draw();
+    PopGraphicsState();
+    return 0;
+}
+
+// ---------------------------------------------------------------- results window
+
+TLevelComplete::TLevelComplete() { id = "window_levelcomplete"; }
+
+int TLevelComplete::AddedToManager() {
+    BuildStatics(this, "");
+    BuildButton(this, "menu", Button_MENU_ID, 1);
+    BuildButton(this, "replay", Button_REPLAY_ID, 1);
+    BuildButton(this, "next", Button_NEXT_ID, 1);
+    EffectsLayer = std::make_shared<TLevelCompleteEffects>();
+    EffectsLayer->Resize(0, 0, plat::kScreenW, plat::kScreenH);
+    WidgetManager->AddWidget(EffectsLayer);
+    AddChild(EffectsLayer);
+    PrizesX = 399 - TPrizesControl::CollectedWidth() / 2;
+    return 0;
+}
+
+void TLevelComplete::FinishCounter(const std::string& labelId) {
+    PlayMenuSound(SOUND_BONUSEAT);
+    if (TVectorRef at = GetLabelPos(labelId); at && EffectsLayer) EffectsLayer->AddPointsEffect(*at);
+}
+
+int TLevelComplete::Update(float f) {
+    if (!Notes) return TDialog::Update(f);  // not opened through ShowLevelComplete
+    switch (LabelsShowingState) {
+        case 0:
+            TotalScore->Update();
+            Notes->Update();
+            if (Notes->ValueAchieved()) {
+                FinishCounter("notes");
+                LabelsShowingState = 1;
+                TotalScore = TLinearValue::Create(TotalScore->dist, Notes->dist + Stars->dist, 1000);
+            }
+            break;
+        case 1:
+            Stars->Update();
+            TotalScore->Update();
+            if (Stars->ValueAchieved()) {
+                LabelsShowingState = 2;
+                FinishCounter("stars");
+                TotalScore =
+                    TLinearValue::Create(TotalScore->dist, Notes->dist + Stars->dist + Frets->dist, 1000);
+            }
+            break;
+        case 2:
+            TotalScore->Update();
+            Frets->Update();
+            if (Frets->ValueAchieved()) {
+                LabelsShowingState = 3;
+                FinishCounter("frets");
+                TotalScore = TLinearValue::Create(TotalScore->dist,
+                                                  Notes->dist + Stars->dist + Frets->dist + Melodies->dist, 1000);
+            }
+            break;
+        case 3:
+            TotalScore->Update();
+            Melodies->Update();
+            if (Melodies->ValueAchieved()) {
+                LabelsShowingState = 4;
+                FinishCounter("melodies");
+            }
+            break;
+        case 4:
+            Accuracy->Update();
+            TotalScore->Update();
+            if (Accuracy->ValueAchieved()) {
+                LabelsShowingState = 5;
+                FinishCounter("accuracy");
+            }
+            break;
+        case 5: {
+            // The system clock: it runs on while the game clock stands paused.
+            const int now = int(plat::Millisecs());
+            if ((PrizesAddTime == 0 || now - PrizesAddTime > 500) && !TPrizesControl::LevelPrizes.empty()) {
+                AddNextPrize();
+                PrizesAddTime = now;
+            }
+            if (TPrizesControl::LevelPrizes.empty()) LabelsShowingState = 6;
+            break;
+        }
+        case 6:
+            StarsForLevel->Update();
+            if (StarsForLevel->ValueAchieved()) LabelsShowingState = 7;
+            break;
+        default:
+            break;
+    }
+    UpdateLabels();
+    return 0;
+}
+
+int TLevelComplete::AddNextPrize() {
+    auto& list = TPrizesControl::LevelPrizes;
+    if (list.empty()) return 0;
+    TPrizeRef prize = list.front();
+    list.erase(list.begin());
+    TVector at;
+    at.x = float(PrizesX) + _x;
+    at.y = 230 + _y;
+    TPrizeWidget::Create(at, prize->Image, 0);
+    PrizesX += (prize->Image ? prize->Image->Width() : 0) + 10;
+    PlayMenuSound(SOUND_RESULT_ACHIVEMENT);
+    return 0;
+}
+
+int TLevelComplete::UpdateLabels() {
+    if (!Notes) return 0;
+    for (const TWidgetRef& w : Widgets) {
+        auto* label = dynamic_cast<TLabel*>(w.get());
+        if (!label) continue;
+        std::u16string v;
+        if (label->id == "notes")
+            v = Whole(Notes->value);
+        else if (label->id == "stars")
+            v = Whole(Stars->value);
+        else if (label->id == "frets")
+            v = Whole(Frets->value);
+        else if (label->id == "melodies")
+            v = Whole(Melodies->value);
+        else if (label->id == "totalscore")
+            v = Whole(TotalScore->value);
+        else if (label->id == "accuracy")
+            v = FormatDecimal(Accuracy->value, 1);
+        else
+            continue;
+        label->text = ReplaceAll(label->XMLText, u"%s", v);
+    }
+    return 0;
+}
+
+TVectorRef TLevelComplete::GetLabelPos(const std::string& labelId) {
+    TLabel* label = nullptr;
+    for (const TWidgetRef& w : Widgets)
+        if (auto* l = dynamic_cast<TLabel*>(w.get()); l && l->id == labelId) {
+            label = l;
+            break;
+        }
+    if (!label) return nullptr;
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    if (label->Font) g.SetImageFont(label->Font);
+    const float tw = g.TextWidth(label->text) - g.TextWidth(u"X");
+    // The height of a line of digits.
+    const int th = g.GetImageFont() ? g.GetImageFont()->Height(1) : 0;
+    PopGraphicsState();
+    return CreateVector(label->_x - _x + tw, label->_y - _y + float(th / 2));
+}
+
+int TLevelComplete::Draw() {
+    TDialog::Draw();
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetColor(255, 255, 255);
+    if (LabelsShowingState > 3 && IsHiScore == 1 && IMAGE_RESULT_HISCORE)
+        g.DrawImage(IMAGE_RESULT_HISCORE.get(), 343, 351);
+    static constexpr float kStar[3][2] = {{197, 408}, {240, 405}, {283, 410}};
+    const float stars = StarsForLevel ? StarsForLevel->value : 0;
+    for (int i = 0; i < 3; ++i) {
+        const plat::ImageRef& img = stars >= float(i + 1) ? IMAGE_RESULT_STAR : IMAGE_RESULT_STAR_EMPTHY;
+        if (img) g.DrawImage(img.get(), kStar[i][0], kStar[i][1]);
+    }
+    PopGraphicsState();
+    return 0;
+}
+
+int TLevelComplete::OnShow() {
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
+    return 0;
+}
+
+int TLevelComplete::DePress(int id_) {
+    TWidgetRef keep = shared_from_this();  // the handler runs to its end
+    RemoveFromManager(this);
+    switch (id_) {
+        case Button_MENU_ID:
+            BackToMap();
+            break;
+        case Button_REPLAY_ID:
+            if (Game) Game->ReplayGame();
+            break;
+        case Button_NEXT_ID:
+            if (FinalLevel == 1)
+                ShowGameOver();
+            else if (Game)
+                Game->StartNextLevel();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+TLevelCompleteRef ShowLevelComplete(const TLevelStatRef& statIn, int finalLevel) {
+    TLevelStatRef stat = statIn ? statIn : std::make_shared<TLevelStat>();
+    auto w = std::make_shared<TLevelComplete>();
+    SetupWindow(w);
+    w->FinalLevel = finalLevel;
+    w->IsHiScore = stat->IsHiScore;
+    w->Notes = TLinearValue::Create(0, float(stat->Notes), 600);
+    w->Frets = TLinearValue::Create(0, float(stat->Frets), 600);
+    w->Stars = TLinearValue::Create(0, float(stat->Stars), 600);
+    w->Melodies = TLinearValue::Create(0, float(stat->Melodies), 600);
+    stat->Accuracy = std::clamp(stat->Accuracy, 0, 100);
+    w->Accuracy = TLinearValue::Create(0, float(stat->Accuracy), 600);
+    w->TotalScore = TLinearValue::Create(0, float(stat->Notes), 600);
+    w->StarsForLevel = TLinearValue::Create(0, float(stat->StarsForLevel), 800);
+    w->UpdateLabels();
+    return w;
+}
+
+// ---------------------------------------------------------------- game over
+
+TGameOver::TGameOver() { id = "window_gameover"; }
+
+int TGameOver::AddedToManager() {
+    BuildStatics(this, "");
+    BuildButton(this, "ok", Button_OK_ID, 1);
+    return 0;
+}
+
+int TGameOver::OnShow() {
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
+    return 0;
+}
+
+int TGameOver::DePress(int id_) {
+    TWidgetRef keep = shared_from_this();
+    RemoveFromManager(this);
+    if (id_ == Button_OK_ID) BackToMap();
+    return 0;
+}
+
+TGameOverRef ShowGameOver() {
+    auto w = std::make_shared<TGameOver>();
+    SetupWindow(w);
+    return w;
+}

@@ -1,0 +1,68 @@
+// The end of a level: the results window that counts the points up category
+// by category, lays out the prizes won and fills up to three stars; and the
+// window shown instead of a further level when the story is finished.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/values.h"
+#include "fx/curves.h"
+#include "game/level.h"
+#include "gui/dialog.h"
+
+// The full-screen layer of the counters' bursts, a child of the results window.
+class TLevelCompleteEffects : public TWidget {
+public:
+    TLevelCompleteEffects();
+    // A burst of EFFECT_COUNTER at pos, in the results window's coordinates.
+    int AddPointsEffect(const TVector& pos);
+    int Update(float f) override;
+    int Draw() override;
+};
+
+class TLevelComplete : public TDialog {
+public:
+    static constexpr int Button_MENU_ID = 1;
+    static constexpr int Button_REPLAY_ID = 2;
+    static constexpr int Button_NEXT_ID = 3;
+
+    TLinearValueRef Notes, Stars, Frets, Melodies, Accuracy, TotalScore, StarsForLevel;
+    int IsHiScore = 0;
+    int LabelsShowingState = 0;  // step of the counting sequence, 0..7
+    std::shared_ptr<TLevelCompleteEffects> EffectsLayer;
+    int PrizesX = 0;        // x of the next prize icon, in the window
+    int PrizesAddTime = 0;  // system-clock ms of the last icon; 0 = none yet
+    int FinalLevel = 0;
+
+    TLevelComplete();
+    int AddedToManager() override;
+    int Update(float f) override;
+    int Draw() override;
+    int OnShow() override;
+    int DePress(int id) override;
+
+    int AddNextPrize();
+    int UpdateLabels();
+    // The end of the label's text, in window coordinates; null without such a label.
+    TVectorRef GetLabelPos(const std::string& labelId);
+
+private:
+    void FinishCounter(const std::string& labelId);
+};
+using TLevelCompleteRef = std::shared_ptr<TLevelComplete>;
+
+// "window_gameover": the story is finished; "ok" returns to the map.
+class TGameOver : public TDialog {
+public:
+    static constexpr int Button_OK_ID = 1;
+    TGameOver();
+    int AddedToManager() override;
+    int OnShow() override;
+    int DePress(int id) override;
+};
+using TGameOverRef = std::shared_ptr<TGameOver>;
+
+// Opens the results of a finished level. The accuracy is clamped into
+// 0..100 (also in stat). finalLevel is 1 after the last level of the story.
+TLevelCompleteRef ShowLevelComplete(const TLevelStatRef& stat, int finalLevel);
+TGameOverRef ShowGameOver();

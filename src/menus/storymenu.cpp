@@ -1,0 +1,286 @@
+#include "menus/storymenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/globals.h"
+#include "data/resources.h"
+#include "data/xml.h"
+#include "fx/bindings.h"
+#include "fx/particles.h"
+#include "gui/emitters.h"
+#include "gui/layout.h"
+#include "menus/mainmenu.h"
+#include "menus/menuhooks.h"
+#include "menus/profiles.h"
+#include "platform/clock.h"
+
+TStoryMenuRef StoryMenu;
+
+namespace {
+
+struct XY {
+    int x, y;
+};
+
+// Top-left corners of the points, level 1 first.
+constexpr XY kPointPlaces[TStoryMenu::kPoints] = {
+    {274, 364}, {305, 353}, {345, 327}, {388, 282}, {400, 255}, {375, 238}, {340, 224},
+    {301, 198}, {277, 185}, {251, 173}, {203, 165}, {156, 152}, {141, 130}, {156, 101},
+    {170, 79},  {195, 67},  {231, 57},  {275, 50},  {323, 60},  {328, 89},  {340, 119},
+    {378, 134}, {423, 135}, {453, 136}, {487, 137}, {500, 157}, {488, 186}, {469, 215},
+};
+
+constexpr XY kWaterPlaces[] = {{281, 374}, {366, 320}, {357, 211}, {222, 150}, {178, 86},
+                               {238, 80},  {347, 52},  {404, 121}, {531, 149}};
+
+constexpr XY kTotemPlaces[] = {{240, 342}, {333, 267}, {325, 172}, {176, 115},
+                               {138, 48},  {230, 18},  {353, 82},  {502, 101}};
+
+TVector Vec(float x, float y) {
+    TVector v;
+    v.x = x;
+    v.y = y;
+    return v;
+}
+
+}  // namespace
+
+int StoryCurrentLevel() {
+    if (CurrentUser && CurrentUser->GameData) return CurrentUser->GameData->CurrentLevel;
+    return 1;
+}
+
+int StoryTotemCount(int level) {
+    // The CurrentLevel at which each further totem appears.
+    static constexpr int kFrom[] = {4, 9, 13, 16, 18, 20, 22, 26};
+    int n = 1;
+    for (int from : kFrom)
+        if (level >= from) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- level list
+
+int TStoryMenu::LoadLevelList(const std::string& path) {
+    sdXMLnodeRef doc = XmlOpen(path);
+    if (!doc) std::printf("Level list %s is missing or unreadable: no levels\n", path.c_str());
+    return LoadLevelListXml(doc.get());
+}
+
+int TStoryMenu::LoadLevelListXml(const sdXMLnode* root) {
+    LevelList.clear();
+    if (!root) return 0;
+    for (const sdXMLnode* n = root->firstchild; n; n = n->NextNode) {
+        if (n->Tag != "level") continue;
+        auto info = std::make_shared<TLevelInfo>();
+        info->id = XmlGetAttributeInt(n, "id", 0);
+        info->song = XmlGetAttribute(n, "song", "");
+        info->complexity = XmlGetAttributeInt(n, "complexity", 0);
+        info->Skin = XmlGetAttribute(n, "skin", "");
+        info->speed = XmlGetAttributeFloat(n, "speed", 0);
+        // 0 (or missing) means the normal speed. A speed that is negative or
+        // not a number would send the notes away from the player: use 1 too.
+        if (!(info->speed > 0) || !std::isfinite(info->speed)) info->speed = 1.0f;
+        LevelList.push_back(std::move(info));
+    }
+    return int(LevelList.size());
+}
+
+TLevelInfoRef TStoryMenu::GetLevelById(int id) {
+    for (const auto& l : LevelList)
+        if (l->id == id) return l;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- points
+
+TPointRef TPoint::Create(int x_, int y_) {
+    auto p = std::make_shared<TPoint>();
+    p->num = int(TStoryMenu::Points.size()) + 1;
+    const int w = IMAGE_STORY_POINT ? IMAGE_STORY_POINT->Width() : 0;
+    const int h = IMAGE_STORY_POINT ? IMAGE_STORY_POINT->Height() : 0;
+    p->Resize(x_, y_, w, h);
+    p->x = x_;
+    p->y = y_;
+    p->pos = Vec(float(x_), float(y_));
+    WidgetManager->AddWidget(p);
+    return p;
+}
+
+int TPoint::Draw() {
+    auto& g = plat::Gfx();
+    const float cx = float(_width / 2), cy = float(_height / 2);
+    PushGraphicsState();
+    // Bursts and stars reach past the point's own rectangle.
+    g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
+
+    if (IsOver && !locked) {
+        if (!OverEmitterFlag) {
+            OverEmitterFlag = 1;
+            Emitter = StartEmitter(_x + cx, _y + cy, EFFECT_MAP);
+            if (Emitter && TStoryMenu::Instance) TStoryMenu::Instance->Emitters.push_back(Emitter);
+        }
+        if (IMAGE_STORY_HIGHLIGHT) {
+            g.SetBlend(plat::BLEND_LIGHT);
+            g.SetColor(0, 255, 0);
+            g.DrawImage(IMAGE_STORY_HIGHLIGHT.get(), cx, cy);
+            g.SetColor(255, 255, 255);
+        }
+    } else {
+        OverEmitterFlag = 0;
+        if (Emitter) {
+            Emitter->GenerationStop = 1;  // fades out by itself
+            Emitter = nullptr;
+        }
+    }
+
+    g.SetBlend(plat::BLEND_ALPHA);
+    const plat::ImageRef& face = Star ? IMAGE_STORY_STAR : (locked ? IMAGE_STORY_LOCKED : IMAGE_STORY_POINT);
+    if (face) g.DrawImage(face.get(), cx, cy);
+
+    if (!locked && IMAGE_STORY_LEVELSTAR) {
+        static constexpr float kStar[3][2] = {{-12, -7}, {-2, -10}, {8, -7}};
+        for (int i = 1; i <= 3; ++i) {
+            // Once dimmed, every star after it stays dim too.
+            if (Stars < i) g.SetAlpha(0.5f);
+            g.DrawImage(IMAGE_STORY_LEVELSTAR.get(), cx + kStar[i - 1][0], cy + kStar[i - 1][1]);
+        }
+    }
+    PopGraphicsState();
+    return 0;
+}
+
+int TPoint::MouseUp(int) {
+    if (!locked && TStoryMenu::Instance) TStoryMenu::Instance->StartLevel(num);
+    return 0;
+}
+
+// ---------------------------------------------------------------- the map
+
+TStoryMenu::TStoryMenu() {
+    id = "window_storymenu";
+    Modal = 0;
+    LoadLevelList("media/levels.xml");
+    Instance = this;
+}
+
+TStoryMenu::~TStoryMenu() {
+    if (Instance == this) Instance = nullptr;
+}
+
+int TStoryMenu::AddedToManager() {
+    // Added again (a new map, tests): the old points go first.
+    for (auto& p : Points) WidgetManager->RemoveWidget(p);
+    Points.clear();
+    for (const XY& p : kPointPlaces) Points.push_back(TPoint::Create(p.x, p.y));
+
+    WaterEffectCoords.clear();
+    for (const XY& w : kWaterPlaces) WaterEffectCoords.push_back(Vec(float(w.x), float(w.y)));
+    Totems.clear();
+    for (const XY& t : kTotemPlaces) Totems.push_back(Vec(float(t.x), float(t.y)));
+    TotemsImages = {};
+    for (int k = 1; k <= 9; ++k) TotemsImages[size_t(k)] = ResManager->GetImage("IMAGE_STORY_00" + std::to_string(k));
+
+    for (const char* side : {"left", "right"}) {
+        auto statue = TStatue::Create(side);
+        AddChild(statue);
+        WidgetManager->AddWidget(statue);
+    }
+    BUTTON_PLAY = BuildButton(this, "play", Button_PLAY_ID, 1);
+    BUTTON_BACK = BuildButton(this, "back", Button_BACK_ID, 1);
+    return 0;
+}
+
+int TStoryMenu::RemovedFromManager() {
+    for (auto& p : Points) WidgetManager->RemoveWidget(p);
+    Points.clear();
+    return TDialog::RemovedFromManager();
+}
+
+int TStoryMenu::Update(float f) {
+    const int level = StoryCurrentLevel();
+    for (auto& p : Points) {
+        p->Star = p->num == level ? 1 : 0;
+        p->locked = p->num > level ? 1 : 0;
+    }
+
+    if (GameTime - float(NextWaterEffectTime) > 0 && !WaterEffectCoords.empty()) {
+        const TVector& at = WaterEffectCoords[size_t(plat::Rand(0, int(WaterEffectCoords.size()) - 1))];
+        if (auto e = StartEmitter(at.x, at.y, EFFECT_water)) WaterEmitters.push_back(e);
+        NextWaterEffectTime = int(GameTime + float(plat::Rand(700, 2000)));
+    }
+    UpdateEmitters(WaterEmitters, f);
+    UpdateEmitters(Emitters, f);
+    UpdateMenuMusicFocus();
+    return 0;
+}
+
+int TStoryMenu::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    if (IMAGE_STORY_BACK) {
+        g.SetScale(2, 2);
+        g.DrawImage(IMAGE_STORY_BACK.get(), 0, 0);
+        g.SetScale(1, 1);
+    }
+    DrawEmitters(WaterEmitters);  // under the islands
+    if (IMAGE_STORY_ISLANDS) g.DrawImage(IMAGE_STORY_ISLANDS.get(), 0, 0);
+
+    const int n = StoryTotemCount(StoryCurrentLevel());
+    for (int k = 1; k <= int(Totems.size()) && k <= n; ++k)
+        if (const auto& img = TotemsImages[size_t(k)]) g.DrawImage(img.get(), Totems[size_t(k - 1)].x, Totems[size_t(k - 1)].y);
+
+    DrawEmitters(Emitters);  // the points' hover bursts, over the islands
+    PopGraphicsState();
+    return 0;
+}
+
+int TStoryMenu::SetHided(int flag) {
+    if (flag == 0) {
+        PlayMenuSound(SOUND_MENU_MAP_OPEN);
+        for (auto& p : Points)
+            p->Stars = (CurrentUser && CurrentUser->GameData) ? CurrentUser->GameData->GetLevelStars(p->num) : 0;
+    }
+    // Effects hold still while the map is away and resume without a burst of
+    // catch-up particles when it comes back.
+    const int64_t now = int64_t(plat::Millisecs());
+    for (auto* list : {&WaterEmitters, &Emitters})
+        for (auto& e : *list) {
+            e->Pause = flag ? 1 : 0;
+            e->OldTime = now;
+        }
+    for (auto& p : Points) p->SetHided(flag);
+    return TDialog::SetHided(flag);
+}
+
+int TStoryMenu::DePress(int id_) {
+    if (id_ == Button_PLAY_ID) {
+        const int level = StoryCurrentLevel();
+        // A finished story replays any level but the first.
+        StartLevel(level > LevelsCount ? plat::Rand(2, LevelsCount) : level);
+    } else if (id_ == Button_BACK_ID) {
+        SetHided(1);
+        if (MainMenu) MainMenu->Show();
+    }
+    return 0;
+}
+
+bool TStoryMenu::StartLevel(int levelId) {
+    TLevelInfoRef info = GetLevelById(levelId);
+    if (!info) {
+        hooks::LevelStartFailed("Level " + std::to_string(levelId) + " is not in media/levels.xml.");
+        return false;
+    }
+    if (!Game) return false;
+    SetHided(1);
+    Game->LevelInfo = info;
+    if (!Game->StartLevel(0)) {
+        // Level play has told the player why; the map comes back.
+        SetHided(0);
+        return false;
+    }
+    return true;
+}
