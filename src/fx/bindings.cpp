@@ -21,8 +21,9 @@ TAnimImageRef LoadingStone;
 
 void BindInitResources() {
     RI_BIND_FETCH(RI_BINDINGS_INIT)
-    // The soft round halo of the particle set glows under glowing particles.
-    GlowImage = IMAGE_PARTICLE_01;
+    // Glowing particles glow with a smaller, fainter copy of the soft round
+    // halo of the particle set (see MakeGlowImage).
+    GlowImage = MakeGlowImage(IMAGE_PARTICLE_01);
 }
 void BindSplashResources() { RI_BIND_FETCH(RI_BINDINGS_SPLASH) }
 void BindMenuResources() { RI_BIND_FETCH(RI_BINDINGS_MENU) }

@@ -209,6 +209,30 @@ void InstallEffectLoader() {
     EffectLoader = [](plat::StreamRef s) -> TEffectBaseRef { return TEffect::Load(s); };
 }
 
+plat::ImageRef MakeGlowImage(const plat::ImageRef& source, int size, float strength) {
+    if (!source || !source->Source() || size <= 0) return nullptr;
+    const plat::Pixmap& pm = *source->Source();
+    const plat::IRect fr = source->FrameRect(0);
+    if (fr.w <= 0 || fr.h <= 0) return nullptr;
+    auto out = std::make_shared<plat::Pixmap>(size, size, 0);
+    // Box filter: each halo pixel averages the alpha of the block it covers.
+    for (int y = 0; y < size; ++y) {
+        const int y0 = fr.y + y * fr.h / size, y1 = std::max(y0 + 1, fr.y + (y + 1) * fr.h / size);
+        for (int x = 0; x < size; ++x) {
+            const int x0 = fr.x + x * fr.w / size, x1 = std::max(x0 + 1, fr.x + (x + 1) * fr.w / size);
+            int sum = 0, n = 0;
+            for (int sy = y0; sy < y1 && sy < pm.height; ++sy)
+                for (int sx = x0; sx < x1 && sx < pm.width; ++sx) sum += plat::PixA(pm.At(sx, sy)), ++n;
+            const int a = n ? int(float(sum) / float(n) * std::clamp(strength, 0.0f, 1.0f) + 0.5f) : 0;
+            out->At(x, y) = plat::Argb(a, 255, 255, 255);
+        }
+    }
+    auto img = plat::Image::FromPixmap(out);
+    img->MidHandle();
+    img->name = "glow";
+    return img;
+}
+
 // ---------------------------------------------------------------- TParticle
 
 int TParticle::Update(float f) {

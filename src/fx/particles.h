@@ -96,9 +96,16 @@ TEffectRef GetEffectById(const std::string& id);
 // before the first scope with effects is loaded.
 void InstallEffectLoader();
 
-// The halo under glowing particles (drawn 3x its size, additively). Unset, no
-// halo is drawn. Start-up binds it to the soft round particle picture.
+// The halo under glowing particles (drawn 3x its size, additively, in white
+// at alpha 0.2). Unset, no halo is drawn. Start-up binds it to MakeGlowImage
+// of the soft round particle picture.
 extern plat::ImageRef GlowImage;
+// A halo made from a soft round picture: white, scaled to `size` pixels, its
+// alpha times `strength`. Every live glowing particle adds a halo at the same
+// spot, so a full-strength picture at three times its size whites out a
+// cluster of a dozen; a smaller, fainter one glows instead. Null for no source.
+// The defaults give a 32-pixel halo (96 drawn) at 45% of the picture's alpha.
+plat::ImageRef MakeGlowImage(const plat::ImageRef& source, int size = 32, float strength = 0.45f);
 
 class TParticle {
 public:

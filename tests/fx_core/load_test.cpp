@@ -197,7 +197,10 @@ TEST_F(FxTest, BindingsFetchEveryIdOfTheirScope) {
     EXPECT_EQ(IMAGE_PARTICLE_01, halo);
     EXPECT_EQ(IMAGE_LOADING_stone, stone);
     EXPECT_EQ(EFFECT_NOTE, note);
-    EXPECT_EQ(GlowImage, halo);
+    // The halo under glowing particles is a smaller, fainter copy of the soft one.
+    ASSERT_TRUE(GlowImage);
+    EXPECT_EQ(GlowImage->Width(), 32);
+    EXPECT_FLOAT_EQ(GlowImage->handleX, 16);
     EXPECT_FALSE(FONT_MENU);  // not registered: stays empty
     // A rebind after the scope is gone empties them again.
     ResManager = std::make_shared<TResManager>();

@@ -306,3 +306,16 @@ TEST_F(FxTest, ZigzagRunsOnAWideningCircle) {
     EXPECT_NEAR(e->x, 111, 1e-4);
     EXPECT_NEAR(e->y, 100, 1e-3);
 }
+
+TEST(GlowImage, IsASmallerFainterWhiteCopyOfItsSource) {
+    auto pm = std::make_shared<plat::Pixmap>(64, 64, plat::Argb(200, 10, 20, 30));
+    pm->At(0, 0) = plat::Argb(0, 0, 0, 0);  // one clear pixel in the first 2x2 block
+    auto glow = MakeGlowImage(plat::Image::FromPixmap(pm), 32, 0.5f);
+    ASSERT_TRUE(glow);
+    ASSERT_EQ(glow->Width(), 32);
+    const plat::Pixmap& g = *glow->Source();
+    EXPECT_EQ(g.At(5, 5), plat::Argb(100, 255, 255, 255));
+    EXPECT_EQ(plat::PixA(g.At(0, 0)), 75);  // (0 + 3 x 200) / 4 x 0.5
+    EXPECT_FLOAT_EQ(glow->handleX, 16);
+    EXPECT_FALSE(MakeGlowImage(nullptr));
+}

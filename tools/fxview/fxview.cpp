@@ -80,7 +80,8 @@ void GenerateSprites() {
             for (int x = 0; x < 16; ++x) strip->At(f * 16 + x, y) = b->At(x, y);
     }
     Register("IMAGE_PARTICLE_10", plat::Image::FromPixmapFrames(strip, 16, 16, 6), true);
-    GlowImage = IMAGE_PARTICLE_01 = ResManager->GetImage("IMAGE_PARTICLE_01");
+    IMAGE_PARTICLE_01 = ResManager->GetImage("IMAGE_PARTICLE_01");
+    GlowImage = MakeGlowImage(IMAGE_PARTICLE_01);
 }
 
 // Every effect file in the folder, as EFFECT_<FILE NAME> (children are named by id).
