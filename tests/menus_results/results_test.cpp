@@ -1,0 +1,222 @@
+#include "../menus_map/menus_fixture.h"
+
+namespace menutest {
+namespace {
+
+class ResultsTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        StringTable[144] = u"Notes: %s";
+        StringTable[145] = u"Stars: %s";
+        StringTable[146] = u"Frets: %s";
+        StringTable[147] = u"Melodies: %s";
+        StringTable[148] = u"Accuracy: %s%";
+        StringTable[149] = u"%s";
+        Game = std::make_shared<TGame>();
+        TPrizesControl::CreatePrizes();
+    }
+
+    static TLevelStatRef Stat(int notes, int stars, int frets, int melodies, int accuracy, int starsForLevel,
+                              int hiscore = 0) {
+        auto s = std::make_shared<TLevelStat>();
+        s->Notes = notes;
+        s->Stars = stars;
+        s->Frets = frets;
+        s->Melodies = melodies;
+        s->Accuracy = accuracy;
+        s->StarsForLevel = starsForLevel;
+        s->IsHiScore = hiscore;
+        return s;
+    }
+
+    std::u16string LabelText(const TLevelComplete& w, const std::string& id) {
+        for (auto& c : w.Widgets)
+            if (auto* l = dynamic_cast<TLabel*>(c.get()); l && l->id == id) return l->text;
+        return u"<none>";
+    }
+
+    // Frames until the window's state changes (or a limit); the GameTime at which it did.
+    float RunToState(TLevelComplete& w, int state, int limit = 1000) {
+        for (int i = 0; i < limit && w.LabelsShowingState < state; ++i) Frame(5, 5);
+        EXPECT_EQ(w.LabelsShowingState, state);
+        return GameTime;
+    }
+
+    int FilledStars() {
+        DrawFrame();
+        return int(Drawn("IMAGE_RESULT_STAR").size());
+    }
+};
+
+TEST_F(ResultsTest, CountsUpCategoryByCategory) {
+    auto w = ShowLevelComplete(Stat(1000, 300, 200, 100, 87, 2, 1), 0);
+    ASSERT_TRUE(Registered(w.get()));
+    EXPECT_EQ(int(w->_x), 1);  // laid out from gui.xml
+    EXPECT_EQ(int(w->_y), 50);
+    EXPECT_EQ(LabelText(*w, "notes"), u"Notes: 0");
+    EXPECT_EQ(LabelText(*w, "accuracy"), u"Accuracy: 0.0%");
+
+    const float t0 = GameTime;
+    Frames(17, 5, 5);  // about 290 ms in: the notes counter is half way
+    EXPECT_EQ(w->LabelsShowingState, 0);
+    const int half = std::stoi(plat::Utf16To8(LabelText(*w, "notes")).substr(7));
+    EXPECT_GT(half, 400);
+    EXPECT_LT(half, 600);
+    EXPECT_EQ(LabelText(*w, "totalscore"), plat::Utf8To16(std::to_string(half)));  // moves with it
+
+    // Each counter runs 600 ms from the frame its state begins.
+    const float t1 = RunToState(*w, 1);
+    EXPECT_NEAR(t1 - t0, 600, 40);
+    EXPECT_EQ(LabelText(*w, "notes"), u"Notes: 1000");
+    EXPECT_EQ(LabelText(*w, "stars"), u"Stars: 0");
+    const float t2 = RunToState(*w, 2);
+    EXPECT_NEAR(t2 - t1, 600, 40);
+    EXPECT_EQ(LabelText(*w, "stars"), u"Stars: 300");
+    RunToState(*w, 3);
+    RunToState(*w, 4);
+    EXPECT_EQ(LabelText(*w, "melodies"), u"Melodies: 100");
+    RunToState(*w, 5);
+    EXPECT_EQ(LabelText(*w, "accuracy"), u"Accuracy: 87.0%");
+    EXPECT_EQ(LabelText(*w, "totalscore"), u"1600");  // notes + stars + frets + melodies
+    EXPECT_EQ(Count("SOUND_BONUSEAT"), 5);
+    EXPECT_EQ(w->EffectsLayer->Emitters.size(), 5u);
+
+    // No prize this level: on to the stars in the same frame.
+    Frame(5, 5);
+    EXPECT_EQ(w->LabelsShowingState, 6);
+    EXPECT_EQ(FilledStars(), 0);
+    const float t6 = GameTime;
+    while (FilledStars() < 1) Frame(5, 5);
+    EXPECT_NEAR(GameTime - t6, 400, 40);
+    while (FilledStars() < 2) Frame(5, 5);
+    EXPECT_NEAR(GameTime - t6, 800, 40);
+    RunToState(*w, 7);
+    EXPECT_EQ(FilledStars(), 2);
+    EXPECT_EQ(Drawn("IMAGE_RESULT_STAR_EMPTHY").size(), 1u);
+    EXPECT_TRUE(TPrizesControl::PrizeWidgets.empty());
+}
+
+TEST_F(ResultsTest, StarsAndBadgeAreDrawnInWindowCoordinates) {
+    auto w = ShowLevelComplete(Stat(10, 0, 0, 0, 50, 3, 1), 0);
+    DrawFrame();
+    EXPECT_TRUE(Drawn("IMAGE_RESULT_HISCORE").empty());  // not before the accuracy step
+    auto empty = Drawn("IMAGE_RESULT_STAR_EMPTHY");
+    ASSERT_EQ(empty.size(), 3u);
+    EXPECT_EQ(empty[0]->x, 197);
+    EXPECT_EQ(empty[1]->y, 405);
+    EXPECT_EQ(empty[2]->x, 283);
+    EXPECT_EQ(empty[0]->state.originX, 1);
+    RunToState(*w, 4);
+    DrawFrame();
+    auto badge = Drawn("IMAGE_RESULT_HISCORE");
+    ASSERT_EQ(badge.size(), 1u);
+    EXPECT_EQ(badge[0]->x, 343);
+    EXPECT_EQ(badge[0]->y, 351);
+    RunToState(*w, 7);
+    EXPECT_EQ(FilledStars(), 3);
+
+    // Without a new best there is no badge at all.
+    auto plain = ShowLevelComplete(Stat(10, 0, 0, 0, 50, 0, 0), 0);
+    RunToState(*plain, 7);
+    DrawFrame();
+    EXPECT_EQ(Drawn("IMAGE_RESULT_HISCORE").size(), 1u);  // the first window's only
+}
+
+TEST_F(ResultsTest, AccuracyIsClampedIntoAPercentage) {
+    const std::pair<int, const char16_t*> cases[] = {{120, u"Accuracy: 100.0%"}, {-5, u"Accuracy: 0.0%"},
+                                                      {100, u"Accuracy: 100.0%"}, {0, u"Accuracy: 0.0%"}};
+    for (auto [acc, text] : cases) {
+        auto stat = Stat(1, 1, 1, 1, acc, 0);
+        auto w = ShowLevelComplete(stat, 0);
+        RunToState(*w, 5);
+        EXPECT_EQ(LabelText(*w, "accuracy"), text) << acc;
+        EXPECT_EQ(stat->Accuracy, std::clamp(acc, 0, 100));
+        WidgetManager->RemoveWidget(w);
+    }
+}
+
+TEST_F(ResultsTest, NewPrizesAreLaidOutOneEveryHalfSecond) {
+    TPrizesControl::SendEvent("x2");
+    TPrizesControl::SendEvent("x4");
+    TPrizesControl::SendEvent("longpick");  // its icon is 80 wide here
+    ASSERT_EQ(TPrizesControl::LevelPrizes.size(), 3u);
+    TPrizeWidget::RemoveAll();  // the pop-ups of play are gone by now
+    sounds.clear();
+
+    auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 1), 0);
+    EXPECT_EQ(w->PrizesX, 399 - (74 + 74 + 90) / 2);
+    RunToState(*w, 5);
+    std::vector<uint32_t> times;
+    size_t seen = 0;
+    for (int i = 0; i < 200 && w->LabelsShowingState == 5; ++i) {
+        Frame(5, 5);
+        if (TPrizesControl::PrizeWidgets.size() > seen) {
+            seen = TPrizesControl::PrizeWidgets.size();
+            times.push_back(clock.Now());
+        }
+    }
+    EXPECT_EQ(w->LabelsShowingState, 6);  // right after the last icon
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GT(times[1] - times[0], 500u);
+    EXPECT_LT(times[1] - times[0], 540u);
+    EXPECT_TRUE(TPrizesControl::LevelPrizes.empty());
+    EXPECT_EQ(Count("SOUND_RESULT_ACHIVEMENT"), 3);
+
+    const auto& icons = TPrizesControl::PrizeWidgets;
+    const int x0 = 1 + 399 - 119;  // window x + PrizesX
+    EXPECT_EQ(int(icons[0]->_x) + 32, x0);
+    EXPECT_EQ(int(icons[0]->_y), 50 + 230);
+    EXPECT_EQ(int(icons[1]->_x) + 32, x0 + 74);
+    EXPECT_EQ(int(icons[2]->_x) + 40, x0 + 148);
+    EXPECT_EQ(icons[0]->HideAfterTime, 0);  // they stay until the level stops
+
+    // "menu": the level stops (which drops the icons) and the map comes back.
+    MakeMap(2);
+    StoryMenu->SetHided(1);
+    w->DePress(TLevelComplete::Button_MENU_ID);
+    EXPECT_FALSE(Registered(w.get()));
+    EXPECT_FALSE(Registered(w->EffectsLayer.get()));
+    EXPECT_TRUE(TPrizesControl::PrizeWidgets.empty());
+    EXPECT_EQ(StoryMenu->Visible, 1);
+}
+
+TEST_F(ResultsTest, NextAfterTheLastLevelEndsTheStory) {
+    MakeMap(29);
+    StoryMenu->SetHided(1);
+    auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 1), 1);
+    Frames(3, 5, 5);  // the buttons work at any step
+    w->DePress(TLevelComplete::Button_NEXT_ID);
+    EXPECT_FALSE(Registered(w.get()));
+    std::shared_ptr<TGameOver> over;
+    for (auto& x : WidgetManager->WidgetsList)
+        if (auto g = std::dynamic_pointer_cast<TGameOver>(x)) over = g;
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(StoryMenu->Visible, 0);
+    Frame(5, 5);
+    EXPECT_EQ(Count("SOUND_MENU_DIALOGOPEN"), 2);  // the results, then the end of the story
+
+    over->DePress(TGameOver::Button_OK_ID);
+    EXPECT_FALSE(Registered(over.get()));
+    EXPECT_EQ(StoryMenu->Visible, 1);
+}
+
+TEST_F(ResultsTest, NextWithoutAFollowingLevelReturnsToTheMap) {
+    MakeMap(3);
+    StoryMenu->SetHided(1);
+    Game->LevelInfo = TStoryMenu::GetLevelById(28);  // the list has no level 29
+    auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 1), 0);
+    w->DePress(TLevelComplete::Button_NEXT_ID);
+    EXPECT_EQ(StoryMenu->Visible, 1);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(ResultsTest, TheGameOpensTheResultsThroughItsHook) {
+    hooks::ShowLevelComplete(Stat(5, 0, 0, 0, 10, 0), 0);
+    int windows = 0;
+    for (auto& x : WidgetManager->WidgetsList) windows += dynamic_cast<TLevelComplete*>(x.get()) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+}
+
+}  // namespace
+}  // namespace menutest
