@@ -43,6 +43,17 @@ private:
     bool loop_;
 };
 
+// Every glyph 8 px wide and 12 px high, so text needs no font files.
+class FixedFont : public plat::ImageFont {
+public:
+    int Height(float scaleY) const override { return int(12 * scaleY); }
+    int CharToGlyph(int code) const override { return code >= 32 && code < 0x10000 ? code : -1; }
+    const plat::Glyph* LoadGlyph(int) const override { return &glyph_; }
+
+private:
+    plat::Glyph glyph_{nullptr, 0, 0, 8, 12, 8};
+};
+
 inline plat::ImageRef Picture(const std::string& name, int w, int h, bool mid = false) {
     auto img = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(w, h, 0xffffffffu));
     img->name = name;
@@ -270,6 +281,13 @@ protected:
     // Draw calls of a picture since the last DrawFrame.
     std::vector<const plat::DrawCall*> Drawn(const std::string& image) const { return rec.rec->Find(image); }
     bool Registered(const TWidget* w) const { return WidgetManager->Contains(w); }
+    // Every character drawn since the last DrawFrame, in order.
+    std::u16string DrawnText() const {
+        std::u16string s;
+        for (const auto& c : rec.rec->calls)
+            if (c.kind == plat::DrawCall::TEXT) s += c.text;
+        return s;
+    }
 
     // The map, full screen, registered and shown, over a 28-level list.
     TStoryMenuRef MakeMap(int currentLevel) {
