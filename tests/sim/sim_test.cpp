@@ -1,0 +1,138 @@
+// Whole levels of the content pack played by the bot through the real game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bot.h"
+#include "game/midi.h"
+#include "harness.h"
+
+using namespace sim;
+
+namespace {
+
+class Sim : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ready_ = Harness::Setup(DefaultDataDir(), &error);
+        if (!ready_) reason_ = error;
+        if (ready_) levels_ = ReadLevels();
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << reason_;
+        if (levels_.empty()) GTEST_SKIP() << "media/levels.xml lists no level";
+    }
+    // A level by id, or the last one when the pack has fewer.
+    static const TLevelInfo& Level(int id) {
+        for (auto& l : levels_)
+            if (l->id == id) return *l;
+        return *levels_.back();
+    }
+    // Chart notes (after the complexity shift) on one line.
+    static int NotesOnLine(const TLevelInfo& level, int line) {
+        TMidiFile chart;
+        chart.Diagnostics = nullptr;
+        chart.Load("media/songs/" + level.song + "/notes.mid", level.complexity);
+        int n = 0;
+        for (auto& e : chart.notes) n += e->note == MIDI_LINE_FIRST + line ? 1 : 0;
+        return n;
+    }
+    static LevelRun Play(const TLevelInfo& level, BotMode mode, FrameRate rate, uint32_t pauseAt = 0,
+                         uint32_t pauseMs = 0) {
+        Harness h;
+        h.Levels = levels_;
+        Bot bot(mode, uint32_t(level.id));
+        return h.Play(level, &bot, rate, pauseAt, pauseMs);
+    }
+
+    static inline bool ready_ = false;
+    static inline std::string reason_;
+    static inline std::vector<TLevelInfoRef> levels_;
+};
+
+// The window is 1.75 units long and is tested once per frame, so a frame must
+// move an item less than that for a perfect player to be sure of a catch.
+bool WindowSafe(const TLevelInfo& level, int hz) { return level.speed * (1000.0f / float(hz) + 1) / 30.0f < 1.75f; }
+
+}  // namespace
+
+TEST_F(Sim, PerfectBotCatchesEverythingAndEarnsTheStarsTheChartAllows) {
+    for (int id : {1, 8, 14, 22, 28}) {
+        const TLevelInfo& level = Level(id);
+        SCOPED_TRACE("level " + std::to_string(level.id) + " " + level.song);
+        const LevelRun r = Play(level, BotMode::Perfect, FrameRate::Hz(60));
+        ASSERT_TRUE(r.started);
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(r.stat.NotesAll, r.chartNotes);
+        EXPECT_EQ(r.stat.NotesCount, r.chartNotes);
+        EXPECT_EQ(r.stat.Accuracy, 100);
+        EXPECT_EQ(r.events.count("notefail"), 0u);
+        EXPECT_EQ(r.events.count("starclickfailed"), 0u) << "every star clicked";
+        EXPECT_EQ(r.events.count("fretclick") ? r.events.at("fretclick") : 0, r.chartFrets);
+        // Every star clicked and every fret caught earns more than twice the
+        // plain points, which is what the three stars ask.
+        EXPECT_EQ(r.stat.StarsForLevel, 3) << "score " << r.points;
+        EXPECT_EQ(r.finalLevel, level.id == 28 ? 1 : 0);
+    }
+}
+
+TEST_F(Sim, IdleBotCatchesOnlyWhatFallsOnItsLineAndTheLevelEndsWithTheMusic) {
+    const TLevelInfo& level = Level(3);
+    const LevelRun r = Play(level, BotMode::Idle, FrameRate::Hz(75));
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.stat.NotesAll, r.chartNotes);
+    EXPECT_EQ(r.stat.NotesCount, NotesOnLine(level, 1)) << "the resting pick is on line 1";
+    EXPECT_EQ(r.events.count("fretclick"), 0u);
+    EXPECT_EQ(r.events.count("starclick"), 0u);
+    EXPECT_EQ(r.stat.Frets, 0);
+    EXPECT_NEAR(double(r.gameMs), double(r.musicMs), 30.0) << "the level lasts as long as its music";
+}
+
+TEST_F(Sim, PausingTenSecondsKeepsNotesAndMusicInStep) {
+    const TLevelInfo& level = Level(2);
+    const LevelRun plain = Play(level, BotMode::Perfect, FrameRate::Hz(60));
+    const LevelRun paused = Play(level, BotMode::Perfect, FrameRate::Hz(60), plain.musicMs / 2, 10000);
+    ASSERT_TRUE(plain.completed);
+    ASSERT_TRUE(paused.completed);
+    EXPECT_EQ(paused.stat.NotesCount, plain.stat.NotesCount);
+    EXPECT_EQ(paused.stat.Accuracy, 100);
+    EXPECT_NEAR(double(paused.gameMs), double(plain.gameMs), 30.0);
+    EXPECT_NEAR(double(paused.clockMs), double(plain.clockMs) + 10000.0, 40.0);
+}
+
+TEST_F(Sim, ResultsAgreeAcrossFrameRates) {
+    // Counts must agree exactly; the points of stars and frets depend on how
+    // close to the catch point the frame lands, within the catch window.
+    for (int id : {5, 12}) {
+        const TLevelInfo& level = Level(id);
+        SCOPED_TRACE("level " + std::to_string(level.id));
+        const LevelRun ref = Play(level, BotMode::Perfect, FrameRate::Hz(75));
+        ASSERT_TRUE(ref.completed);
+        for (FrameRate rate : {FrameRate::Hz(30), FrameRate::Hz(60), FrameRate::Irregular(7, 8, 30)}) {
+            SCOPED_TRACE(rate.Name());
+            const LevelRun r = Play(level, BotMode::Perfect, rate);
+            ASSERT_TRUE(r.completed);
+            if (rate.Name() == "30 Hz" && !WindowSafe(level, 30)) continue;
+            EXPECT_EQ(r.stat.NotesAll, ref.stat.NotesAll);
+            EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
+            EXPECT_EQ(r.stat.Accuracy, ref.stat.Accuracy);
+            EXPECT_EQ(r.stat.StarsForLevel, ref.stat.StarsForLevel);
+            EXPECT_NEAR(double(r.gameMs), double(ref.gameMs), 40.0);
+            EXPECT_NEAR(double(r.points), double(ref.points), 0.06 * ref.points);
+        }
+    }
+}
+
+TEST_F(Sim, FairBotMissesSomeAndStillFinishes) {
+    const TLevelInfo& level = Level(6);
+    const LevelRun r = Play(level, BotMode::Fair, FrameRate::Hz(75));
+    ASSERT_TRUE(r.completed);
+    EXPECT_GT(r.stat.Accuracy, 70);
+    EXPECT_LT(r.stat.Accuracy, 95);
+    EXPECT_GT(r.events.count("notefail") ? r.events.at("notefail") : 0, 0);
+    EXPECT_GT(r.events.count("starclickfailed") ? r.events.at("starclickfailed") : 0, 0);
+    // The same seed plays the same game.
+    const LevelRun again = Play(level, BotMode::Fair, FrameRate::Hz(75));
+    EXPECT_EQ(again.stat.NotesCount, r.stat.NotesCount);
+}
