@@ -23,6 +23,9 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 const plat::ImageRef* const kMessageImages[6] = {&IMAGE_MESSAGE_1, &IMAGE_MESSAGE_2, &IMAGE_MESSAGE_3,
                                                  &IMAGE_MESSAGE_4, &IMAGE_MESSAGE_5, &IMAGE_MESSAGE_6};
 
+// An alpha this low cannot change an 8-bit pixel: such a draw is skipped.
+constexpr float kInvisibleAlpha = 1.0f / 512.0f;
+
 void DrawAt(const plat::ImageRef& img, const TVectorRef& p) {
     if (img && p) plat::Gfx().DrawImage(img.get(), p->x, p->y);
 }
@@ -339,13 +342,35 @@ int TGryph::StopGame() {
 
 // ---------------------------------------------------------------- drawing
 
+bool TGryph::SkyCoversScreen(int slot, const plat::ImageRef& img) {
+    if (img != skyChecked_[slot]) {
+        skyChecked_[slot] = img;
+        bool covers = false;
+        if (img && img->Source() && img->handleX == 0 && img->handleY == 0 &&
+            float(img->Width()) * geo::SkyScale >= float(plat::kScreenW) &&
+            float(img->Height()) * geo::SkyScale >= float(plat::kScreenH)) {
+            const plat::Pixmap& pm = *img->Source();
+            const plat::IRect& r = img->FrameRect(0);
+            covers = true;
+            for (int y = r.y; covers && y < r.y + r.h && y < pm.height; ++y)
+                for (int x = r.x; x < r.x + r.w && x < pm.width; ++x)
+                    if (plat::PixA(pm.At(x, y)) != 255) {
+                        covers = false;
+                        break;
+                    }
+        }
+        skyCovers_[slot] = covers;
+    }
+    return skyCovers_[slot];
+}
+
 int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
     const uint32_t ms = plat::Millisecs();
     if (Razogrev >= float(Razogrev2))
         mult = std::min(mult, 1.0f) * 0.7f +
                std::sin((float(ms % 3600000u) / 10.0f + float(phase) * 50.0f) * kDegToRad) * 0.3f;
     mult = std::min(mult, 1.0f);
-    if (mult <= 0) return 0;  // nothing to show: no eye is drawn
+    if (0.8f * mult < kInvisibleAlpha) return 0;  // nothing to show
     auto& g = plat::Gfx();
     PushGraphicsState();
     g.SetAlpha(0.8f * mult);
@@ -390,12 +415,15 @@ int TGryph::Draw() {
     PushGraphicsState();
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetScale(geo::SkyScale, geo::SkyScale);
+    // A sky at full strength hides the ones under it: they are not drawn.
+    const bool yellowCovers = YellowSkyAlpha >= 1 && SkyCoversScreen(2, IMAGE_BACK_YELLOWSKY);
+    const bool blueCovers = yellowCovers || (BlueSkyAlpha->value >= 1 && SkyCoversScreen(1, IMAGE_BACK_BLUESKY));
     g.SetAlpha(1);
-    g.DrawImage(IMAGE_BACK_MAIN.get(), 0, 0);
+    if (!blueCovers) g.DrawImage(IMAGE_BACK_MAIN.get(), 0, 0);
     g.SetAlpha(BlueSkyAlpha->value);
-    g.DrawImage(IMAGE_BACK_BLUESKY.get(), 0, 0);
+    if (!yellowCovers && BlueSkyAlpha->value >= kInvisibleAlpha) g.DrawImage(IMAGE_BACK_BLUESKY.get(), 0, 0);
     g.SetAlpha(YellowSkyAlpha);
-    g.DrawImage(IMAGE_BACK_YELLOWSKY.get(), 0, 0);
+    if (YellowSkyAlpha >= kInvisibleAlpha) g.DrawImage(IMAGE_BACK_YELLOWSKY.get(), 0, 0);
     g.SetAlpha(1);
     g.SetScale(1, 1);
 
@@ -413,19 +441,20 @@ int TGryph::Draw() {
     g.DrawImage(IMAGE_GRYPH_BACK.get(), 0, 0);
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetAlpha(GryphLightAlpha);
-    g.DrawImage(IMAGE_GRYPH_LIGHT.get(), 0, 0);
+    if (GryphLightAlpha >= kInvisibleAlpha) g.DrawImage(IMAGE_GRYPH_LIGHT.get(), 0, 0);
     g.SetAlpha(1);
 
     DrawGlaza(MultGlaza2, 1, 0, 2);
     DrawGlaza(MultGlaza3, 0, 1, 3);
 
     g.SetAlpha(LightSFXAlpha->value);
-    g.DrawImage(IMAGE_GRYPH_LIGHTSFX.get(), geo::LightSfxPos.x, geo::LightSfxPos.y);
+    if (LightSFXAlpha->value >= kInvisibleAlpha)
+        g.DrawImage(IMAGE_GRYPH_LIGHTSFX.get(), geo::LightSfxPos.x, geo::LightSfxPos.y);
 
     g.SetAlpha(LinesLightAlpha->value);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     g.SetBlend(plat::BLEND_LIGHT);
-    g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
+    if (LinesLightAlpha->value >= kInvisibleAlpha) g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
     g.SetScale(1, 1);
     g.SetAlpha(1);
     g.SetBlend(plat::BLEND_ALPHA);

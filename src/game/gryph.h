@@ -112,6 +112,11 @@ public:
 
 private:
     void UnpauseEmitters();
+    // Whether a sky picture, drawn at the sky scale from the top left, hides
+    // the whole screen (then the skies under it need not be drawn).
+    bool SkyCoversScreen(int slot, const plat::ImageRef& img);
+    plat::ImageRef skyChecked_[3];
+    bool skyCovers_[3] = {false, false, false};
 };
 
 // v moved towards target by f / d of the distance; a frame long enough to
