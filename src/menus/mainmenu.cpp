@@ -330,6 +330,9 @@ int TMainMenu::AddedToManager() {
     // Not a child: the animations move it off screen instead of hiding it.
     UserLink = CreateHyperLink(GetString(22), FONT_HELP, USER_LINK_ID, this);
     UserLink->Resize(312, 550, 187, 20);
+    // It sits on the frame's sand panel: ink colours, not the light defaults.
+    UserLink->NormalColor = MakeColor(120, 70, 30);
+    UserLink->OverColor = MakeColor(190, 60, 20);
     WidgetManager->AddWidget(UserLink);
 
     StatueLeft = TStatue::Create("left");
@@ -443,6 +446,7 @@ int TMainMenu::Draw() {
 
     if (CurrentUser) {
         if (FONT_HELP) g.SetImageFont(FONT_HELP);
+        g.SetColor(70, 40, 20);  // ink on the frame's sand panel
         DrawTextBlock(255, IMAGE_FRAME_Y + 310, GetString(20) + u" " + CurrentUser->name, 300, 1, 1);
         DrawTextBlock(300, IMAGE_FRAME_Y + 330, GetString(21), 200, 1, 1);
     }
