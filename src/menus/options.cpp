@@ -56,6 +56,17 @@ int TOptions::CreateDefaultConfig() { return WriteOptions(DefSoundVol, DefFullSc
 
 int TOptions::SaveOptions() { return WriteOptions(SoundVolume, FullScreen) ? 1 : 0; }
 
+bool TOptions::ParseOptions(const std::vector<uint8_t>& bytes, float& volume, int& fullScreen) {
+    if (bytes.size() != 5) return false;
+    plat::MemoryStream in(bytes);
+    const float v = in.ReadFloat();
+    const uint8_t full = in.ReadByte();
+    if (!(v >= 0.0f && v <= 1.0f) || full > 1) return false;  // NaN fails the range test
+    volume = v;
+    fullScreen = full;
+    return true;
+}
+
 int TOptions::LoadOptions() {
     SoundVolume = DefSoundVol;
     FullScreen = DefFullScreen;
@@ -69,15 +80,12 @@ int TOptions::LoadOptions() {
         Say(std::string(kOptionsFile) + " could not be read; using the default options.");
         return 0;
     }
-    if (bytes.size() == 5) {
-        plat::MemoryStream in(bytes);
-        const float volume = in.ReadFloat();
-        const uint8_t full = in.ReadByte();
-        if (volume >= 0.0f && volume <= 1.0f && full <= 1) {  // NaN fails the range test
-            SoundVolume = volume;
-            FullScreen = full;
-            return 1;
-        }
+    float volume = 0;
+    int full = 0;
+    if (ParseOptions(bytes, volume, full)) {
+        SoundVolume = volume;
+        FullScreen = full;
+        return 1;
     }
     // Damaged: keep it for whoever wants to look, start from the defaults.
     const std::string kept = KeepBadFile(kOptionsFile, bytes);

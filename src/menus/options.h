@@ -2,7 +2,9 @@
 // box, ok/cancel), the display modes, and options.dat:
 //   float32 SoundVolume, byte FullScreen (1 full screen, 0 windowed) - 5 bytes.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/controls.h"
 #include "gui/dialog.h"
@@ -49,6 +51,9 @@ public:
     // Writes SoundVolume and FullScreen (atomically); 0 when it failed.
     static int SaveOptions();
     static int CreateDefaultConfig();
+    // The check LoadOptions makes: true, with the two values, when `bytes` is a
+    // valid options.dat.
+    static bool ParseOptions(const std::vector<uint8_t>& bytes, float& volume, int& fullScreen);
     // Close the display and open it again full screen or as an 800x600 window,
     // with alpha blending and the game's clear colour. 0 when no display opened.
     static int SetFullScreen();

@@ -198,11 +198,15 @@ TUserRef TUserOptions::CreateUser(const std::u16string& name) {
     return u;
 }
 
-int TUserOptions::SaveUserList() {
+std::vector<uint8_t> TUserOptions::UserListBytes() {
     plat::MemoryStream out;
     out.WriteInt(int32_t(UserList.size()));
     for (const auto& u : UserList) u->Save(out);
-    if (plat::WriteFileAtomic(kUserFile, out.Data())) return 1;
+    return out.Data();
+}
+
+int TUserOptions::SaveUserList() {
+    if (plat::WriteFileAtomic(kUserFile, UserListBytes())) return 1;
 
     // The old file is untouched; the player must know that progress is not kept.
     static bool told = false;
@@ -216,14 +220,11 @@ int TUserOptions::SaveUserList() {
     return 0;
 }
 
-TUserListLoadResult TUserOptions::LoadUserList() {
+TUserListLoadResult TUserOptions::ParseUserList(const std::vector<uint8_t>& bytes) {
     TUserListLoadResult result;
+    result.fileFound = true;
     UserList.clear();
     CurrentUser = nullptr;
-
-    std::vector<uint8_t> bytes;
-    if (!plat::FileExists(kUserFile) || !plat::ReadFileBytes(kUserFile, bytes)) return result;
-    result.fileFound = true;
 
     plat::MemoryStream in(bytes);
     int32_t count = 0;
@@ -239,16 +240,26 @@ TUserListLoadResult TUserOptions::LoadUserList() {
     }
     if (!damaged && !in.Eof()) damaged = true;  // bytes nobody accounts for
     result.profilesRead = int(UserList.size());
+    result.damaged = damaged;
+    // The marked profile may be the one that was lost: play on the first one.
+    if (damaged && !CurrentUser && !UserList.empty()) CurrentUser = UserList.front();
+    return result;
+}
 
-    if (damaged) {
-        result.damaged = true;
+TUserListLoadResult TUserOptions::LoadUserList() {
+    std::vector<uint8_t> bytes;
+    if (!plat::FileExists(kUserFile) || !plat::ReadFileBytes(kUserFile, bytes)) {
+        UserList.clear();
+        CurrentUser = nullptr;
+        return TUserListLoadResult{};
+    }
+    TUserListLoadResult result = ParseUserList(bytes);
+    if (result.damaged) {
         // Copied aside before anything can overwrite User.dat.
         result.keptAs = KeepBadFile(kUserFile, bytes);
         Say(std::string(kUserFile) + " is damaged: " + std::to_string(result.profilesRead) +
             " profile(s) could be read; the file was kept as " +
             (result.keptAs.empty() ? std::string("(could not copy it)") : result.keptAs) + ".");
-        // The marked profile may be the one that was lost: play on the first one.
-        if (!CurrentUser && !UserList.empty()) CurrentUser = UserList.front();
     }
     return result;
 }

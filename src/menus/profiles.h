@@ -127,6 +127,11 @@ public:
     // to "User.dat.bad" (or "User.dat.bad.2"...), so that no progress is lost
     // when the list is next saved.
     static TUserListLoadResult LoadUserList();
+    // The same two without the file: the bytes of User.dat for UserList, and
+    // UserList (and CurrentUser) from such bytes. The parse keeps no copy of a
+    // damaged file; keptAs stays empty.
+    static std::vector<uint8_t> UserListBytes();
+    static TUserListLoadResult ParseUserList(const std::vector<uint8_t>& bytes);
 };
 using TUserOptionsRef = std::shared_ptr<TUserOptions>;
 
