@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
+#include "menus/menuhooks.h"
 
 THelp::THelp() { id = "window_help"; }
 
@@ -40,7 +41,7 @@ int THelp::DePress(int pressed) {
 }
 
 int THelp::OnShow() {
-    PlayGameSound(SOUND_MENU_DIALOGOPEN);
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
     return 0;
 }
 

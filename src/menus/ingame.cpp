@@ -6,6 +6,7 @@
 #include "game/hooks.h"
 #include "game/level.h"
 #include "gui/layout.h"
+#include "menus/menuhooks.h"
 #include "menus/help.h"
 #include "menus/users.h"
 #include "platform/input.h"
@@ -32,7 +33,7 @@ int TInGameMenu::RemovedFromManager() {
 }
 
 int TInGameMenu::OnShow() {
-    PlayGameSound(SOUND_MENU_DIALOGOPEN);
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "fx/curves.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
+#include "menus/menuhooks.h"
 #include "menus/profiles.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -129,7 +130,7 @@ int TOptions::RemovedFromManager() {
 }
 
 int TOptions::OnShow() {
-    PlayGameSound(SOUND_MENU_DIALOGOPEN);
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
     return 0;
 }
 

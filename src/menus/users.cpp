@@ -4,6 +4,7 @@
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
+#include "menus/menuhooks.h"
 #include "platform/input.h"
 
 namespace {
@@ -55,7 +56,7 @@ int TUserOptions::Resize(int x_, int y_, int width, int height) {
 }
 
 int TUserOptions::OnShow() {
-    PlayGameSound(SOUND_MENU_DIALOGOPEN);
+    PlayMenuSound(SOUND_MENU_DIALOGOPEN);
     return 0;
 }
 
@@ -196,6 +197,9 @@ int TInputBox::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
     PushGraphicsState();
+    // The field is measured in the font the dialog left current; with none
+    // current it would have no size at all, so the name's font stands in.
+    if (!g.GetImageFont() && InputFont) g.SetImageFont(InputFont);
     const std::u16string sample = u"WWWWWWWWWWWWWW";
     const float tw = g.TextWidth(sample);
     const float th = float(g.TextHeight());

@@ -1,0 +1,235 @@
+// ri-menuview-dialogs <scene> <screenshot.png> [options]
+//
+// Shows one of the small windows the way the game opens them (the resource
+// list, the scopes "Init", "ORV", "Menu" and "Gryph", gui.xml, the string
+// table, the real menu and window classes), runs frames on a steady 17 ms
+// clock and saves the last one. Run it in a data folder. Nothing is written
+// there: the profiles live in memory and saving is switched off.
+//
+// Scenes:
+//   options      the options window over the main menu
+//   help         the help window, page 1 (--page N for another page)
+//   users        the player list with three profiles
+//   users-full   the player list with five profiles ("new" is off)
+//   delete       the delete confirmation over the player list
+//   name         the name box with a name being typed, over the main menu
+//   pause        the pause menu over a level being played
+//   quit         the quit question of the pause menu
+//
+// Options:
+//   --frames N     frames to run after the window opens (default 60)
+//   --mouse X Y    where the pointer rests (default: over the first button)
+//   --page N       help page to show
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/globals.h"
+#include "data/resources.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "fx/particles.h"
+#include "game/hooks.h"
+#include "game/level.h"
+#include "gui/layout.h"
+#include "menus/help.h"
+#include "menus/ingame.h"
+#include "menus/mainmenu.h"
+#include "menus/menuhooks.h"
+#include "menus/options.h"
+#include "menus/profiles.h"
+#include "menus/users.h"
+#include "platform/platform.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: ri-menuview-dialogs options|help|users|users-full|delete|name|pause|quit out.png "
+                 "[--frames N] [--mouse X Y] [--page N]\n");
+    return 2;
+}
+
+std::shared_ptr<plat::ManualClock> Clock;
+
+// Frames of the game loop without presenting, to let animations settle.
+void RunFrames(int n, float mx, float my) {
+    auto& input = plat::GetInput();
+    for (int f = 0; f < n; ++f) {
+        plat::ProcessEvents();
+        input.FeedMouseMove(mx, my);
+        input.FeedFocus(true);
+        GameTime += 17;
+        WidgetManager->Update(1);
+        input.EndFrame();
+        Clock->Advance(17);
+    }
+}
+
+void MakeProfiles(std::initializer_list<const char16_t*> names, int current) {
+    for (const char16_t* n : names) TUserOptions::CreateUser(n);
+    CurrentUser = UserList[size_t(current - 1)];
+}
+
+// The centre of a widget, for the pointer to rest on.
+void Over(const TWidgetRef& w, float& mx, float& my) {
+    if (!w || mx >= 0) return;
+    mx = w->_x + float(w->_width) / 2;
+    my = w->_y + float(w->_height) / 2;
+}
+
+TButtonWidgetRef ButtonOf(const TWidgetRef& w, int id) {
+    for (auto& c : w->Widgets)
+        if (auto b = std::dynamic_pointer_cast<TButtonWidget>(c); b && b->ID == id) return b;
+    return nullptr;
+}
+
+// The main menu after its show animation, behind the window.
+void MainMenuBehind() {
+    CreateMenus();
+    MainMenu->Show();
+    RunFrames(200, 400, 580);
+}
+
+// A level of the story started and played for a few seconds.
+bool LevelBehind() {
+    CreateMenus();
+    Game = std::make_shared<TGame>();
+    Game->Resize(0, 0, plat::kScreenW, plat::kScreenH);
+    WidgetManager->AddWidget(Game);
+    Game->SetHided(1);
+    MainMenu->SetHided(1);
+    Game->LevelInfo = hooks::GetLevelById(3);
+    if (!Game->LevelInfo || !Game->StartLevel(0)) {
+        std::fprintf(stderr, "ri-menuview-dialogs: the level did not start; the main menu stands in\n");
+        MainMenu->Show();
+        RunFrames(200, 400, 580);
+        return false;
+    }
+    RunFrames(420, 400, 520);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string scene = argv[1], out = argv[2];
+    int frames = 60, page = 1;
+    float mx = -1, my = -1;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--page" && i + 1 < argc)
+            page = std::clamp(std::atoi(argv[++i]), 1, THelp::kPages);
+        else if (a == "--mouse" && i + 2 < argc) {
+            mx = float(std::atof(argv[++i]));
+            my = float(std::atof(argv[++i]));
+        } else
+            return Usage();
+    }
+
+    FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
+    Clock = std::make_shared<plat::ManualClock>(100000);
+    plat::SetClock(Clock);
+    plat::SeedRnd(7);
+    plat::InitAudio(plat::AudioBackend::Silent);
+    if (!TOptions::SetWindowed()) {
+        std::fprintf(stderr, "ri-menuview-dialogs: no display\n");
+        return 1;
+    }
+    auto& g = plat::Gfx();
+
+    LoadStringTable();
+    InstallEffectLoader();
+    if (!LoadResourceList("res.xml")) std::fprintf(stderr, "ri-menuview-dialogs: res.xml not read\n");
+    ResManager->LoadScope("Init");
+    BindInitResources();
+    ResManager->LoadScope("ORV");
+    BindSplashResources();
+    ResManager->LoadScope("Menu");
+    BindMenuResources();
+    ResManager->LoadScope("Gryph");
+    BindGryphResources();
+    if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "ri-menuview-dialogs: gui.xml not read\n");
+    InstallProfileHooks();
+    // The data folder is somebody's game: keep its User.dat as it is.
+    GameHooks.SaveUserList = [] {};
+    SoundVolume = 0.7f;
+    FullScreen = 1;
+
+    if (scene == "options") {
+        MakeProfiles({u"Marina"}, 1);
+        MainMenuBehind();
+        auto w = ShowOptions();
+        Over(w->BUTTON_OK, mx, my);
+    } else if (scene == "help") {
+        MakeProfiles({u"Marina"}, 1);
+        MainMenuBehind();
+        auto w = ShowHelp();
+        for (int p = 1; p < page; ++p) w->DePress(THelp::Button_RIGHT_ID);
+        Over(w->BUTTON_RIGHT, mx, my);
+    } else if (scene == "users" || scene == "users-full" || scene == "delete") {
+        if (scene == "users-full")
+            MakeProfiles({u"Marina", u"Jonas", u"Zoë", u"Мария", u"李小龍"}, 4);
+        else
+            MakeProfiles({u"Marina", u"Jonas", u"Zoë"}, 2);
+        MainMenuBehind();
+        auto w = ShowUserOptions();
+        if (scene == "delete") {
+            w->DePress(TUserOptions::Button_DELETE_ID);
+            if (auto box = std::dynamic_pointer_cast<TMessageBox>(WidgetManager->TopModalWidget))
+                Over(box->Button_2, mx, my);
+        } else {
+            Over(w->Button_NEW, mx, my);
+        }
+    } else if (scene == "name") {
+        MainMenuBehind();  // no profile yet: the main menu opens the name box itself
+        auto box = std::dynamic_pointer_cast<TInputBox>(WidgetManager->TopModalWidget);
+        if (!box) box = ShowInputBox(MainMenu.get());
+        RunFrames(2, 0, 0);
+        plat::GetInput().FeedChar(u'S');
+        for (char16_t c : std::u16string(u"ören Ø")) plat::GetInput().FeedChar(c);
+        RunFrames(8, 0, 0);
+        Over(box->Button_OK, mx, my);
+    } else if (scene == "pause" || scene == "quit") {
+        MakeProfiles({u"Marina"}, 1);
+        LevelBehind();
+        auto m = ShowInGameMenu();
+        if (scene == "quit") {
+            m->DePress(TInGameMenu::Button_QUIT_GAME_ID);
+            if (auto box = std::dynamic_pointer_cast<TMessageBox>(WidgetManager->TopModalWidget))
+                Over(box->Button_1, mx, my);
+        } else {
+            Over(m->BUTTON_RESUME, mx, my);
+        }
+    } else {
+        return Usage();
+    }
+    if (mx < 0) mx = 2, my = 2;
+
+    auto& input = plat::GetInput();
+    int lastDraws = 0;
+    for (int f = 0; f < frames; ++f) {
+        plat::ProcessEvents();
+        input.FeedMouseMove(mx, my);
+        input.FeedFocus(true);
+        g.Cls();
+        GameTime += 17;
+        WidgetManager->Update(1);
+        WidgetManager->Draw();
+        input.EndFrame();
+        lastDraws = g.DrawsThisFrame();
+        if (f == frames - 1 && !plat::SaveScreenshot(out)) {
+            std::fprintf(stderr, "ri-menuview-dialogs: could not save %s\n", out.c_str());
+            return 1;
+        }
+        g.Flip(false);
+        Clock->Advance(17);
+    }
+    std::printf("saved %s (fill %.2f screens, %d draws)\n", out.c_str(), g.LastFrameFill(), lastDraws);
+    plat::CloseDisplay();
+    return 0;
+}
