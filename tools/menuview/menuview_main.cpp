@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     if (frames < 0) frames = settle;
 
     auto& input = plat::GetInput();
+    int lastDraws = 0;
     for (int f = 0; f < frames; ++f) {
         plat::ProcessEvents();
         input.FeedMouseMove(mx, my);
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
         WidgetManager->Update(1);
         WidgetManager->Draw();
         input.EndFrame();
+        lastDraws = g.DrawsThisFrame();
         if (f == frames - 1 && !plat::SaveScreenshot(out)) {
             std::fprintf(stderr, "ri-menuview-main: could not save %s\n", out.c_str());
             return 1;
@@ -206,7 +208,8 @@ int main(int argc, char** argv) {
         g.Flip(false);
         clock->Advance(17);
     }
-    std::printf("saved %s\n", out.c_str());
+    // Drawn area of the last frame in screens: the budget for the menu is 4.
+    std::printf("saved %s (fill %.2f screens, %d draws)\n", out.c_str(), g.LastFrameFill(), lastDraws);
     plat::CloseDisplay();
     return 0;
 }
