@@ -107,9 +107,9 @@ bool Harness::Setup(const std::string& dataDir, std::string* error) {
     return lastError.empty();
 }
 
-Harness::Harness() {
+Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
     rec_ = std::make_shared<plat::RecordingRenderer>();
-    plat::SetRenderer(rec_);
+    if (useRecorder_) plat::SetRenderer(rec_);
     clock_ = std::make_shared<plat::ManualClock>(100000);
     plat::SetClock(clock_);
     plat::InitAudio(plat::AudioBackend::Silent);
@@ -156,7 +156,7 @@ Harness::~Harness() {
     TImpulseEffectController::Reset();
     GameHooks = TGameHooks{};
     plat::SetClock(nullptr);
-    plat::SetRenderer(std::make_shared<plat::RecordingRenderer>());
+    if (useRecorder_) plat::SetRenderer(std::make_shared<plat::RecordingRenderer>());
 }
 
 bool Harness::Start(const TLevelInfo& level) {

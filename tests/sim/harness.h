@@ -69,9 +69,10 @@ public:
     // False (with the reason) when the folder has no content pack.
     static bool Setup(const std::string& dataDir, std::string* error = nullptr);
 
-    // A fresh widget tree with the level-play widget, a recording renderer,
-    // a manual clock, the silent sound back end and recording hooks.
-    Harness();
+    // A fresh widget tree with the level-play widget, a manual clock, the
+    // silent sound back end and recording hooks; and a recording renderer
+    // unless useRecorder is false (a tool drawing into a real window).
+    explicit Harness(bool useRecorder = true);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
@@ -85,6 +86,7 @@ public:
     LevelRun Play(const TLevelInfo& level, Bot* bot, FrameRate rate, uint32_t pauseAtMs = 0,
                   uint32_t pauseMs = 0, uint32_t maxGameMs = 20 * 60 * 1000);
 
+    // The recorder (only when the harness installed one).
     plat::RecordingRenderer& Recorder() { return *rec_; }
     plat::ManualClock& Clock() { return *clock_; }
     bool KeepDrawCalls = false;  // keep the last frame's calls (otherwise cleared every frame)
@@ -98,6 +100,7 @@ public:
 
 private:
     std::shared_ptr<plat::RecordingRenderer> rec_;
+    bool useRecorder_ = true;
     std::shared_ptr<plat::ManualClock> clock_;
 };
 

@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
                         level->song.c_str(), level->complexity, level->speed, r.chartNotes, r.chartStars,
                         r.chartFrets, sim::BotModeName(mode), r.stat.Accuracy, r.points, two, three,
                         r.stat.StarsForLevel, r.cpuSeconds);
-            std::printf("    game %u ms, %d frames, %.1f calls/frame, fill %.2f\n", r.gameMs, r.frames,
-                        double(h.DrawCalls) / r.frames, h.Fill / r.frames);
+            auto count = [&](const char* w) { return r.events.count(w) ? r.events.at(w) : 0; };
+            std::printf("    %u ms of music, %d frames, %.0f draws and fill %.2f per frame; melodies %d/%d, "
+                        "long notes held %d, gold rush %s\n",
+                        r.gameMs, r.frames, double(h.DrawCalls) / r.frames, h.Fill / r.frames,
+                        count("melodycomplete"), count("melodycomplete") + count("melodyfail"), count("longpick"),
+                        count("x4") ? "yes" : "no");
             std::fflush(stdout);
         }
     }
