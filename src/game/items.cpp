@@ -19,6 +19,9 @@ TColorRef FretSparkColor = MakeColor(243, 206, 0);
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Stars on one long note's tail at most (one per 4 units: a tail of 8000
+// units, four minutes at speed 1).
+constexpr int kMaxTailStars = 2000;
 
 const plat::ImageRef* const kNoteImages[5] = {&IMAGE_ITEM_NOTE_1, &IMAGE_ITEM_NOTE_2, &IMAGE_ITEM_NOTE_3,
                                               &IMAGE_ITEM_NOTE_4, &IMAGE_ITEM_NOTE_5};
@@ -215,7 +218,10 @@ TNoteRef TNote::Create(int line, int single, float length, int starred) {
     else
         n->AnimImage = LoadAnim(*kNoteAnims[k], "IMAGE_ITEM_NOTE_ANIM_" + std::to_string(k + 1));
     if (n->IsLong()) {
-        const int last = int(n->length * n->SpeedCoef - 1);
+        // A chart may hold a note lasting hours; the stars of its first part
+        // are all anyone can reach, and they must not fill the memory.
+        const float span = std::min(n->length * n->SpeedCoef - 1, float(kMaxTailStars * 4));
+        const int last = int(span);
         for (int i = 1; i <= last; i += 4) {
             auto s = std::make_unique<TNoteStar>();
             s->Note = n.get();

@@ -451,3 +451,28 @@ TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
     fx.input.Release(2);
     EXPECT_EQ(opened, 2);
 }
+
+TEST(GameLevel, AHostileChartPlaysWithoutHarm) {
+    // Every velocity on every line, melody chains broken by frets, a note that
+    // lasts an hour, messages with numbers that have no picture, two events
+    // at one instant: the level plays and ends with its music.
+    GameFixture fx;
+    Chart chart;
+    int t = 100;
+    for (int v = 0; v < 128; ++v, t += 37) chart.At(t, 84 + v % 6, v);
+    chart.At(t + 50, 86, 100, 3600 * 1000);
+    chart.At(t + 100, 90, 0, 500);
+    chart.At(t + 200, 90, 127, 500);
+    chart.At(t + 300, 92, 127);
+    chart.At(t + 300, 85, 127);
+    fx.WriteSong("s", chart, 9000, 9000);
+    ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
+    size_t mostStars = 0;
+    while (fx.results.empty()) {
+        fx.Step(13);
+        for (auto& it : fx.Neck().Items)
+            if (auto* n = dynamic_cast<TNote*>(it.get())) mostStars = std::max(mostStars, n->StarsList.size());
+    }
+    EXPECT_EQ(fx.results[0]->NotesAll, 128 + 1);
+    EXPECT_LE(mostStars, 2000u);
+}
