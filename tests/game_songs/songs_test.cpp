@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
+#include "audio.h"
 #include "chart.h"
 #include "compose.h"
 #include "game/midi.h"
@@ -29,6 +31,20 @@ Song ComposeOk(const SongDesc& d) {
   std::string err;
   EXPECT_TRUE(Compose(d, s, err)) << err;
   return s;
+}
+
+// A song of real length: the form most of the game's songs use.
+SongDesc Full(const std::string& style, double tempo, uint64_t seed = 21) {
+  SongDesc d;
+  std::string err;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "style = %s\ntempo = %g\nkey = E minor\n"
+                "form = intro:4 verse:8 chorus:8 verse:8 chorus:8 solo:8 chorus:8 outro:4\nseed = %llu\n",
+                style.c_str(), tempo, static_cast<unsigned long long>(seed));
+  EXPECT_TRUE(ParseSongDesc(text, d, err)) << err;
+  d.name = "full";
+  return d;
 }
 
 LeadPart LeadOf(const Song& s) {
@@ -134,6 +150,49 @@ TEST(Composer, ChorusesRepeatTheirMotif) {
   ASSERT_EQ(s.sections.size(), 3u);
   EXPECT_EQ(rhythm(s.sections[0].tick), rhythm(s.sections[2].tick));
   EXPECT_FALSE(rhythm(s.sections[0].tick).empty());
+}
+
+TEST(Composer, TheLeadBreathesAtTheEndsOfLinesWhileTheBandPlaysOn) {
+  // The breath is whole beats, so its length in time depends on the tempo.
+  for (double tempo : {72.0, 126.0, 172.0}) {
+    SongDesc d;
+    std::string err;
+    ASSERT_TRUE(ParseSongDesc("style = rock\ntempo = " + std::to_string(tempo) +
+                                  "\nkey = A minor\nform = intro:4 verse:8 chorus:8 outro:4\nseed = 4\n",
+                              d, err));
+    Song s = ComposeOk(d);
+    ASSERT_EQ(s.sections.size(), 4u);
+    uint32_t msTicks = uint32_t(1000 / s.MsPerTick());  // ticks in a second
+    // Silences of the lead longer than 1.35 s, by where they end.
+    std::vector<std::pair<uint32_t, uint32_t>> rests;
+    uint32_t busy = 0;
+    for (const auto& n : s.lead) {
+      if (busy > 0 && n.tick > busy && n.tick - busy >= msTicks * 135 / 100) rests.push_back({busy, n.tick});
+      busy = std::max(busy, n.tick + n.len);
+    }
+    // The verse's two four-bar lines and the chorus end in a breath: the
+    // lead comes back at the start of the next line (or a beat into it).
+    std::vector<uint32_t> lineStarts = {s.sections[1].tick + 4 * kBar, s.sections[2].tick, s.sections[3].tick};
+    for (uint32_t line : lineStarts) {
+      bool found = false;
+      for (const auto& [from, to] : rests) found = found || (to >= line && to <= line + kPpq && from < line);
+      EXPECT_TRUE(found) << "tempo " << tempo << ": no breath before tick " << line;
+    }
+    // Intro and outro play through: every long silence ends at a line start.
+    for (const auto& [from, to] : rests) {
+      bool atLine = false;
+      for (uint32_t line : lineStarts) atLine = atLine || (to >= line && to <= line + kPpq);
+      EXPECT_TRUE(atLine) << "tempo " << tempo << ": a silence from " << from << " to " << to;
+      // The bass and the drums go on through the breath.
+      for (const char* part : {"bass", "drums"}) {
+        int inside = 0;
+        for (const Part& p : s.parts)
+          if (p.name == part)
+            for (const Note& n : p.notes) inside += n.tick >= from && n.tick < to;
+        EXPECT_GT(inside, 1) << part << " rests with the lead at tempo " << tempo;
+      }
+    }
+  }
 }
 
 // A hand-made lead part: 120 bpm, so 480 ticks are 500 ms.
@@ -248,6 +307,131 @@ TEST(Chart, EasierChartsHaveFewerNotesSmallerJumpsAndOneEventPerInstant) {
       EXPECT_GT(st.frets, 0) << style << " c" << c;
     }
   }
+}
+
+TEST(Chart, EveryDifficultyHasBonusesWithRoomAroundThem) {
+  // Each style at a slow, a middling and a fast tempo of the game's songs.
+  struct Case {
+    const char* style;
+    double tempo;
+  } cases[] = {{"ballad", 72},  {"reggae", 82}, {"blues", 92},  {"funk", 102}, {"disco", 118},
+               {"rock", 126},   {"bossa", 132}, {"surf", 158},  {"ska", 164},  {"metal", 172}};
+  for (const auto& c : cases) {
+    Chart ch = MakeChart(LeadOf(ComposeOk(Full(c.style, c.tempo))));
+    EXPECT_TRUE(CheckChart(ch).empty()) << c.style;
+    std::string text = ChartText(ch);
+    int prevBonuses = 0;
+    for (int cx = 1; cx <= 3; ++cx) {
+      std::string tag = std::string(c.style) + " complexity " + std::to_string(cx);
+      auto ev = EventsOf(text, cx);
+      auto st = StatsOf(ev);
+      EXPECT_GE(st.bonuses, 3) << tag;
+      EXPECT_LE(st.bonuses, kBonusMax) << tag;
+      EXPECT_GE(st.bonuses, prevBonuses) << tag;  // harder charts get at least as many
+      prevBonuses = st.bonuses;
+      EXPECT_GE(st.bonusRoomMs, kBonusRoomMs[cx - 1]) << tag;
+      std::map<int, int> at;
+      for (const auto& e : ev) {
+        ++at[e.ms];
+        if (e.note == kBonus) {
+          EXPECT_GE(e.ms, 3000) << tag;
+        }
+      }
+      for (const auto& e : ev) {
+        if (e.note == kBonus) {
+          EXPECT_EQ(at[e.ms], 1) << tag << ": another event with the bonus at " << e.ms;
+        }
+      }
+      // No bonus cuts a melody, from the slowest speed the difficulty is
+      // played at to the fastest of the game.
+      for (double speed : {kSlowestSpeed[cx - 1], 1.3, 1.6})
+        EXPECT_TRUE(BrokenMelodyLinks(ev, speed).empty()) << tag << " at speed " << speed;
+    }
+  }
+}
+
+TEST(Chart, CheckFindsBonusesWithoutRoom) {
+  // HandLead at complexity 3: notes at 4000, 4500 ... 6000 ms, a long note
+  // from 8000 to 10000 ms, a fret at 12000 and a note at 13000 ms.
+  Chart base = MakeChart(HandLead());
+  ASSERT_TRUE(CheckChart(base).empty());
+  struct Case {
+    int ms;
+    const char* why;
+  } cases[] = {
+      {6200, "has no room"},     // just after a note
+      {7800, "has no room"},     // just before the long note
+      {9800, "has no room"},     // under the long note's tail
+      {11800, "has no room"},    // just before the fret
+  };
+  for (const auto& c : cases) {
+    Chart ch = base;
+    auto& ev = ch.levels[2];
+    std::erase_if(ev, [](const ChartEvent& e) { return e.note == kBonus; });
+    ChartEvent b;
+    b.tick = uint32_t(c.ms * 480 / 500);
+    b.note = kBonus;
+    b.vel = 64;
+    ev.insert(std::upper_bound(ev.begin(), ev.end(), b, [](const ChartEvent& x, const ChartEvent& y) { return x.tick < y.tick; }), b);
+    auto problems = CheckChart(ch);
+    bool found = false;
+    for (const auto& p : problems) found = found || p.find(c.why) != std::string::npos;
+    EXPECT_TRUE(found) << "bonus at " << c.ms << " ms";
+  }
+  // A melody opening after a bonus at complexity 1, whose slowest speed (1.0)
+  // releases notes 815 ms earlier than a bonus due at the same time.
+  for (int gap : {700, 900}) {
+    Chart ch;
+    ch.tempo = 120;
+    auto tick = [](int ms) { return uint32_t(ms * 480 / 500); };
+    ch.levels[0] = {{tick(4000), 85, 70, 30}, {tick(6000 - gap), kBonus, 64, 30}, {tick(6000), 85, 45, 30},
+                    {tick(6400), 86, 15, 30}, {tick(6800), 87, 15, 30}};
+    ch.levels[1] = ch.levels[2] = {{tick(4000), 85, 70, 30}};
+    bool found = false;
+    for (const auto& p : CheckChart(ch)) found = found || p.find("before a melody") != std::string::npos;
+    EXPECT_EQ(found, gap < MelodyAfterBonusMs(1.0)) << gap;
+  }
+}
+
+TEST(Sim, ABonusReleasedInsideAMelodyCutsIt) {
+  // A melody at 5000, 5400, 5800 ms and a bonus due at 4700 ms. The bonus is
+  // released at 3070 ms; at speed 1 the melody's notes at 2555, 2955 and
+  // 3355 ms, so the bonus comes between the second and the third; at 1.2
+  // between the first and the second; from 1.4 on before them all.
+  std::vector<GameEvent> ev = {{4700, 91, 64, 0}, {5000, 85, 45, 0}, {5400, 86, 15, 0}, {5800, 87, 15, 0}};
+  struct Case {
+    double speed;
+    std::vector<int> broken;
+  } cases[] = {{1.0, {5800}}, {1.2, {5400}}, {1.4, {}}, {1.6, {}}};
+  for (const auto& c : cases) EXPECT_EQ(BrokenMelodyLinks(ev, c.speed), c.broken) << c.speed;
+  // Without the bonus nothing is cut, and a plain note is never "cut".
+  ev.erase(ev.begin());
+  EXPECT_TRUE(BrokenMelodyLinks(ev, 1.0).empty());
+  EXPECT_TRUE(BrokenMelodyLinks({{4700, 91, 64, 0}, {5800, 87, 70, 0}}, 1.0).empty());
+}
+
+TEST(Audio, LeadBalanceCountsOnlyTheMomentsTheLeadPlays) {
+  // A lead that plays every other second at twice the backing's amplitude:
+  // 6 dB above it while it plays, although over the whole song it carries
+  // only half the energy.
+  Stereo lead, back;
+  size_t frames = size_t(kRate) * 10;
+  lead.Resize(frames);
+  back.Resize(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    bool plays = (f / size_t(kRate)) % 2 == 0;
+    float l = plays ? 0.2f * float(std::sin(2 * M_PI * 440.0 * double(f) / kRate)) : 0.0f;
+    float b = 0.1f * float(std::sin(2 * M_PI * 110.0 * double(f) / kRate));
+    lead.s[2 * f] = lead.s[2 * f + 1] = l;
+    back.s[2 * f] = back.s[2 * f + 1] = b;
+  }
+  Balance bal = LeadBalance(lead, back);
+  EXPECT_NEAR(bal.Diff(), 6.02, 0.1);
+  EXPECT_NEAR(bal.share, 0.5, 0.02);
+  // A silent lead has no balance to speak of.
+  Stereo silent;
+  silent.Resize(frames);
+  EXPECT_LE(LeadBalance(silent, back).leadDb, -200);
 }
 
 TEST(Sim, PointsFollowTheCatchRules) {

@@ -291,6 +291,33 @@ AudioStats Measure(const Stereo& a) {
   return st;
 }
 
+Balance LeadBalance(const Stereo& lead, const Stereo& back) {
+  Balance b;
+  size_t first, last;
+  ActiveRange(lead, 0.001f, first, last);
+  if (last <= first) return b;
+  double ref = RmsDb(lead, first, last) - 20;
+  const size_t win = kRate / 10;
+  double sumL = 0, sumB = 0;
+  size_t used = 0, all = 0;
+  size_t frames = std::min(lead.Frames(), back.Frames());
+  for (size_t w = 0; w + win <= frames; w += win) {
+    ++all;
+    if (RmsDb(lead, w, w + win) < ref) continue;
+    for (size_t i = 2 * w; i < 2 * (w + win); ++i) {
+      sumL += double(lead.s[i]) * lead.s[i];
+      sumB += double(back.s[i]) * back.s[i];
+    }
+    ++used;
+  }
+  if (used == 0) return b;
+  double n = double(used * win * 2);
+  b.leadDb = sumL > 0 ? 10 * std::log10(sumL / n) : -200;
+  b.backDb = sumB > 0 ? 10 * std::log10(sumB / n) : -200;
+  b.share = double(used) / double(all);
+  return b;
+}
+
 void GainAndLimit(std::vector<Stereo*> stems, double gain, double ceiling) {
   if (stems.empty()) return;
   size_t frames = 0;

@@ -40,6 +40,17 @@ struct AudioStats {
 AudioStats Measure(const Stereo& a);
 double RmsDb(const Stereo& a, size_t from, size_t to);
 
+// Lead against backing while the lead plays: the RMS of both stems over the
+// 100 ms windows in which the lead is within 20 dB of its own average level
+// (its rests and ring-outs do not count, so a lead that breathes is not
+// mistaken for a quiet one).
+struct Balance {
+  double leadDb = -200, backDb = -200;
+  double share = 0;  // part of the song in which the lead plays
+  double Diff() const { return leadDb - backDb; }
+};
+Balance LeadBalance(const Stereo& lead, const Stereo& back);
+
 // First and one-past-last frame louder than `threshold` (linear).
 void ActiveRange(const Stereo& a, float threshold, size_t& first, size_t& last);
 

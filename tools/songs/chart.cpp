@@ -19,14 +19,13 @@ struct Tuning {
   int starSpacingMs;   // between two starred notes
   int fretSpacingMs;   // between two frets
   int chainGapMs;      // largest gap inside a melody chain
-  int bonusGapMs;      // an empty stretch this long gets a bonus
   double fretShare;    // at least this share of the notes are frets
   double starShare;    // and this share starred
 };
 constexpr Tuning kTuning[kComplexities] = {
-    {400, 2, 650, 2, 700, 2400, 1400, 750, 1900, 0.08, 0.07},
-    {250, 3, 360, 1, 550, 1500, 850, 600, 1800, 0.11, 0.09},
-    {150, 4, 0, 0, 450, 900, 480, 480, 1700, 0.14, 0.11},
+    {400, 2, 650, 2, 700, 2400, 1400, 750, 0.08, 0.07},
+    {250, 3, 360, 1, 550, 1500, 850, 600, 0.11, 0.09},
+    {150, 4, 0, 0, 450, 900, 480, 480, 0.14, 0.11},
 };
 
 constexpr int kFirstNoteMs = 3000;
@@ -58,7 +57,14 @@ struct Cand {
 
 enum Kind { kPlain, kLong, kStar, kFretK, kChainOpen, kChainNext };
 
+bool IsLongEvent(const ChartEvent& e) { return e.note < kFret && e.vel >= 90 && e.vel <= 120; }
+bool IsPlayable(const ChartEvent& e) { return e.note <= kFret || e.note == kBonus; }
+
 }  // namespace
+
+int MelodyAfterBonusMs(double speed) {
+  return std::max(0, int(std::ceil(kNeckMs / speed - kNeckMs / kBonusSpeed)) + 20);
+}
 
 uint32_t Chart::MicrosPerQuarter() const { return uint32_t(std::lround(60000000.0 / tempo)); }
 
@@ -298,37 +304,67 @@ Chart MakeChart(const LeadPart& lead) {
       ev.push_back(e);
     }
 
-    // Bonuses in the empty stretches, well away from the notes around them.
+    // Bonuses in the lead's breaths and any other stretch this difficulty
+    // leaves empty: each in the middle of its gap, with room on both sides,
+    // and released before a melody that opens after it. The roomiest gaps
+    // win, spread over the song.
+    const int room = kBonusRoomMs[level];
+    const int melodyAfter = MelodyAfterBonusMs(kSlowestSpeed[level]);
+    struct Slot {
+      int at, space;
+    };
+    auto findSlots = [&]() {
+      std::vector<Slot> slots;
+      // Before the first note the earliest bonus comes just after 3 s.
+      int a = kFirstNoteMs + 200 - room;
+      for (size_t i = 0; i < ev.size(); ++i) {
+        int b = msOf(ev[i].tick);
+        int latest = b - room;
+        if (ev[i].vel < 30) latest = -1;  // inside a melody: never
+        else if (ev[i].vel < 60) latest = std::min(latest, b - melodyAfter);
+        int earliest = a + room;
+        if (latest >= earliest) {
+          int at = std::clamp((a + b) / 2, earliest, latest);
+          slots.push_back({at, std::min(at - a, b - at)});
+        }
+        a = std::max(a, msOf(ev[i].tick + (IsLongEvent(ev[i]) ? ev[i].len : 0)));
+      }
+      return slots;
+    };
+    std::vector<Slot> slots = findSlots();
+    if (slots.size() < 3) {
+      // A lead that hardly breathes: long notes give up the end of their
+      // tail (the music still sustains them) to make room.
+      for (size_t i = 0; i + 1 < ev.size(); ++i) {
+        if (!IsLongEvent(ev[i])) continue;
+        int start = msOf(ev[i].tick), b = msOf(ev[i + 1].tick);
+        if (ev[i + 1].vel < 30) continue;
+        int need = room + (ev[i + 1].vel < 60 ? std::max(room, melodyAfter) : room);
+        if (b - start - tu.longMinMs < need) continue;
+        int end = std::max(start + tu.longMinMs, b - need);
+        if (msOf(ev[i].tick + ev[i].len) > end) ev[i].len = ticksOf(end - start);
+      }
+      slots = findSlots();
+    }
+    int songMs = msOf(lead.end);
+    int want = std::min(kBonusMax, kBonusBase[level] + songMs / 1000 / kBonusPerSeconds[level]);
+    std::stable_sort(slots.begin(), slots.end(), [](const Slot& x, const Slot& y) { return x.space > y.space; });
+    std::vector<int> chosen;
+    for (int spacing : {songMs / (want + 1) * 3 / 5, songMs / (want + 1) / 4}) {
+      for (const Slot& sl : slots) {
+        if (int(chosen.size()) >= want) break;
+        bool apart = true;
+        for (int c : chosen) apart = apart && std::abs(c - sl.at) >= spacing;
+        if (apart) chosen.push_back(sl.at);
+      }
+    }
     std::vector<ChartEvent> extra;
-    int firstMs = ev.empty() ? 0 : msOf(ev.front().tick);
-    int lastBonus = -100000;
-    for (size_t i = 0; i + 1 < ev.size(); ++i) {
-      bool isLong = ev[i].vel >= 90 && ev[i].vel <= 120;
-      int start = msOf(ev[i].tick);
-      int b = msOf(ev[i + 1].tick);
-      // The lead seldom rests, but its long cadence notes can give up their
-      // last moments to a bonus: the note ends early and the bonus rides in
-      // the space.
-      if (isLong && b - start - tu.longMinMs >= tu.bonusGapMs && start - lastBonus > 20000) {
-        int end = std::max(start + tu.longMinMs, b - tu.bonusGapMs);
-        ev[i].len = ticksOf(end - start);
-        lastBonus = start;
-      }
-      int a = msOf(ev[i].tick + (isLong ? ev[i].len : 0));
-      if (b - a >= tu.bonusGapMs && a > firstMs) {
-        // A bonus travels faster than the notes, so it is released later
-        // than notes due just after it. A melody opening right after it
-        // must have its notes released after the bonus, or the bonus would
-        // come between two links of the chain.
-        double at = (a + b) / 2.0;
-        if (ev[i + 1].vel > 30 && ev[i + 1].vel < 60) at = std::min(at, b - 1300.0);
-        if (at - a < 800) continue;
-        ChartEvent bonus;
-        bonus.tick = ticksOf(at);
-        bonus.note = kBonus;
-        bonus.vel = 64;
-        extra.push_back(bonus);
-      }
+    for (int at : chosen) {
+      ChartEvent bonus;
+      bonus.tick = ticksOf(at);
+      bonus.note = kBonus;
+      bonus.vel = 64;
+      extra.push_back(bonus);
     }
     // Messages at the turning points of the song.
     int chorusSeen = 0, soloSeen = 0, bridgeSeen = 0;
@@ -439,6 +475,25 @@ std::vector<std::string> CheckChart(const Chart& chart) {
         problems.push_back(tag + "long note too short at " + std::to_string(ms) + " ms");
     }
     if (playable == 0) problems.push_back(tag + "no notes");
+    // Every bonus has its room, and a melody after it is released after it.
+    const int room = kBonusRoomMs[level];
+    const int melodyAfter = MelodyAfterBonusMs(kSlowestSpeed[level]);
+    for (size_t i = 0; i < ev.size(); ++i) {
+      if (ev[i].note != kBonus) continue;
+      int ms = chart.Ms(ev[i].tick);
+      std::string at = tag + "bonus at " + std::to_string(ms) + " ms";
+      int crowd = -1, melody = -1;
+      for (size_t j = 0; j < ev.size(); ++j) {
+        if (j == i || !IsPlayable(ev[j])) continue;
+        int start = chart.Ms(ev[j].tick);
+        int end = IsLongEvent(ev[j]) ? chart.Ms(ev[j].tick + ev[j].len) : start;
+        if (crowd < 0 && (start < ms ? end > ms - room : start < ms + room)) crowd = start;
+        if (melody < 0 && start > ms && ev[j].note < kFret && ev[j].vel < 60 && start < ms + melodyAfter)
+          melody = start;
+      }
+      if (crowd >= 0) problems.push_back(at + " has no room (an event at " + std::to_string(crowd) + " ms)");
+      if (melody >= 0) problems.push_back(at + " comes too close before a melody at " + std::to_string(melody) + " ms");
+    }
   }
   return problems;
 }

@@ -23,6 +23,23 @@ enum ChartCode { kLine0 = 84, kFret = 89, kMessage = 90, kBonus = 91, kLight = 9
 enum MessageId { kMsgReady = 1, kMsgChorus = 2, kMsgSolo = 3, kMsgBridge = 4, kMsgLastChorus = 5, kMsgFinale = 6 };
 constexpr int kMessageMs = 2000;
 
+// Bonuses. Each needs room: no other playable event of its difficulty
+// closer than this before or after it (a long note counts to the end of its
+// tail), so the player can reach the bonus's line and get back.
+constexpr int kBonusRoomMs[kComplexities] = {650, 550, 450};
+// How many a chart gets, at most: base + one per so many seconds of song.
+constexpr int kBonusBase[kComplexities] = {3, 4, 5};
+constexpr int kBonusPerSeconds[kComplexities] = {60, 50, 45};
+constexpr int kBonusMax = 8;
+// An item is released kNeckMs / speed before it is due; a bonus always
+// travels at kBonusSpeed, notes at the level's speed. A melody opening after
+// a bonus must be released after the bonus, or the bonus would take its
+// place as the item the melody's next note links to. The slowest level
+// speed of each difficulty (levels.txt) decides how far apart they must be.
+constexpr double kNeckMs = 2445, kBonusSpeed = 1.5;
+constexpr double kSlowestSpeed[kComplexities] = {1.0, 1.15, 1.4};
+int MelodyAfterBonusMs(double speed);
+
 struct LeadPart {
   std::string title, style;
   double tempo = 120;

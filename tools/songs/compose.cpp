@@ -14,6 +14,9 @@ namespace songs {
 namespace {
 
 constexpr uint32_t kStartTick = kPpq;  // one silent beat before the music
+// The shortest breath the lead takes at the end of a line: long enough for
+// the chart to put a bonus in it, rounded up to whole beats (two to four).
+constexpr double kBreathMs = 1450;
 
 bool IsMinorMode(const std::string& m) {
   return m == "minor" || m == "dorian" || m == "phrygian" || m == "harmonic";
@@ -82,6 +85,8 @@ class Composer {
   Motif Vary(const Motif& m, Rng& r, double amount) const;
   Motif Cadence(const Motif& m) const;
   Motif RhythmVary(const Motif& m, Rng& r) const;
+  Motif Breathe(const Motif& m, int phraseSteps, bool home) const;
+  int BreathSteps() const;
   static Motif Shift(const Motif& m, int k) {
     Motif o = m;
     for (auto& n : o.notes) n.deg += k;
@@ -388,6 +393,44 @@ Motif Composer::Cadence(const Motif& m) const {
   return o;
 }
 
+int Composer::BreathSteps() const {
+  double beatMs = 60000.0 / d_.tempo;
+  int beats = std::clamp(int(std::ceil(kBreathMs / beatMs)), 2, 4);
+  return beats * st_.grid / 4;
+}
+
+// A line that ends early and leaves the rest of its bars to the band (whose
+// fills land there): the notes stop a breath before the phrase's end, and
+// the line closes on a note with room to ring for a beat or two (short notes
+// squeezed in after it go), on a stable tone: the tonic when the section
+// closes.
+Motif Composer::Breathe(const Motif& m, int phraseSteps, bool home) const {
+  Motif o = m;
+  int beat = st_.grid / 4;
+  int cut = std::min(o.steps, phraseSteps) - BreathSteps();
+  std::erase_if(o.notes, [&](const MNote& n) { return n.step >= cut; });
+  size_t close = o.notes.size();
+  for (size_t k = o.notes.size(); k-- > 0;)
+    if (o.notes[k].step <= cut - beat) {
+      close = k;
+      break;
+    }
+  if (close < o.notes.size() && o.notes.size() - close - 1 <= 3) o.notes.resize(close + 1);
+  if (o.notes.empty()) return o;
+  for (auto& n : o.notes) n.len = std::min(n.len, cut - n.step);
+  MNote& last = o.notes.back();
+  last.len = std::max(last.len, std::min(cut - last.step, 2 * beat));
+  if (home) {
+    last.deg = 0;
+    last.accent = true;
+  } else if (last.deg != 2 && last.deg != 4) {
+    last.deg = std::abs(last.deg - 2) <= std::abs(last.deg - 4) ? 2 : 4;
+  }
+  if (o.notes.size() >= 2 && std::abs(o.notes[o.notes.size() - 2].deg - last.deg) > 4)
+    o.notes[o.notes.size() - 2].deg = last.deg + 1;
+  return o;
+}
+
 Motif Composer::RhythmVary(const Motif& m, Rng& r) const {
   Motif o = m;
   std::vector<size_t> longOnes;
@@ -491,22 +534,37 @@ void Composer::Lead(Part& p) {
       bool lastPhrase = ph == phrases - 1;
       Rng vr = r.Fork(uint64_t(si * 100 + ph));
       const std::string& t = sec.type;
+      // Where the lead breathes: every four-bar line of a verse (and of a
+      // blues chorus) ends early, as does the last line of a chorus, solo,
+      // pre-chorus or bridge; the band's fills answer in the gap. The
+      // intro, the outro and the menu loop play through.
+      bool lineEnd = ph % 2 == 1 || lastPhrase;
+      bool breathe = !menu_ && (t == "verse" || t == "bridge" || (t == "chorus" && st_.callResponse) ? lineEnd
+                                : t == "chorus" || t == "solo" || t == "pre"                     ? lastPhrase
+                                                                                                 : false);
+      auto ending = [&](const Motif& m) { return breathe ? Breathe(m, maxSteps, lastPhrase) : m; };
       if (t == "verse" || t == "loop") {
         const Motif& base = (sec.index > 0 && ph % 4 == 2) ? A2 : A;
-        Motif m = lastPhrase ? Cadence(Vary(base, vr, 0.5)) : ph % 2 == 1 ? Vary(base, vr, 0.4 + 0.2 * sec.index) : base;
+        Motif m = breathe ? Breathe(Vary(base, vr, lastPhrase ? 0.5 : 0.4 + 0.2 * sec.index), maxSteps, lastPhrase)
+                  : lastPhrase ? Cadence(Vary(base, vr, 0.5))
+                  : ph % 2 == 1 ? Vary(base, vr, 0.4 + 0.2 * sec.index)
+                                : base;
         Realize(m, start, maxSteps, mode, 0, 84, int(si), p);
       } else if (t == "pre") {
-        Realize(ph % 2 ? Shift(P, 1) : P, start, maxSteps, mode, 1, 88, int(si), p);
+        Realize(ending(ph % 2 ? Shift(P, 1) : P), start, maxSteps, mode, 1, 88, int(si), p);
       } else if (t == "chorus") {
         int lift = sec.last ? 2 : 0;
-        Motif m = lastPhrase ? Cadence(Vary(C, vr, 0.3)) : ph % 2 == 1 ? Shift(C, chorusSeq) : C;
+        Motif m = breathe ? Breathe(Vary(C, vr, 0.3), maxSteps, lastPhrase)
+                  : lastPhrase ? Cadence(Vary(C, vr, 0.3))
+                  : ph % 2 == 1 ? Shift(C, chorusSeq)
+                                : C;
         Realize(m, start, maxSteps, mode, 2 + lift, sec.last ? 102 : 96, int(si), p);
       } else if (t == "solo") {
         Motif m = ph % 4 == 0 ? S1 : ph % 4 == 1 ? Shift(S1, 2) : ph % 4 == 2 ? S2 : Vary(S2, vr, 0.6);
-        if (lastPhrase) m = Cadence(m);
+        if (lastPhrase) m = breathe ? Breathe(m, maxSteps, true) : Cadence(m);
         Realize(m, start, maxSteps, solo, 0, 100, int(si), p);
       } else if (t == "bridge") {
-        Realize(ph % 2 ? Vary(B, vr, 0.5) : B, start, maxSteps, mode, 1, 86, int(si), p);
+        Realize(ending(ph % 2 ? Vary(B, vr, 0.5) : B), start, maxSteps, mode, 1, 86, int(si), p);
       } else if (t == "intro") {
         if (ph == 0 && phrases > 1) continue;  // the band sets the groove first
         if (phrases == 1 && sec.bars <= 2) continue;

@@ -3,10 +3,12 @@
 //   ri-audiocheck <data dir> [--check]
 //
 // Prints, per song, the length, the RMS level of each track and of their mix,
-// the peaks and the silence at both ends; and the same for the menu loop,
+// the peaks and the silence at both ends, and the balance of the lead
+// against the backing while the lead plays; and the same for the menu loop,
 // with the step where the loop joins its beginning. With --check it fails
 // when a rule is broken: 44.1 kHz stereo, both tracks of a song the same
-// length, the mixes within 2 dB of each other, no clipping, a short silence
+// length, the mixes within 2 dB of each other, the lead on top of the
+// backing by 0 to 3 dB while it plays, no clipping, a short silence
 // at both ends, a seamless menu loop. A folder without songs passes with a
 // note, so the check can run before the content is built.
 #include <algorithm>
@@ -38,8 +40,8 @@ int main(int argc, char** argv) {
     std::printf("no songs in %s yet: nothing to check\n", songsDir.c_str());
     return 0;
   }
-  std::printf("%-20s %7s %8s %8s %8s %6s %6s %6s %6s\n", "song", "length", "guitar", "song", "mix", "peak", "mixpk",
-              "head", "tail");
+  std::printf("%-20s %7s %8s %8s %8s %6s %6s %6s %6s | %8s %8s %6s %6s\n", "song", "length", "guitar", "song", "mix",
+              "peak", "mixpk", "head", "tail", "lead*", "back*", "diff*", "plays");
   double lo = 1e9, hi = -1e9;
   for (const auto& dir : folders) {
     std::string name = dir.filename().string(), err;
@@ -57,8 +59,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < mix.s.size(); ++i)
       mix.s[i] = (i < g.s.size() ? g.s[i] : 0) + (i < s.s.size() ? s.s[i] : 0);
     auto gs = songs::Measure(g), ss = songs::Measure(s), ms = songs::Measure(mix);
-    std::printf("%-20s %6.1fs %6.1fdB %6.1fdB %6.1fdB %6.3f %6.3f %5.2fs %5.2fs\n", name.c_str(), ms.seconds,
-                gs.rmsDb, ss.rmsDb, ms.rmsDb, std::max(gs.peak, ss.peak), ms.peak, ms.leadSilence, ms.tailSilence);
+    auto bal = songs::LeadBalance(g, s);
+    std::printf("%-20s %6.1fs %6.1fdB %6.1fdB %6.1fdB %6.3f %6.3f %5.2fs %5.2fs | %6.1fdB %6.1fdB %+5.1f %5.0f%%\n",
+                name.c_str(), ms.seconds, gs.rmsDb, ss.rmsDb, ms.rmsDb, std::max(gs.peak, ss.peak), ms.peak,
+                ms.leadSilence, ms.tailSilence, bal.leadDb, bal.backDb, bal.Diff(), bal.share * 100);
+    if (bal.Diff() < 0 || bal.Diff() > 3) {
+      char b[128];
+      std::snprintf(b, sizeof b, "%s: the lead sits %+.1f dB against the backing while it plays (wanted 0 to +3)",
+                    name.c_str(), bal.Diff());
+      problems.push_back(b);
+    }
     lo = std::min(lo, ms.rmsDb);
     hi = std::max(hi, ms.rmsDb);
     if (std::max(gs.peak, ss.peak) >= 0.999) problems.push_back(name + ": a track clips");
@@ -71,7 +81,7 @@ int main(int argc, char** argv) {
     std::snprintf(b, sizeof b, "mix levels spread over %.1f dB (more than 2 dB)", hi - lo);
     problems.push_back(b);
   }
-  std::printf("mix levels from %.1f to %.1f dBFS\n", lo, hi);
+  std::printf("mix levels from %.1f to %.1f dBFS (* = while the lead plays)\n", lo, hi);
 
   fs::path menu = fs::path(argv[1]) / "media" / "music" / "menu.ogg";
   if (fs::exists(menu)) {

@@ -7,6 +7,10 @@
 // Song tracks keep sample 0 at MIDI time 0, so the chart stays in step; the
 // composer leaves one silent beat at the start. Both tracks are cut to the
 // same length after the last sound has rung out, then get a short silence.
+// The lead is set a little above the backing while it plays, whatever the
+// synthesizer made of the style's instruments, so no style's guitar shouts
+// over its band or drowns in it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@ namespace {
 
 const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr double kSongRmsDb = -17.0;  // the mix of both tracks
+constexpr double kLeadOverBackingDb = 1.5;  // while the lead plays
 constexpr double kMenuRmsDb = -20.0;  // the menu loop sits lower: it is background
 constexpr double kCeiling = 0.84;     // -1.5 dBFS, room for the encoder's overshoot
 constexpr float kQuality = 0.4f;
@@ -54,13 +59,14 @@ int RenderSong(const std::string& leadMid, const std::string& backMid, const std
   size_t frames = std::max(lead.Frames(), back.Frames());
   lead.Resize(frames);
   back.Resize(frames);
+  songs::Balance raw = songs::LeadBalance(lead, back);
+  if (raw.leadDb <= -200) return Fail("the lead is silent: " + leadMid);
   songs::Stereo mix;
   mix.Resize(frames);
   for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
   size_t first, last;
   songs::ActiveRange(mix, 0.001f, first, last);
   if (last <= first) return Fail("the render is silent: " + backMid);
-  double gain = std::pow(10.0, (kSongRmsDb - songs::RmsDb(mix, first, last)) / 20.0);
   // Cut after the ring-out, fade the last quarter second, then half a second
   // of silence.
   size_t cut = std::min(frames, last + songs::kRate / 20);
@@ -70,13 +76,36 @@ int RenderSong(const std::string& leadMid, const std::string& backMid, const std
     s->Resize(total);
     songs::FadeIn(*s, 0, 64);
   }
-  songs::GainAndLimit({&lead, &back}, gain, kCeiling);
+  // Trim the lead, level the mix, limit; the limiter bites hardest where
+  // the lead is loudest, so the trim is corrected until the limited tracks
+  // keep the balance.
+  const songs::Stereo leadIn = lead, backIn = back;
+  double trimDb = std::clamp(kLeadOverBackingDb - raw.Diff(), -12.0, 12.0);
+  songs::Balance got;
+  for (int pass = 0; pass < 4; ++pass) {
+    lead = leadIn;
+    back = backIn;
+    float trim = float(std::pow(10.0, trimDb / 20.0));
+    for (float& v : lead.s) v *= trim;
+    mix.Resize(total);
+    for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
+    double gain = std::pow(10.0, (kSongRmsDb - songs::RmsDb(mix, first, last)) / 20.0);
+    songs::GainAndLimit({&lead, &back}, gain, kCeiling);
+    got = songs::LeadBalance(lead, back);
+    double miss = kLeadOverBackingDb - got.Diff();
+    if (std::fabs(miss) < 0.15) break;
+    trimDb = std::clamp(trimDb + miss, -12.0, 12.0);
+  }
   if (!songs::WriteOggVorbis(guitarOgg, lead, kQuality, err)) return Fail(err);
   if (!songs::WriteOggVorbis(songOgg, back, kQuality, err)) return Fail(err);
-  for (size_t i = 0; i < mix.s.size() && i < lead.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
-  mix.Resize(total);
+  // Nothing is built from the music, so fresh time stamps cost nothing and
+  // keep an unchanged render from being redone on every build.
+  songs::Touch(guitarOgg);
+  songs::Touch(songOgg);
+  for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
   auto st = songs::Measure(mix);
-  std::printf("%s: %.1f s, mix %.1f dBFS, peak %.2f\n", songOgg.c_str(), st.seconds, st.rmsDb, st.peak);
+  std::printf("%s: %.1f s, mix %.1f dBFS, peak %.2f, lead %+.1f dB over the backing (trimmed by %+.1f dB)\n",
+              songOgg.c_str(), st.seconds, st.rmsDb, st.peak, got.Diff(), trimDb);
   return 0;
 }
 
@@ -112,6 +141,7 @@ int RenderLoop(const std::string& mid, const std::string& loopTxt, const std::st
   double gain = std::pow(10.0, (kMenuRmsDb - songs::RmsDb(out, 0, len)) / 20.0);
   songs::GainAndLimit({&out}, gain, kCeiling);
   if (!songs::WriteOggVorbis(outOgg, out, kQuality, err)) return Fail(err);
+  songs::Touch(outOgg);
   auto st = songs::Measure(out);
   std::printf("%s: loop of %.3f s, %.1f dBFS, peak %.2f\n", outOgg.c_str(), st.seconds, st.rmsDb, st.peak);
   return 0;

@@ -6,7 +6,8 @@
 // dir holds <song>/lead.txt and <song>/chart.txt from ri-compose and
 // ri-chartgen. With --check the tool fails when a level breaks a rule: a
 // perfect player must reach three stars and a fair player one, songs last
-// 90 to 180 s, the first note comes after 3 s, skins are known.
+// 90 to 180 s, the first note comes after 3 s, skins are known, every level
+// has at least three bonuses and no bonus cuts a melody at the level's speed.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
 
   md << "\n## Levels\n\n"
         "| level | song | style | tempo | length (s) | cx | speed | skin | notes | notes/s | longest jump | long | "
-        "stars | frets | melodies | bonuses | messages | 2-star / 3-star above | perfect points (stars) | "
+        "stars | frets | melodies | bonuses (least room, ms) | messages | 2-star / 3-star above | perfect points (stars) | "
         "fair points (stars, accuracy) |\n"
         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Level& l : levels) {
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     md << "| " << l.id << " | " << l.song << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
        << Fixed(lengths[l.song], 0) << " | " << l.complexity << " | " << Fixed(l.speed, 2) << " | " << l.skin << " | "
        << st.notes << " | " << Fixed(st.notesPerSecond, 2) << " | " << st.longestJump << " | " << st.longNotes << " | "
-       << st.starred << " | " << st.frets << " | " << st.melodies << " | " << st.bonuses << " | " << st.messages
+       << st.starred << " | " << st.frets << " | " << st.melodies << " | " << st.bonuses << " (" << st.bonusRoomMs << ") | " << st.messages
        << " | " << perfect.twoStarAt << " / " << perfect.threeStarAt << " | " << perfect.points << " ("
        << perfect.starsForLevel << ") | " << fair.points << " (" << fair.starsForLevel << ", " << fair.accuracy
        << "%) |\n";
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
     if (perfect.starsForLevel < 3) problems.push_back(tag + "a perfect player gets only " + std::to_string(perfect.starsForLevel) + " stars");
     if (fair.starsForLevel < 1) problems.push_back(tag + "a fair player gets no star");
     if (st.firstNoteMs < 3000) problems.push_back(tag + "first note before 3 s");
+    if (st.bonuses < 3) problems.push_back(tag + "only " + std::to_string(st.bonuses) + " bonuses");
+    for (int ms : songs::BrokenMelodyLinks(ev, l.speed))
+      problems.push_back(tag + "a bonus cuts the melody link to the note at " + std::to_string(ms) + " ms");
   }
   md << "\n## How the points are worked out\n\n"
         "Each level's chart (the events of its complexity, in milliseconds exactly as the game converts them) is "
@@ -155,6 +159,9 @@ int main(int argc, char** argv) {
         "- Warm-up entries: +4 per fret, +2 per clicked star, +1 per unclicked star; a missed star removes the two "
         "oldest, a missed fret the four oldest; above 15 entries the oldest goes every 2 s (faster once a gold rush "
         "has begun); the level approaches the entry sum by f x (sum - level) / 3 per frame.\n"
+        "- A bonus is released 1630 ms before it is due (it travels at speed 1.5 on every level), on a line the "
+        "game draws at random; the room column is the shortest time between a bonus and the end of the event "
+        "before it or the start of the one after it.\n"
         "- A melody of n circles caught without a miss adds 100 x (0 + 1 + ... + (n - 1)) times the multiplier.\n"
         "- Stars: accuracy above 50 % gives one; points above caught notes x complexity x 100 two; above caught "
         "notes x complexity x 200 three (the thresholds column, for the perfect player's catches).\n"

@@ -44,6 +44,36 @@ std::vector<int> ChainIds(const std::vector<GameEvent>& ev) {
 }
 }  // namespace
 
+std::vector<int> BrokenMelodyLinks(const std::vector<GameEvent>& ev, double speed) {
+  struct Item {
+    double release;
+    size_t idx;
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < ev.size(); ++i) {
+    if (IsNote(ev[i])) items.push_back({ev[i].ms - 2445.0 / speed, i});
+    else if (ev[i].note == 91) items.push_back({ev[i].ms - 2445.0 / 1.5, i});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.release < b.release; });
+  // The note each melody note should link to: the note before it in the
+  // chart, when both belong to a melody.
+  std::vector<long> want(ev.size(), -1);
+  long prevNote = -1;
+  for (size_t i = 0; i < ev.size(); ++i) {
+    if (!IsNote(ev[i])) continue;
+    if (ev[i].vel < 30 && prevNote >= 0 && ev[size_t(prevNote)].vel < 60 && ev[size_t(prevNote)].vel != 30)
+      want[i] = prevNote;
+    prevNote = long(i);
+  }
+  std::vector<int> broken;
+  long last = -1;
+  for (const Item& it : items) {
+    if (want[it.idx] >= 0 && last != want[it.idx]) broken.push_back(ev[it.idx].ms);
+    last = long(it.idx);
+  }
+  return broken;
+}
+
 ChartStats StatsOf(const std::vector<GameEvent>& ev) {
   ChartStats s;
   int first = -1, last = 0, prevLine = -1;
@@ -71,6 +101,20 @@ ChartStats StatsOf(const std::vector<GameEvent>& ev) {
     }
   }
   for (int n : chainLen) s.melodies += n >= 2;
+  s.bonusRoomMs = 0;
+  bool anyBonus = false;
+  for (size_t i = 0; i < ev.size(); ++i) {
+    if (ev[i].note != 91) continue;
+    int room = 1 << 30;
+    for (size_t j = 0; j < ev.size(); ++j) {
+      if (j == i || !(IsNote(ev[j]) || ev[j].note == 91)) continue;
+      int end = ev[j].ms + (IsLong(ev[j]) ? ev[j].length * 30 : 0);
+      if (ev[j].ms <= ev[i].ms) room = std::min(room, ev[i].ms - std::max(end, ev[j].ms));
+      else room = std::min(room, ev[j].ms - ev[i].ms);
+    }
+    s.bonusRoomMs = anyBonus ? std::min(s.bonusRoomMs, room) : room;
+    anyBonus = true;
+  }
   s.firstNoteMs = std::max(first, 0);
   if (last > first && first >= 0) s.notesPerSecond = s.notes / ((last - first) / 1000.0);
   return s;

@@ -47,12 +47,21 @@ struct SimResult {
 SimResult Simulate(const std::vector<GameEvent>& events, int complexity, double speed, const PlayerModel& model,
                    uint64_t seed);
 
+// The game links a melody note to the item released just before it; items
+// are released 2445 ms / speed before they are due, bonuses at speed 1.5
+// whatever the level's speed. Returns the times of the melody notes whose
+// link a bonus released in between would cut at `speed`.
+std::vector<int> BrokenMelodyLinks(const std::vector<GameEvent>& events, double speed);
+
 struct ChartStats {
   int notes = 0;  // notes and frets
   double notesPerSecond = 0;
   int longestJump = 0;
   int longNotes = 0, starred = 0, frets = 0, melodies = 0, bonuses = 0, messages = 0, lights = 0;
   int firstNoteMs = 0;
+  // The tightest room around a bonus: from the end of the event before it
+  // (a long note's tail included) or to the start of the one after it.
+  int bonusRoomMs = 0;
 };
 ChartStats StatsOf(const std::vector<GameEvent>& events);
 

@@ -109,6 +109,7 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"c.cc.cx.xx.x", "C-----x.xx.x"};
     s.bridgeCells = {"!-----x--x--", "x--x--!-----"};
     s.soloScale = "blues";
+    s.callResponse = true;
     all.push_back(s);
   }
   {  // Reggae: one-drop drums, skank on the backbeat, organ bubble.

@@ -61,6 +61,9 @@ struct StyleDef {
   double leadLegato = 0.95;
   std::vector<std::string> verseCells, chorusCells, soloCells, riffCells, bridgeCells;
   std::string soloScale = "mode";  // mode, pentaminor, pentamajor, blues
+  // Choruses answer every four bars like verses (the blues' call and
+  // response) instead of breathing only at their end.
+  bool callResponse = false;
 };
 
 const StyleDef* FindStyle(const std::string& name);

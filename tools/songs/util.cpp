@@ -37,6 +37,11 @@ bool WriteFile(const std::string& path, const std::string& data) {
   return true;
 }
 
+void Touch(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
+}
+
 bool MakeDirs(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

@@ -9,5 +9,8 @@ bool ReadFile(const std::string& path, std::string& out);
 // a half-written output behind.
 bool WriteFile(const std::string& path, const std::string& data);
 bool MakeDirs(const std::string& path);
+// Marks a file as just made, for outputs that nothing else is built from:
+// the build then knows the step is done even when the bytes did not change.
+void Touch(const std::string& path);
 
 }  // namespace songs
