@@ -179,7 +179,9 @@ TEST_F(MessageBoxTest, KeysAndButtons) {
             ClickOn(c.click == 1 ? box->Button_1 : box->Button_2);
         EXPECT_EQ(listener->log, c.reported);
         EXPECT_EQ(!Open(box), c.closed);
-        if (!c.reported.empty()) EXPECT_TRUE(closedFirst);  // the box is gone when the listener hears
+        if (!c.reported.empty()) {
+            EXPECT_TRUE(closedFirst);  // the box is gone when the listener hears
+        }
         listener->onDePress = nullptr;
     }
 }

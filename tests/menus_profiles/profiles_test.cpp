@@ -317,8 +317,12 @@ TEST_F(ProfilesTest, TruncatedAtEveryOffsetKeepsWhatCouldBeRead) {
         EXPECT_TRUE(r.damaged);
         const size_t expect = cut >= valid.secondKeptAt ? 2 : cut >= valid.firstKeptAt ? 1 : 0;
         ASSERT_EQ(UserList.size(), expect);
-        if (expect >= 1) EXPECT_EQ(UserList[0]->name, u"Ann");
-        if (expect >= 2) EXPECT_EQ(UserList[1]->name, u"Бен");
+        if (expect >= 1) {
+            EXPECT_EQ(UserList[0]->name, u"Ann");
+        }
+        if (expect >= 2) {
+            EXPECT_EQ(UserList[1]->name, u"Бен");
+        }
         // A profile is current whenever any is left.
         EXPECT_EQ(CurrentUser != nullptr, expect > 0);
         for (const auto& u : UserList) {
