@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "app/globals.h"
-#include "game/hooks.h"
-#include "menus/ingame.h"
 #include "platform/display.h"
 #include "platform/text.h"
 
@@ -248,10 +246,27 @@ TUserListLoadResult TUserOptions::ParseUserList(const std::vector<uint8_t>& byte
 
 TUserListLoadResult TUserOptions::LoadUserList() {
     std::vector<uint8_t> bytes;
-    if (!plat::FileExists(kUserFile) || !plat::ReadFileBytes(kUserFile, bytes)) {
+    if (!plat::FileExists(kUserFile)) {
         UserList.clear();
         CurrentUser = nullptr;
         return TUserListLoadResult{};
+    }
+    if (!plat::ReadFileBytes(kUserFile, bytes)) {
+        // There but unreadable: move it out of the way, or the first save would
+        // replace it without anyone having seen what it held.
+        UserList.clear();
+        CurrentUser = nullptr;
+        TUserListLoadResult result;
+        result.fileFound = result.damaged = true;
+        for (int n = 1; n <= 99 && result.keptAs.empty(); ++n) {
+            std::string name = std::string(kUserFile) + ".bad";
+            if (n > 1) name += '.' + std::to_string(n);
+            if (!plat::FileExists(name) && std::rename(kUserFile, name.c_str()) == 0) result.keptAs = name;
+        }
+        Say(std::string(kUserFile) + " could not be read; " +
+            (result.keptAs.empty() ? std::string("it could not be moved aside either.")
+                                   : "it was moved aside as " + result.keptAs + "."));
+        return result;
     }
     TUserListLoadResult result = ParseUserList(bytes);
     if (result.damaged) {
