@@ -379,8 +379,9 @@ TEST(Chart, CheckFindsBonusesWithoutRoom) {
     EXPECT_TRUE(found) << "bonus at " << c.ms << " ms";
   }
   // A melody opening after a bonus at complexity 1, whose slowest speed (1.0)
-  // releases notes 815 ms earlier than a bonus due at the same time.
-  for (int gap : {700, 900}) {
+  // releases notes 2445 - 1630 = 815 ms earlier than a bonus due at the same
+  // time: 700 ms after the bonus is too close, 900 ms is not.
+  for (auto [gap, tooClose] : {std::pair{700, true}, std::pair{900, false}}) {
     Chart ch;
     ch.tempo = 120;
     auto tick = [](int ms) { return uint32_t(ms * 480 / 500); };
@@ -389,7 +390,7 @@ TEST(Chart, CheckFindsBonusesWithoutRoom) {
     ch.levels[1] = ch.levels[2] = {{tick(4000), 85, 70, 30}};
     bool found = false;
     for (const auto& p : CheckChart(ch)) found = found || p.find("before a melody") != std::string::npos;
-    EXPECT_EQ(found, gap < MelodyAfterBonusMs(1.0)) << gap;
+    EXPECT_EQ(found, tooClose) << gap;
   }
 }
 

@@ -539,9 +539,9 @@ void Composer::Lead(Part& p) {
       // pre-chorus or bridge; the band's fills answer in the gap. The
       // intro, the outro and the menu loop play through.
       bool lineEnd = ph % 2 == 1 || lastPhrase;
-      bool breathe = !menu_ && (t == "verse" || t == "bridge" || (t == "chorus" && st_.callResponse) ? lineEnd
-                                : t == "chorus" || t == "solo" || t == "pre"                     ? lastPhrase
-                                                                                                 : false);
+      bool breathe = false;
+      if (t == "verse" || t == "bridge" || (t == "chorus" && st_.callResponse)) breathe = lineEnd;
+      else if (t == "chorus" || t == "solo" || t == "pre") breathe = lastPhrase;
       auto ending = [&](const Motif& m) { return breathe ? Breathe(m, maxSteps, lastPhrase) : m; };
       if (t == "verse" || t == "loop") {
         const Motif& base = (sec.index > 0 && ph % 4 == 2) ? A2 : A;
