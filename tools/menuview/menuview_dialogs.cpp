@@ -15,6 +15,8 @@
 //   name         the name box with a name being typed, over the main menu
 //   pause        the pause menu over a level being played
 //   quit         the quit question of the pause menu
+//   switch       the options window across a switch to full screen and back
+//                (the display modes of the options' OK, without saving)
 //
 // Options:
 //   --frames N     frames to run after the window opens (default 60)
@@ -46,7 +48,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: ri-menuview-dialogs options|help|users|users-full|delete|name|pause|quit out.png "
+                 "usage: ri-menuview-dialogs options|help|users|users-full|delete|name|pause|quit|switch out.png "
                  "[--frames N] [--mouse X Y] [--page N]\n");
     return 2;
 }
@@ -160,7 +162,18 @@ int main(int argc, char** argv) {
     SoundVolume = 0.7f;
     FullScreen = 1;
 
-    if (scene == "options") {
+    if (scene == "switch") {
+        MakeProfiles({u"Marina"}, 1);
+        MainMenuBehind();
+        auto w = ShowOptions();
+        RunFrames(10, 2, 2);
+        if (!TOptions::SetFullScreen()) return 1;
+        std::printf("full screen: %d\n", plat::DisplayFullScreen() ? 1 : 0);
+        RunFrames(10, 2, 2);
+        if (!TOptions::SetWindowed()) return 1;
+        std::printf("full screen: %d\n", plat::DisplayFullScreen() ? 1 : 0);
+        Over(w->BUTTON_CANCEL, mx, my);
+    } else if (scene == "options") {
         MakeProfiles({u"Marina"}, 1);
         MainMenuBehind();
         auto w = ShowOptions();
