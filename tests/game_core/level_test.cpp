@@ -232,8 +232,15 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
         bool holdToEnd;
         int points;
         int longpicks;
-    } cases[] = {{true, 200, 1}, {false, 0, 0}};
+        uint32_t frameMs;
+    } cases[] = {
+        {true, 200, 1, 13},
+        // Slow frames carry a star past the pick in one step: it still counts.
+        {true, 200, 1, 50},
+        {false, 0, 0, 13},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.holdToEnd ? "held" : "released") << " at " << c.frameMs << " ms");
         GameFixture fx;
         Chart chart;
         chart.At(3000, kLine1, 100, 600);
@@ -241,7 +248,7 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
         ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
         TGryph& g = fx.Neck();
         // Up to the catch.
-        while (g.Items.empty() || !g.Items[0]->PickUpStarted) fx.Step(13);
+        while (g.Items.empty() || !g.Items[0]->PickUpStarted) fx.Step(c.frameMs);
         auto note = std::dynamic_pointer_cast<TNote>(g.Items[0]);
         ASSERT_TRUE(note);
         if (!c.holdToEnd) {
@@ -254,7 +261,7 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
             EXPECT_LT(note->Points, 200);
             EXPECT_EQ(CurrentLevelStat->Notes, note->Points);
         }
-        fx.RunToEnd(13, 20000);
+        fx.RunToEnd(c.frameMs, 20000);
         if (c.holdToEnd) EXPECT_EQ(fx.results[0]->Notes, c.points);
         EXPECT_EQ(fx.Count("longpick"), c.longpicks);
     }
