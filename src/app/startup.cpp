@@ -7,8 +7,16 @@
 #include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
+#include "fx/particles.h"
+#include "game/hooks.h"
+#include "game/level.h"
 #include "gui/layout.h"
 #include "gui/widget.h"
+#include "menus/mainmenu.h"
+#include "menus/menuhooks.h"
+#include "menus/options.h"
+#include "menus/profiles.h"
+#include "menus/storymenu.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -48,16 +56,26 @@ void LoadMenuResources() {
     BindGryphResources();
 }
 
+// The places where the layers below reach the application.
+static void InstallAppHooks() {
+    GameHooks.ResetGameClock = [] { ResetGameClock(); };
+    GameHooks.Terminate = [] { TApp::Terminate(); };
+    MenuTerminate = [] { TApp::Terminate(); };
+}
+
 int TApp::Init() {
+    InstallAppHooks();
     InstallEffectLoader();  // effect files are read by the effects layer
     LoadResourceList("res.xml");
     ResManager->LoadScope("Init");
     BindInitResources();
+    TOptions::LoadOptions();
     if (FullScreen)
-        SetDisplayFullScreen();
+        TOptions::SetFullScreen();
     else
-        SetDisplayWindowed();
+        TOptions::SetWindowed();
     CenterWindow();
+    TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
     ResManager->LoadScope("ORV");
     BindSplashResources();
@@ -65,12 +83,21 @@ int TApp::Init() {
     ShowSplash(IMAGE_ORV_SPLASH1);
     LoadMenuResources();
     plat::GetInput().ShowPointer(true);
+    InstallProfileHooks();
+    CreateMenus();
+    Game = std::make_shared<TGame>();
+    Game->Resize(0, 0, plat::kScreenW, plat::kScreenH);
+    WidgetManager->AddWidget(Game);
+    Game->SetHided(1);
     return 0;
 }
 
 int TApp::Run(int mode, int arg) {
-    (void)arg;
     StartMode = mode;
+    if (mode == START_MODE_GAME && StoryMenu)
+        StoryMenu->StartLevel(arg);
+    else if (MainMenu)
+        MainMenu->Show();
     RunLoop();
     return 0;
 }
