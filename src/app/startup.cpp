@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "data/resources.h"
 #include "data/strings.h"
+#include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"
 #include "game/hooks.h"
@@ -56,6 +57,14 @@ void LoadMenuResources() {
     BindGryphResources();
 }
 
+// A layout that was read and places at least one window.
+static bool GuiHasWindows() {
+    const sdXMLnode* root = GuiRoot();
+    for (const sdXMLnode* n = root ? root->firstchild : nullptr; n; n = n->NextNode)
+        if (n->Tag == "window") return true;
+    return false;
+}
+
 // The places where the layers below reach the application.
 static void InstallAppHooks() {
     GameHooks.ResetGameClock = [] { ResetGameClock(); };
@@ -66,7 +75,12 @@ static void InstallAppHooks() {
 int TApp::Init() {
     InstallAppHooks();
     InstallEffectLoader();  // effect files are read by the effects layer
+    // Without the resource list nothing can be loaded, and without the layout
+    // no window has a button: either way there is no game to play, so the
+    // player is told which file is at fault instead of meeting blank screens.
     LoadResourceList("res.xml");
+    if (ResManager->Resources.empty()) FatalResourceError("res.xml");
+    if (!GuiHasWindows()) FatalResourceError("gui.xml");
     ResManager->LoadScope("Init");
     BindInitResources();
     TOptions::LoadOptions();

@@ -263,8 +263,8 @@ bool PlayLevelToResults(Program& p, Bot& bot, int hz, StoryLevel& out, uint32_t 
         spent += ms;
     }
     bot.Reset();
-    if (p.log.results.size() == before) return false;
     out.frames = int(p.frames - f0);
+    if (p.log.results.size() == before) return false;
     out.gameMs = Game ? uint32_t(Game->PauseStartTime) : 0;
     out.stat = p.log.results.back();
     out.prizesExpected = PrizesOf(p.log.events);
