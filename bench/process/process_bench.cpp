@@ -1,0 +1,253 @@
+// The real game measured from outside, in a fresh data folder of its own with
+// one profile (under the X server bench/run.sh starts):
+//
+//   start/first_frame: process start (fork) to the first frame the game
+//                      draws, its first splash frame, as presented through
+//                      SDL_GL_SwapWindow (seen by a preloaded logger, the
+//                      game is not told). window_ms is the frame before it:
+//                      the new window cleared. Budget 150 ms.
+//   menu/idle:         resident memory (VmRSS) once the main menu has shown
+//                      and settled, the peak so far (VmHWM), and the CPU used
+//                      over the next 10 s idling in the menu, in % of one core.
+//                      Budget 60 MB.
+//   level/peak:        the game started straight into the level with the
+//                      longest music (ri-bench-level), nobody playing; VmHWM
+//                      and the highest VmRSS seen until the music has ended.
+//                      Budget 100 MB.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "menus/profiles.h"
+#include "platform/sound.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t MonoNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A working folder like the launcher's: links to everything in the data
+// folder and a User.dat of its own with one current profile.
+struct WorkDir {
+    fs::path path;
+    WorkDir() {
+        char tmpl[] = "/tmp/ri-bench.XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        path = tmpl;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(RI_DATA_DIR, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("User.dat", 0) == 0 || name.rfind("options.dat", 0) == 0) continue;
+            fs::create_symlink(e.path(), path / name, ec);
+        }
+        const fs::path back = fs::current_path();
+        fs::current_path(path);
+        UserList.clear();
+        auto u = TUserOptions::CreateUser(u"Bench");
+        u->GameData->CurrentLevel = 6;
+        CurrentUser = u;
+        TUserOptions::SaveUserList();
+        UserList.clear();
+        CurrentUser.reset();
+        fs::current_path(back);
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);  // removes the links, not what they point at
+    }
+    bool Ok() const { return !path.empty() && fs::exists(path / "res.xml"); }
+};
+
+pid_t Spawn(const WorkDir& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    const int log = open((dir.path / "game.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+    }
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+        SleepMs(10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A "VmRSS:   1234 kB" line of /proc/<pid>/status, in MB (0 when gone).
+double StatusMb(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+    return 0;
+}
+
+// User plus system CPU time of the process in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream f(s.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; f >> field; ++i) {  // field 3 is the state
+        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        if (i == 15) break;
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+std::vector<int64_t> ReadSwaps(const fs::path& p) {
+    std::vector<int64_t> out;
+    std::ifstream in(p);
+    long long v;
+    while (in >> v) out.push_back(v);
+    return out;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    WorkDir dir;
+    if (!dir.Ok()) return state.SkipWithError("no content pack");
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
+    const fs::path log = dir.path / "swaps.log";
+    std::vector<double> window, first;
+    for (auto _ : state) {
+        fs::remove(log);
+        const int64_t t0 = MonoNs();
+        const pid_t pid = Spawn(dir, {RI_GAME_BIN}, {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string()});
+        std::vector<int64_t> swaps;
+        for (int i = 0; i < 20000 && swaps.size() < 2 && Alive(pid); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            swaps = ReadSwaps(log);
+        }
+        Stop(pid);
+        if (swaps.size() < 2) {
+            state.SkipWithError("the game drew no frame (see game.log in a kept work folder)");
+            break;
+        }
+        window.push_back(double(swaps[0] - t0) / 1e6);
+        first.push_back(double(swaps[1] - t0) / 1e6);
+        state.SetIterationTime(first.back() / 1000.0);
+    }
+    state.counters["first_frame_ms"] = Median(first);
+    state.counters["window_ms"] = Median(window);
+}
+BENCHMARK(BM_FirstFrame)->Name("start/first_frame")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MenuIdle(benchmark::State& state) {
+    WorkDir dir;
+    if (!dir.Ok()) return state.SkipWithError("no content pack");
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
+    for (auto _ : state) {
+        const pid_t pid = Spawn(dir, {RI_GAME_BIN}, {});
+        // Two 4-second splashes, the loading screen, the menu's show animation.
+        for (int i = 0; i < 150 && Alive(pid); ++i) SleepMs(100);
+        if (!Alive(pid)) {
+            state.SkipWithError("the game ended before its main menu");
+            break;
+        }
+        const double rss = StatusMb(pid, "VmRSS");
+        const double c0 = CpuSeconds(pid);
+        const int64_t t0 = MonoNs();
+        SleepMs(10000);
+        const double cpu = (CpuSeconds(pid) - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
+        state.counters["rss_mb"] = rss;
+        state.counters["rss_after_idle_mb"] = StatusMb(pid, "VmRSS");
+        state.counters["hwm_mb"] = StatusMb(pid, "VmHWM");
+        state.counters["idle_cpu_pct"] = cpu;
+        Stop(pid);
+    }
+}
+BENCHMARK(BM_MenuIdle)->Name("menu/idle")->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LevelPeak(benchmark::State& state) {
+    WorkDir dir;
+    if (!dir.Ok()) return state.SkipWithError("no content pack");
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
+    // The level with the longest music.
+    const fs::path back = fs::current_path();
+    fs::current_path(dir.path);
+    int levelId = 0;
+    uint32_t musicMs = 0;
+    for (auto& l : sim::ReadLevels()) {
+        const std::string d = "media/songs/" + l->song + "/";
+        const uint32_t ms = std::max(plat::SoundFileDurationMs(d + "guitar.ogg"), plat::SoundFileDurationMs(d + "song.ogg"));
+        if (ms > musicMs) levelId = l->id, musicMs = ms;
+    }
+    fs::current_path(back);
+    if (!levelId) return state.SkipWithError("no level with music");
+    for (auto _ : state) {
+        const pid_t pid = Spawn(dir, {RI_LEVEL_BIN, std::to_string(levelId)}, {});
+        // The splashes, then the level until its music has ended.
+        const int64_t end = MonoNs() + (int64_t(musicMs) + 8000 + 5000) * 1000000LL;
+        double rssMax = 0, hwm = 0;
+        const double c0 = CpuSeconds(pid);
+        const int64_t t0 = MonoNs();
+        double cpu = 0;
+        while (MonoNs() < end && Alive(pid)) {
+            rssMax = std::max(rssMax, StatusMb(pid, "VmRSS"));
+            hwm = std::max(hwm, StatusMb(pid, "VmHWM"));
+            cpu = CpuSeconds(pid);
+            SleepMs(250);
+        }
+        const bool ran = Alive(pid);
+        Stop(pid);
+        if (!ran) {
+            state.SkipWithError("the game ended during the level");
+            break;
+        }
+        state.counters["hwm_mb"] = hwm;
+        state.counters["rss_max_mb"] = rssMax;
+        state.counters["cpu_pct"] = (cpu - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
+    }
+    state.counters["level"] = levelId;
+    state.counters["music_s"] = musicMs / 1000.0;
+}
+BENCHMARK(BM_LevelPeak)->Name("level/peak")->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+/* Preloaded into the game by bench_process: writes the monotonic time of the
+ * first few presented frames (SDL_GL_SwapWindow) to the file named by
+ * RI_SWAP_LOG, one nanosecond count per line, then gets out of the way. The
+ * game itself knows nothing about it. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#define LOGGED_SWAPS 3
+
+void SDL_GL_SwapWindow(void* window) {
+    static void (*real)(void*) = NULL;
+    static int swaps = 0;
+    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    if (real) real(window);
+    if (swaps >= LOGGED_SWAPS) return;
+    ++swaps;
+    const char* path = getenv("RI_SWAP_LOG");
+    if (!path) return;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    char line[64];
+    int n = snprintf(line, sizeof line, "%lld\n", (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec);
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+        ssize_t w = write(fd, line, (size_t)n);
+        (void)w;
+        close(fd);
+    }
+}

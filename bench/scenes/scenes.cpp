@@ -1,0 +1,172 @@
+#include "scenes.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/app.h"
+#include "app/globals.h"
+#include "data/strings.h"
+#include "fx/particles.h"
+#include "game/gryph.h"
+#include "game/level.h"
+#include "gui/layout.h"
+#include "menus/mainmenu.h"
+#include "menus/menuhooks.h"
+#include "menus/profiles.h"
+#include "platform/input.h"
+
+namespace bench {
+
+namespace {
+
+TMidiNoteRef Event(int note, int ms, int velocity, int length = 0) {
+    auto n = std::make_shared<TMidiNote>();
+    n->note = note;
+    n->StartTime = ms;
+    n->velocity = velocity;
+    n->single = 1;
+    n->Length = length;
+    n->Starred = velocity > 120 ? 1 : 0;
+    return n;
+}
+
+// Replaces the rest of the chart with a dense one: an event every 60 ms,
+// cycling through plain notes, starred notes, long notes with starred tails,
+// frets, bonuses and three-note melodies, over every line.
+void DenseChart(TGryph& g, int fromMs, int toMs) {
+    auto& notes = g.MIDI->notes;
+    notes.clear();
+    TMidiNoteRef prev;
+    int k = 0;
+    for (int t = fromMs; t < toMs; t += 60, ++k) {
+        const int line = 84 + (k * 3) % 5;
+        TMidiNoteRef n;
+        switch (k % 8) {
+            case 0: n = Event(line, t, 70); break;
+            case 1: n = Event(line, t, 125); break;
+            case 2: n = Event(line, t, 100, 20); break;  // 600 ms tail with five stars
+            case 3: n = Event(89, t, 70); break;
+            case 4: n = Event(91, t, 70); break;
+            case 5:
+                n = Event(line, t, 45);
+                n->single = 0;
+                n->StartLine = 1;
+                break;
+            case 6:
+            case 7:
+                n = Event(line, t, 10);
+                n->single = 0;
+                if (prev) prev->next_ = n;
+                break;
+        }
+        if (n->note == 92 || n->note == 91) {
+            notes.push_back(n);
+            continue;
+        }
+        notes.push_back(n);
+        prev = n->single ? nullptr : n;
+        if (k % 40 == 0) notes.push_back(Event(92, t + 60, 80));  // a light flash now and then
+    }
+    auto msg = Event(90, fromMs, 2);
+    msg->Length = toMs - fromMs;
+    g.MIDI->Messages.push_back(msg);
+}
+
+}  // namespace
+
+const char* SceneName(SceneKind k) {
+    switch (k) {
+        case SceneKind::Heaviest: return "heaviest";
+        case SceneKind::Plain: return "plain";
+        case SceneKind::MainMenu: return "main_menu";
+    }
+    return "?";
+}
+
+bool Ready() {
+    static bool ok = [] {
+        std::string error;
+        if (!sim::Harness::Setup(sim::DefaultDataDir(), &error)) {
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+            return false;
+        }
+        // What the menus need besides the scopes.
+        if (!LoadGuiXml("gui.xml")) {
+            std::fprintf(stderr, "bench: gui.xml not read\n");
+            return false;
+        }
+        LoadStringTable("media/StringE.dat");
+        return true;
+    }();
+    return ok;
+}
+
+Scene::Scene(SceneKind kind, bool useRecorder) : kind_(kind), useRecorder_(useRecorder) {}
+
+Scene::~Scene() {
+    h_.reset();
+    MainMenu.reset();
+}
+
+void Scene::Start() {
+    h_.reset();
+    h_ = std::make_unique<sim::Harness>(useRecorder_);
+    h_->Levels = sim::ReadLevels();
+    rate_ = sim::FrameRate::Hz(75);
+    if (kind_ == SceneKind::MainMenu) {
+        bot_.reset();
+        // A player with a few levels behind them; the profile stays in memory.
+        UserList.clear();
+        auto u = TUserOptions::CreateUser(u"Marina");
+        CurrentUser = u;
+        u->GameData->CurrentLevel = 6;
+        for (int id = 1; id < 6; ++id) u->GameData->SetLevelStars(id, 1 + id % 3);
+        CreateMenus();
+        MainMenu->Show();
+        plat::GetInput().MoveMouse(400, 80);  // over the sky: no button hovered
+        for (int i = 0; i < 200; ++i) Frame(Prepare());  // the show animation
+        return;
+    }
+    const bool heavy = kind_ == SceneKind::Heaviest;
+    bot_ = std::make_unique<sim::Bot>(heavy ? sim::BotMode::Perfect : sim::BotMode::Fair, 3);
+    h_->Start(*h_->Levels.front());
+    bot_->Reset();
+    if (heavy) {
+        TGryph& g = *Game->Gryph;
+        DenseChart(g, 1500, 600000);
+        for (int i = 0; i < 20; ++i) g.AddRazogrev(4);
+        g.Razogrev = 80;
+        // Into the stream, so the neck is full from the first measured frame.
+        for (int i = 0; i < 450; ++i) Frame(Prepare());
+    }
+}
+
+uint32_t Scene::Prepare() {
+    if (!h_ || !h_->Results.empty()) Start();  // the music ended: start again
+    const uint32_t ms = rate_.Next();
+    if (bot_) bot_->BeforeFrame(ms);
+    return ms;
+}
+
+void Scene::Frame(uint32_t ms) {
+    if (frameFn_)
+        frameFn_(ms);
+    else
+        h_->Frame(ms);
+}
+
+int Scene::LiveParticles() const {
+    if (kind_ == SceneKind::MainMenu || !Game || !Game->Gryph) return 0;
+    int n = 0;
+    for (auto* list : {&Game->Gryph->Emitters, &Game->Gryph->EmittersBack})
+        for (auto& e : *list) n += e->TreeParticles();
+    return n;
+}
+
+double ThreadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace bench
