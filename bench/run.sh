@@ -101,9 +101,13 @@ row "CPU idle in the main menu (% of one core over 10 s)"      "$(value bench_pr
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \
-     "heaviest: $(value bench_game_frame RunScene/heaviest particles) particles, $(value bench_game_frame RunScene/heaviest draws) draws;" \
-     "llvmpipe main menu median $(value bench_gl_frame RunScene/main_menu median_ms) ms;" \
-     "window shown and cleared $(value bench_process start/first_frame window_ms) ms after start;" \
-     "VmHWM by the main menu $(value bench_process menu/idle hwm_mb) MB; highest VmRSS during the level $(value bench_process level/peak rss_max_mb) MB," \
-     "CPU during the level $(value bench_process level/peak cpu_pct) % of one core." | fold -s -w 100
+     "heaviest: $(value bench_game_frame RunScene/heaviest particles) particles, $(value bench_game_frame RunScene/heaviest draws) draws." \
+     "On llvmpipe: CPU per frame (all threads) plain $(value bench_gl_frame RunScene/plain cpu_ms) ms, heaviest" \
+     "$(value bench_gl_frame RunScene/heaviest cpu_ms) ms; main menu median $(value bench_gl_frame RunScene/main_menu median_ms) ms." \
+     "Start: window shown and cleared $(value bench_process start/first_frame window_ms) ms after the start." \
+     "Main menu memory: $(value bench_process menu/idle anon_mb) MB anonymous, $(value bench_process menu/idle file_mb) MB" \
+     "file-backed, of which $(value bench_process menu/idle mesa_libs_mb) MB are Mesa's software renderer (LLVM, DRI driver);" \
+     "VmHWM by then $(value bench_process menu/idle hwm_mb) MB. Level: highest VmRSS $(value bench_process level/peak rss_max_mb) MB" \
+     "($(value bench_process level/peak at_max_anon_mb) MB anonymous, $(value bench_process level/peak at_max_mesa_libs_mb) MB Mesa libraries)," \
+     "$(value bench_process level/peak music_s) s of music, CPU $(value bench_process level/peak cpu_pct) % of one core." | fold -s -w 100
 echo "Raw results: $OUT/*.json"

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,35 @@ double StatusMb(pid_t pid, const std::string& key) {
     return 0;
 }
 
+// Resident MB of the mappings whose file path contains one of the words.
+double MappedMb(pid_t pid, std::initializer_list<const char*> words) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool match = false;
+    double kb = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            if (match) kb += std::atof(line.c_str() + 4);
+            continue;
+        }
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+            match = false;
+            for (const char* w : words) match |= line.find(w) != std::string::npos;
+        }
+    }
+    return kb / 1024.0;
+}
+
+// Where the resident memory is: anonymous (the game's data and the drawing
+// driver's own, textures included), file-backed (program and libraries) and
+// Mesa's software renderer's libraries within that (LLVM and the DRI driver).
+void MemoryCounters(benchmark::State& state, pid_t pid, const std::string& prefix) {
+    state.counters[prefix + "anon_mb"] = StatusMb(pid, "RssAnon");
+    state.counters[prefix + "file_mb"] = StatusMb(pid, "RssFile");
+    state.counters[prefix + "mesa_libs_mb"] = MappedMb(pid, {"libLLVM", "_dri.so"});
+}
+
 // User plus system CPU time of the process in seconds.
 double CpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -195,6 +225,7 @@ void BM_MenuIdle(benchmark::State& state) {
         SleepMs(10000);
         const double cpu = (CpuSeconds(pid) - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
         state.counters["rss_mb"] = rss;
+        MemoryCounters(state, pid, "");
         state.counters["rss_after_idle_mb"] = StatusMb(pid, "VmRSS");
         state.counters["hwm_mb"] = StatusMb(pid, "VmHWM");
         state.counters["idle_cpu_pct"] = cpu;
@@ -223,12 +254,17 @@ void BM_LevelPeak(benchmark::State& state) {
         const pid_t pid = Spawn(dir, {RI_LEVEL_BIN, std::to_string(levelId)}, {});
         // The splashes, then the level until its music has ended.
         const int64_t end = MonoNs() + (int64_t(musicMs) + 8000 + 5000) * 1000000LL;
-        double rssMax = 0, hwm = 0;
+        double rssMax = 0, hwm = 0, anonMax = 0;
         const double c0 = CpuSeconds(pid);
         const int64_t t0 = MonoNs();
         double cpu = 0;
         while (MonoNs() < end && Alive(pid)) {
-            rssMax = std::max(rssMax, StatusMb(pid, "VmRSS"));
+            const double rss = StatusMb(pid, "VmRSS");
+            if (rss > rssMax) {
+                rssMax = rss;
+                MemoryCounters(state, pid, "at_max_");
+            }
+            anonMax = std::max(anonMax, StatusMb(pid, "RssAnon"));
             hwm = std::max(hwm, StatusMb(pid, "VmHWM"));
             cpu = CpuSeconds(pid);
             SleepMs(250);
@@ -241,6 +277,7 @@ void BM_LevelPeak(benchmark::State& state) {
         }
         state.counters["hwm_mb"] = hwm;
         state.counters["rss_max_mb"] = rssMax;
+        state.counters["anon_max_mb"] = anonMax;
         state.counters["cpu_pct"] = (cpu - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
     }
     state.counters["level"] = levelId;
