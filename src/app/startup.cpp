@@ -23,6 +23,18 @@
 #include "platform/sound.h"
 
 void LoadingScreen(float percent) {
+    // Loading calls back before every resource, some 170 for the menus, and a
+    // frame costs several milliseconds on a software renderer: present at
+    // most at the frame rate (the bar's end is always shown).
+    static uint32_t lastFrame = 0;
+    static bool drawn = false;
+    const uint32_t now = plat::Millisecs();
+    if (drawn && percent < 100 && now - lastFrame < 1000 / 75) {
+        plat::ProcessEvents();
+        return;
+    }
+    drawn = true;
+    lastFrame = now;
     auto& g = plat::Gfx();
     g.Cls();
     PushGraphicsState();
