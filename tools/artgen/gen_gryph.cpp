@@ -72,17 +72,22 @@ std::string Message(const std::string& text, int w, int h, double size) {
     return Doc(w, h, b, defs);
 }
 
+// The hint window's rectangle ends at the screen's right edge: the box stops
+// short of it, and the text keeps clear of the box's inner border.
 std::string Hint(const std::string& line1, const std::string& icon, std::string& defs) {
     const int W = geo::HintWindowRect[2], H = geo::HintWindowRect[3];
+    const int kRightGap = 8;  // screen edge to box
+    const double boxW = W - 3 - kRightGap;
     std::string b;
-    b += F("<rect x=\"1.5\" y=\"1.5\" width=\"%d\" height=\"%d\" rx=\"12\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
-           W - 3, H - 3, LinGrad(defs, 0, 0, 0, 1, {{0, StopC("#3b2a4a", 0.92)}, {1, StopC("#1e1628", 0.92)}}).c_str(),
+    b += F("<rect x=\"1.5\" y=\"1.5\" width=\"%.1f\" height=\"%d\" rx=\"12\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
+           boxW, H - 3, LinGrad(defs, 0, 0, 0, 1, {{0, StopC("#3b2a4a", 0.92)}, {1, StopC("#1e1628", 0.92)}}).c_str(),
            pal::Ink);
-    b += F("<rect x=\"5\" y=\"5\" width=\"%d\" height=\"%d\" rx=\"9\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" "
+    b += F("<rect x=\"5\" y=\"5\" width=\"%.1f\" height=\"%d\" rx=\"9\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" "
            "opacity=\"0.7\"/>\n",
-           W - 10, H - 10, pal::Gold);
+           boxW - 7, H - 10, pal::Gold);
     b += icon;
-    b += Text(62, 28, 21, line1, FontLabel, pal::Cream, "start", 3.5, pal::Ink);
+    // Keep each text short enough to end well inside the border (about 330 units at this size).
+    b += Text(62, 27.5, 19, line1, FontLabel, pal::Cream, "start", 3.5, pal::Ink);
     return b;
 }
 
@@ -115,21 +120,43 @@ void GenGryph(Pack& p) {
         b += GoldStar(defs, 12, 12.5, 9);
         p.Svg("gryph/tail_star.png", Doc(24, 24, b, defs));
     }
-    // The chart's light flash: a wash of light over the neck, top-left at LightSfxPos.
+    // The chart's light flash (a cymbal crash): stage lights from the far end
+    // of the neck, five beams fanning down over its lines in their colours on
+    // a faint wash of the neck's shape, brightest where they start. Top-left
+    // at LightSfxPos; the items are drawn over it.
     {
-        std::string defs = BlurFilter("blur", 10);
+        std::string defs = BlurFilter("blur", 10) + BlurFilter("beam", 4) + BlurFilter("core", 1.5);
         const double W = 434, H = 332, ox = geo::LightSfxPos.x, oy = geo::LightSfxPos.y;
+        auto At = [&](float x, float pr) {
+            geo::Point q = geo::NeckPoint(x, pr);
+            return Pt{q.x - ox, q.y - oy};
+        };
         std::vector<Pt> neck;
-        for (float pr : {6.0f, 30.0f, 60.0f, 80.0f, 92.0f}) {
-            geo::Point q = geo::NeckPoint(geo::LaneEdgeX[0] - 2, pr);
-            neck.push_back({q.x - ox, q.y - oy});
-        }
-        for (float pr : {92.0f, 80.0f, 60.0f, 30.0f, 6.0f}) {
-            geo::Point q = geo::NeckPoint(geo::LaneEdgeX[5] + 2, pr);
-            neck.push_back({q.x - ox, q.y - oy});
-        }
+        for (float pr : {6.0f, 30.0f, 60.0f, 80.0f, 92.0f}) neck.push_back(At(geo::LaneEdgeX[0] - 2, pr));
+        for (float pr : {92.0f, 80.0f, 60.0f, 30.0f, 6.0f}) neck.push_back(At(geo::LaneEdgeX[5] + 2, pr));
+        // The picture starts a third of the way down the neck: everything fades
+        // in from its top edge so the edge never shows.
         std::string b = F("<path d=\"%s\" fill=\"%s\" filter=\"url(#blur)\"/>\n", PathFrom(neck).c_str(),
-                          LinGradU(defs, 0, 0, 0, H, {{0, StopC("#ffffff", 0.15)}, {0.5, StopC("#fff3c8", 0.55)}, {1, StopC("#ffe39a", 0.85)}}).c_str());
+                          LinGradU(defs, 0, 0, 0, H, {{0, StopC("#fff6dc", 0.05)}, {0.2, StopC("#fff3c8", 0.35)}, {1, StopC("#ffe39a", 0.12)}}).c_str());
+        const Pt src = At(geo::LineX(2), 0);  // the far end, above the picture
+        for (int i = 0; i < 5; ++i) {
+            // Each beam: a coloured cone and a white core along its line.
+            for (int core = 0; core < 2; ++core) {
+                const float half = core ? 1.2f : 4.0f;
+                Pt a = {src.x + (i - 2) * 4.0, src.y}, l = At(geo::LineX(i) - half, 88), r = At(geo::LineX(i) + half, 88);
+                const std::string col = core ? "#ffffff" : LineTint(i, 0.7);
+                b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" filter=\"url(#%s)\"/>\n", a.x - 1.5, a.y,
+                       a.x + 1.5, a.y, r.x, r.y, l.x, l.y,
+                       LinGradU(defs, 0, 0, 0, H,
+                                {{0, StopC(col, 0)}, {0.12, StopC(col, core ? 0.8 : 0.7)}, {0.5, StopC(col, core ? 0.45 : 0.4)}, {1, StopC(col, 0.06)}})
+                           .c_str(),
+                       core ? "core" : "beam");
+            }
+        }
+        // A bloom where the beams come into the picture.
+        const Pt bloom = At(geo::LineX(2), 46);
+        b += F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"64\" ry=\"24\" fill=\"%s\"/>\n", bloom.x, bloom.y,
+               RadGrad(defs, 0.5, 0.5, 0.5, {{0, StopC("#ffffff", 0.8)}, {0.45, StopC("#fff0c0", 0.35)}, {1, StopC("#ffe0a0", 0)}}).c_str());
         p.Svg("gryph/light_flash.png", Doc(int(W), int(H), b, defs));
     }
     // Line lights and miss pictures.
@@ -270,13 +297,13 @@ void GenGryph(Pack& p) {
             icon += F("<circle cx=\"%d\" cy=\"21\" r=\"7\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>", 16 + i * 14,
                       LineColor(i + 1).c_str(), pal::Ink);
         p.Svg("gryph/hint_1.png", Doc(geo::HintWindowRect[2], geo::HintWindowRect[3],
-                                      Hint("Melody: catch every note of the coloured chain for a bonus!", icon, defs), defs));
+                                      Hint("Melodies: catch every note of the chain for a bonus!", icon, defs), defs));
         std::string d2, i2 = FretBar(d2, 33, 21, 40, 10);
         p.Svg("gryph/hint_2.png", Doc(geo::HintWindowRect[2], geo::HintWindowRect[3],
-                                      Hint("Frets cross the whole neck: CLICK or hold SPACE as they pass!", i2, d2), d2));
+                                      Hint("Frets: CLICK or hold SPACE as they cross the pick!", i2, d2), d2));
         std::string d3, i3 = NoteGem(d3, 3, 33, 21, 40, 0.1, true);
         p.Svg("gryph/hint_3.png", Doc(geo::HintWindowRect[2], geo::HintWindowRect[3],
-                                      Hint("Starred notes: CLICK as you catch them to warm up the idols!", i3, d3), d3));
+                                      Hint("Stars: CLICK as they reach the pick to warm up the idols!", i3, d3), d3));
     }
     // On-screen messages 1-6, each centred on x 400 from its position. The
     // chart generator places them: 1 at the start, 2 at a chorus, 3 at a solo,

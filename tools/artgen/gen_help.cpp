@@ -9,8 +9,12 @@ namespace {
 
 constexpr int W = 480, H = 290;
 
+// Drawings that would run past the page's border are cut by this clip.
+constexpr const char* kPageClip = "clip-path=\"url(#page)\"";
+
 std::string Page(std::string& defs, const std::string& title, int n) {
     std::string b;
+    defs += F("<clipPath id=\"page\"><rect x=\"4\" y=\"4\" width=\"%d\" height=\"%d\" rx=\"12\"/></clipPath>\n", W - 8, H - 8);
     b += F("<rect x=\"2\" y=\"2\" width=\"%d\" height=\"%d\" rx=\"14\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", W - 4, H - 4,
            LinGrad(defs, 0, 0, 0, 1, {{0, "#3a2a4c"}, {1, "#21182c"}}).c_str(), pal::Gold);
     b += Text(20, 40, 30, title, FontDisplay, pal::GoldHi, "start", 5);
@@ -37,7 +41,7 @@ struct Mini {
 };
 
 std::string MiniNeck(std::string& defs, const Mini& m) {
-    std::string b;
+    std::string b = F("<g %s>", kPageClip);
     Pt a = m.At(geo::LaneEdgeX[0] - 3, 10), c = m.At(geo::LaneEdgeX[5] + 3, 10);
     Pt d = m.At(geo::LaneEdgeX[5] + 3, 88), e = m.At(geo::LaneEdgeX[0] - 3, 88);
     b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", a.x, a.y, c.x,
@@ -49,6 +53,7 @@ std::string MiniNeck(std::string& defs, const Mini& m) {
     }
     Pt l = m.At(geo::LaneEdgeX[0] - 3, geo::CatchTime), r = m.At(geo::LaneEdgeX[5] + 3, geo::CatchTime);
     b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e9dcc0\" stroke-width=\"3\"/>\n", l.x, l.y, r.x, r.y);
+    b += "</g>\n";
     return b;
 }
 
@@ -73,9 +78,6 @@ std::string Key(double x, double y, const std::string& label, double w = 26, boo
 std::string Mouse(double x, double y, int lit) {  // lit: 0 none, 1 left, 2 right
     std::string b = F("<rect x=\"%.1f\" y=\"%.1f\" width=\"34\" height=\"50\" rx=\"17\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
                       x, y, pal::Cream, pal::Ink);
-    if (lit)
-        b += F("<path d=\"M%.1f,%.1f h%.1f v20 h-17 v-3 a17,17 0 0 1 %.1f,-17 Z\" fill=\"%s\"/>\n", x + (lit == 1 ? 17 : 17), y + 1.5,
-               lit == 1 ? -0.0 : 0.0, 0.0, pal::Red);
     if (lit == 1)
         b += F("<path d=\"M%.1f,%.1f a17,17 0 0 0 -15.5,17 h15.5 Z\" fill=\"%s\"/>\n", x + 17, y + 1.5, pal::Red);
     if (lit == 2)
@@ -148,50 +150,67 @@ void GenHelp(Pack& p) {
     {
         std::string defs, b = Page(defs, "Long notes and melodies", 4);
         b += MiniNeck(defs, m);
-        // A long note's tail with its stars.
-        Pt h = m.At(geo::LineX(1), 78), t1 = m.At(geo::LineX(1) - 4, 40), t2 = m.At(geo::LineX(1) + 4, 40);
-        Pt h1 = m.At(geo::LineX(1) - 5, 78), h2 = m.At(geo::LineX(1) + 5, 78);
+        // A long note being held: its tail with stars runs into the pick on line 1.
+        const double head = geo::CatchTime;
+        Pt t1 = m.At(geo::LineX(1) - 4, 40), t2 = m.At(geo::LineX(1) + 4, 40);
+        Pt h1 = m.At(geo::LineX(1) - 5, head), h2 = m.At(geo::LineX(1) + 5, head);
         b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"0.75\"/>\n", h1.x, h1.y, h2.x, h2.y,
                t2.x, t2.y, t1.x, t1.y, LineColor(1).c_str());
         for (double pr : {48.0, 58.0, 68.0}) {
             Pt s = m.At(geo::LineX(1) + (pr == 58 ? 1.5 : -1.5), pr);
             b += GoldStar(defs, s.x, s.y, 4.5);
         }
-        b += NoteOn(defs, m, 1, 78, false);
-        (void)h;
-        // A melody chain on the other lines.
-        Pt a = m.At(geo::LineX(3), 62), c = m.At(geo::LineX(4), 46);
-        b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"5\" opacity=\"0.7\"/>\n", a.x, a.y, c.x,
-               c.y, LineColor(3).c_str());
-        b += NoteOn(defs, m, 4, 46, false) + NoteOn(defs, m, 3, 62, false);
-        b += Body(236, 76, {"Long notes: stay on the line while", "the tail passes. Each star on it", "adds points."}, 18);
-        for (int i = 0; i < 4; ++i)
+        b += PickOn(defs, m, 1);
+        // A melody: three notes linked by bands, the same colours as the circles beside it.
+        const int mel[3] = {3, 4, 3};
+        const double at[3] = {76, 65, 54};
+        for (int i = 0; i < 2; ++i) {
+            Pt a = m.At(geo::LineX(mel[i]), at[i]), c = m.At(geo::LineX(mel[i + 1]), at[i + 1]);
+            b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"6\" stroke-linecap=\"round\" "
+                   "opacity=\"0.75\"/>\n",
+                   a.x, a.y, c.x, c.y, LineColor(mel[i]).c_str());
+        }
+        for (int i = 2; i >= 0; --i) b += NoteOn(defs, m, mel[i], at[i], false, 1.4);
+        b += Body(236, 76, {"Long notes: keep the pick on the line", "while the tail runs in. Each star", "on the tail adds points."}, 18);
+        for (int i = 0; i < 3; ++i)
             b += F("<circle cx=\"%d\" cy=\"170\" r=\"10\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\" opacity=\"%s\"/>\n", 252 + i * 26,
-                   LineColor((i + 2) % 5).c_str(), pal::Ink, i < 3 ? "1" : "0.5");
-        b += Body(236, 208, {"Melodies: a band links their notes", "and a row of circles fills up.", "Catch them all for a bonus!"}, 18);
+                   LineColor(mel[i]).c_str(), pal::Ink, i < 1 ? "1" : "0.45");
+        b += Body(236, 208, {"Melodies: bands link their notes and", "a row of circles fills up at the top.", "Catch every one for a bonus!"}, 18);
         p.Svg("help/page_4.png", Doc(W, H, b, defs));
     }
     // 5: warm-up, multipliers and the gold rush.
     {
         std::string defs, b = Page(defs, "Warm up the idols", 5);
-        // The warm-up scale with its thresholds.
-        double x0 = 30, x1 = 450, y = 120;
+        // The warm-up scale from cold (0) to 50: the idols' eyes light up on the
+        // way to 20, the sky turns blue and then gold, points double at 30, and
+        // at 40 they are quadrupled as the gold rush begins.
+        const double x0 = 30, x1 = 450, y = 112;
+        auto X = [&](double v) { return x0 + 30 + v / 50 * (x1 - x0 - 60); };
+        auto Frac = [&](double v) { return (X(v) - x0) / (x1 - x0); };
         b += F("<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"18\" rx=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n", x0, y,
-               x1 - x0, LinGrad(defs, 0, 0, 1, 0, {{0, "#2a3a6a"}, {0.45, "#3f8ad0"}, {0.7, "#e0e8f0"}, {1, pal::Gold}}).c_str(), pal::Ink);
+               x1 - x0,
+               LinGrad(defs, 0, 0, 1, 0,
+                       {{0, "#2a3a6a"}, {Frac(20), "#3f8ad0"}, {Frac(30), "#e0e8f0"}, {Frac(40), pal::Gold}, {1, pal::GoldHi}})
+                   .c_str(),
+               pal::Ink);
         struct Step {
             double at;
             const char* what;
+            const char* second;
         };
-        const Step steps[] = {{0.0, "eyes glow"}, {0.42, "x2"}, {0.7, "x4"}, {0.88, "GOLD RUSH"}};
+        const Step steps[] = {{8, "eyes light up", ""}, {30, "x2", ""}, {40, "x4", "GOLD RUSH"}};
         for (auto& s : steps) {
-            double x = x0 + 30 + s.at * (x1 - x0 - 60);
-            b += F("<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"/>\n", x, y - 6, x, y + 24, pal::Ink);
-            b += Text(x, y + 46, 18, s.what, FontLabel, pal::GoldHi, "middle", 3);
+            double x = X(s.at);
+            if (s.at >= 20)
+                b += F("<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"/>\n", x, y - 6, x, y + 24, pal::Ink);
+            b += Text(x, y + 44, 18, s.what, FontLabel, pal::GoldHi, "middle", 3);
+            if (*s.second) b += Text(x, y + 64, 18, s.second, FontLabel, pal::GoldHi, "middle", 3);
         }
-        b += Pick(defs, x0 + 30 + 0.42 * (x1 - x0 - 60), 80, 40, 1) + Pick(defs, x0 + 30 + 0.7 * (x1 - x0 - 60), 80, 40, 2);
-        b += Body(24, 204, {"Every star you click and every fret you strum warms up the idols.",
-                            "Keep it up for x2 and x4 points, then the GOLD RUSH: the sky",
-                            "turns gold and every note shines. Misses cool them down."}, 18);
+        b += Pick(defs, X(30), 76, 40, 1) + Pick(defs, X(40), 76, 40, 2);
+        b += Body(24, 204, {"Every star you click and every fret you strum warms up the idols:",
+                            "their eyes light up, then you score x2, then x4 with the GOLD RUSH,",
+                            "when the sky turns gold and every note shines. A missed star or",
+                            "fret cools them down, and they cool off slowly by themselves."}, 17);
         p.Svg("help/page_5.png", Doc(W, H, b, defs));
     }
     // 6: misses and pausing.
@@ -200,11 +219,11 @@ void GenHelp(Pack& p) {
         b += Body(24, 84, {"A missed note flashes red on its line and", "mutes the guitar until your next catch."});
         b += F("<circle cx=\"420\" cy=\"96\" r=\"20\" fill=\"#ff3020\" opacity=\"0.6\"/>"
                "<path d=\"M410,86 L430,106 M430,86 L410,106\" stroke=\"%s\" stroke-width=\"5\" stroke-linecap=\"round\"/>\n", pal::Cream);
-        b += Body(24, 160, {"To pause:"});
+        b += Body(24, 172, {"To pause:"});
         b += Mouse(110, 140, 2);
         b += Text(164, 172, 20, "right click,", FontLabel, pal::Cream, "start", 3);
         b += Key(258, 150, "Esc", 40) + Text(306, 170, 20, "or", FontLabel, pal::Cream, "start", 3) + Key(330, 150, "P");
-        b += Body(24, 232, {"The pause menu lets you resume, read this help again,", "go back to the map or leave the islands."}, 18);
+        b += Body(24, 232, {"The pause menu lets you resume, read this help again,", "go back to the main menu or leave the islands."}, 18);
         p.Svg("help/page_6.png", Doc(W, H, b, defs));
     }
 }

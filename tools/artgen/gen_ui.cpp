@@ -45,9 +45,11 @@ std::string Banner(std::string& defs, const std::string& text, double w, double 
 
 void GenUi(Pack& p) {
     // The dialog frame: 96 x 96, cut into 32 x 32 tiles; edges and centre tile seamlessly.
+    // The panel is solid: even a few per cent of a bright button under a dark
+    // window shows through as a ghost.
     {
         std::string defs, b;
-        b += "<rect x=\"8\" y=\"8\" width=\"80\" height=\"80\" fill=\"#261b30\" opacity=\"0.95\"/>\n";
+        b += "<rect x=\"8\" y=\"8\" width=\"80\" height=\"80\" fill=\"#261b30\"/>\n";
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x)
                 b += F("<path d=\"M%d,%d l6,6 l-6,6 l-6,-6 Z\" fill=\"#4a3656\" opacity=\"0.6\"/>\n", x * 32 + 16, y * 32 + 10);
@@ -68,14 +70,16 @@ void GenUi(Pack& p) {
     // Decorations centred on the frame's edges.
     {
         std::string defs, b;
-        b += IdolHead(defs, {50, 17}, {70, 17}, 1, pal::Stone, pal::StoneDark, 0.8);
+        // The carved band keeps the head inside the picture (a crest would be cut off).
+        b += IdolHead(defs, {50, 17}, {70, 17}, 0, pal::Stone, pal::StoneDark, 0.8);
         std::string wings;
         for (int s = 0; s < 2; ++s) {
             double d = s ? 1 : -1, x = 60 + d * 22;
             wings += F("<path d=\"M%.1f,16 q%.1f,-10 %.1f,-4 q%.1f,6 %.1f,14 q%.1f,-2 %.1f,-10 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
                        x, d * 20, d * 36, d * -4, d * -8, d * -12, d * -28, pal::Leaf, pal::Ink);
         }
-        p.Svg("ui/dialog_up.png", Doc(120, 46, wings + b, defs));
+        // Drawn 5 units down so the crown of the head is not cut by the top edge.
+        p.Svg("ui/dialog_up.png", Doc(120, 52, "<g transform=\"translate(0 5)\">" + wings + b + "</g>\n", defs));
     }
     {
         std::string defs, b;
@@ -133,7 +137,7 @@ void GenUi(Pack& p) {
     };
     const Lab labels[] = {{"label_options", "Options", 300},        {"label_quit", "Quit?", 240},
                           {"label_players", "Players", 300},        {"label_help", "How to play", 340},
-                          {"label_result", "Level complete!", 400}, {"label_story_end", "The story is complete!", 500}};
+                          {"label_result", "Level complete!", 400}, {"label_story_end", "Bravo!", 260}};
     for (auto& l : labels) {
         std::string defs, b = Banner(defs, l.text, l.w, 66, 38);
         p.Svg(F("ui/%s.png", l.file), Doc(int(l.w), 66, b, defs));

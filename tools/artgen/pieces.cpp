@@ -204,6 +204,22 @@ std::string IdolHead(std::string& defs, Pt eyeL, Pt eyeR, int style, const char*
     auto Y = [&](double v) { return ey + v * W; };
     std::string o;
     std::string face = LinGrad(defs, 0, 0, 1, 0.3, {{0, HexTint(stone, 0.18)}, {0.55, stone}, {1, stoneDark}});
+    // Style 1 wears a crest of palm fronds that rises from behind the head, so
+    // the stone crown stays visible in front of it.
+    if (style == 1) {
+        for (int i = -3; i <= 3; ++i) {
+            double a = i * 0.3;
+            double bx = X(i * 0.08), by = Y(-0.42);
+            double len = W * (0.62 - 0.05 * std::abs(i));
+            double tx = bx + std::sin(a) * len, ty = by - std::cos(a) * len;
+            o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f Q%.2f,%.2f %.2f,%.2f Z\" fill=\"%s\" stroke=\"%s\" "
+                   "stroke-width=\"%.2f\" stroke-linejoin=\"round\"/>\n",
+                   bx - W * 0.05, by, tx - W * 0.11, (by + ty) / 2, tx, ty, tx + W * 0.11, (by + ty) / 2, bx + W * 0.05, by,
+                   i % 2 ? pal::Leaf : pal::LeafHi, pal::Ink, sw * 0.8);
+            o += F("<path d=\"M%.2f,%.2f L%.2f,%.2f\" stroke=\"%s\" stroke-width=\"%.2f\" opacity=\"0.6\"/>\n", bx, by,
+                   (bx + tx * 2) / 3, (by + ty * 2) / 3, pal::MossDark, sw * 0.6);
+        }
+    }
     // Ears.
     for (int s = -1; s <= 1; s += 2)
         o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f L%.2f,%.2f Z\" fill=\"%s\" stroke=\"%s\" "
@@ -228,28 +244,45 @@ std::string IdolHead(std::string& defs, Pt eyeL, Pt eyeR, int style, const char*
         o += F("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.2f\" opacity=\"0.8\"/>\n", zz.c_str(),
                HexTint(stone, 0.4).c_str(), sw * 0.8);
     } else if (style == 1) {
-        for (int i = -3; i <= 3; ++i) {
-            double a = i * 0.32;
-            double bx = X(i * 0.1), by = Y(-0.55);
-            double tx = bx + std::sin(a) * W * 0.45, ty = by - std::cos(a) * W * 0.45;
-            o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f Q%.2f,%.2f %.2f,%.2f Z\" fill=\"%s\" stroke=\"%s\" "
-                   "stroke-width=\"%.2f\"/>\n",
-                   bx - W * 0.04, by, tx - W * 0.12, (by + ty) / 2, tx, ty, tx + W * 0.12, (by + ty) / 2, bx + W * 0.04,
-                   by, i % 2 ? pal::Leaf : pal::LeafHi, pal::Ink, sw * 0.8);
-        }
-        o += F("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" fill=\"%s\" stroke=\"%s\" "
+        // A carved band with shell beads across the brow, under the fronds.
+        o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f L%.2f,%.2f Q%.2f,%.2f %.2f,%.2f Z\" fill=\"%s\" stroke=\"%s\" "
                "stroke-width=\"%.2f\"/>\n",
-               X(-0.46), Y(-0.56), W * 0.92, W * 0.1, W * 0.04, pal::Red, pal::Ink, sw);
+               X(-0.47), Y(-0.34), X(0), Y(-0.54), X(0.47), Y(-0.34), X(0.48), Y(-0.24), X(0), Y(-0.44), X(-0.48),
+               Y(-0.24), stoneDark, pal::Ink, sw);
+        for (int i = -2; i <= 2; ++i) {
+            double u = i * 0.17, t = (u + 0.47) / 0.94, v = -0.29 - 0.4 * t * (1 - t);  // the band's middle
+            o += F("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\"/>\n", X(u),
+                   Y(v), W * 0.035, i % 2 ? pal::Coral : pal::Cream, pal::Ink, sw * 0.6);
+        }
     } else if (style == 2) {
         o += F("<path d=\"M%.2f,%.2f L%.2f,%.2f L%.2f,%.2f L%.2f,%.2f L%.2f,%.2f L%.2f,%.2f L%.2f,%.2f Z\" fill=\"%s\" "
                "stroke=\"%s\" stroke-width=\"%.2f\" stroke-linejoin=\"round\"/>\n",
                X(-0.44), Y(-0.48), X(-0.3), Y(-0.85), X(-0.15), Y(-0.58), X(0), Y(-0.95), X(0.15), Y(-0.58), X(0.3),
                Y(-0.85), X(0.44), Y(-0.48), stoneDark, pal::Ink, sw);
     } else {
-        o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f Q%.2f,%.2f %.2f,%.2f Q%.2f,%.2f %.2f,%.2f Z\" fill=\"%s\" "
-               "stroke=\"%s\" stroke-width=\"%.2f\"/>\n",
-               X(-0.5), Y(-0.3), X(-0.3), Y(-0.78), X(0), Y(-0.72), X(0.35), Y(-0.8), X(0.5), Y(-0.3), X(0), Y(-0.45),
-               X(-0.5), Y(-0.3), pal::Moss, pal::Ink, sw);
+        // A garland of leaves with three flowers lies over the brow; the
+        // stone crown shows above it.
+        auto G = [&](double t) {  // along the garland, 0 left to 1 right
+            double u = -0.5 + t, v = -0.38 - 0.2 * (1 - 4 * (t - 0.5) * (t - 0.5));
+            return Pt{X(u), Y(v)};
+        };
+        for (int i = 0; i <= 10; ++i) {
+            Pt c = G(i / 10.0);
+            double rot = (i % 2 ? 35 : -35) + (i / 10.0 - 0.5) * 40;
+            o += F("<ellipse cx=\"%.2f\" cy=\"%.2f\" rx=\"%.2f\" ry=\"%.2f\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\" "
+                   "transform=\"rotate(%.1f %.2f %.2f)\"/>\n",
+                   c.x, c.y, W * 0.085, W * 0.045, i % 2 ? pal::Leaf : pal::LeafHi, pal::Ink, sw * 0.7, rot, c.x, c.y);
+        }
+        for (double t : {0.2, 0.5, 0.8}) {
+            Pt c = G(t);
+            for (int k = 0; k < 5; ++k) {
+                double a = k * 72 * M_PI / 180;
+                o += F("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\"/>\n",
+                       c.x + std::sin(a) * W * 0.045, c.y - std::cos(a) * W * 0.045, W * 0.04, t == 0.5 ? pal::Coral : pal::Rose,
+                       pal::Ink, sw * 0.5);
+            }
+            o += F("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\"/>\n", c.x, c.y, W * 0.025, pal::GoldHi);
+        }
     }
     // Heavy brow.
     o += F("<path d=\"M%.2f,%.2f Q%.2f,%.2f %.2f,%.2f L%.2f,%.2f Q%.2f,%.2f %.2f,%.2f Z\" fill=\"%s\" stroke=\"%s\" "
