@@ -19,6 +19,7 @@
 #include "harness.h"
 #include "menus/ingame.h"
 #include "menus/mainmenu.h"
+#include "menus/prizes.h"
 #include "menus/profiles.h"
 #include "menus/results.h"
 #include "menus/storymenu.h"
@@ -213,17 +214,25 @@ void Report(const char* name, const Story& s) {
         std::printf("  %5d %5d %7d%% %7d %6.2f %8.1f\n", l.id, l.stat.StarsForLevel, l.stat.Accuracy,
                     l.stat.Notes + l.stat.Stars + l.stat.Frets + l.stat.Melodies, l.cpuSeconds,
                     double(l.residentBytes) / (1024.0 * 1024.0));
+    if (CurrentUser) {
+        std::printf("  prizes:");
+        for (const auto& prize : CurrentUser->GameData->Prizes) std::printf(" %s", plat::Utf16To8(prize).c_str());
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
 // Growth of the resident set from the end of level 3 to the end of the last
-// level. The first levels load what stays for the whole run (the other skins'
-// pictures come with their first level, the sound decoders, the font caches);
-// after that a level must give back what it took. Measured at 60 Hz: about
-// 0 to 12 MB in a release build (the skins' pictures of the later skins land
-// after level 3), and more with AddressSanitizer, whose freed-memory
-// quarantine (256 MB) fills up over the first levels before it recycles.
-uint64_t GrowthLimitBytes() { return uint64_t(kAsan ? 300 : 20) * 1024 * 1024; }
+// level. The first levels load what stays for the whole run (sound decoders,
+// font caches, the first skins' pictures); after that a level must give back
+// what it took, and only the pictures of skins met for the first time stay.
+// Measured at 60 Hz: 45.7 MB after level 3 and 52.0 MB after level 28 in a
+// release build (+6.3 MB, the two later skins arriving at levels 8 and 15);
+// 494 and 500 MB with AddressSanitizer (+6.2 MB; its quarantine of freed
+// blocks fills during the first two levels). 20 MB leaves room for a skin or
+// two more, while a level that kept even a fraction of its song or its chart
+// would pass it well before level 28.
+uint64_t GrowthLimitBytes() { return uint64_t(20) * 1024 * 1024; }
 
 void CheckStoryBasics(const Story& s, Program& p) {
     ASSERT_EQ(int(s.levels.size()), LevelsCount);
@@ -295,13 +304,15 @@ TEST_F(StoryTest, PerfectPlayerFinishesTheStoryWithEveryStarAndThePrizesPlayEarn
         EXPECT_EQ(l.stat.NotesCount, l.stat.NotesAll);
         EXPECT_EQ(l.stat.StarsForLevel, 3);
     }
-    // Whatever the charts hold, catching everything earns these.
+    // The story's charts hold every prize for a player who catches everything.
     const TGameData& data = *CurrentUser->GameData;
-    for (const char* prize : {"TPRIZE_ALLNOTES", "TPRIZE_NOTES", "TPRIZE_LINES", "TPRIZE_25SERIES", "TPRIZE_10STARS"})
-        EXPECT_TRUE(data.HasPrize(prize)) << prize;
+    for (const TPrizeRef& prize : MakeAllPrizes()) EXPECT_TRUE(data.HasPrize(plat::TypeNameOf(*prize))) << plat::TypeNameOf(*prize);
 }
 
 TEST_F(StoryTest, FairPlayerFinishesTheStoryWithFewerStars) {
+    // The same paths as the perfect story; under the sanitizers (eight times
+    // slower) one story is enough.
+    if (kAsan) GTEST_SKIP() << "the perfect story covers the sanitizer run";
     Program& p = *program_;
     ASSERT_NO_FATAL_FAILURE(NewProfile(p, u"Fair"));
     Story s;
