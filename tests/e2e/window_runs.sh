@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
-# The game starts in a fresh folder with no sound device, opens its 800x600
-# window, keeps drawing frames, and ends with exit code 0 when asked to close.
+# The game starts in a fresh folder with no sound device, opens its window
+# (full screen on a first start: it covers the X screen), keeps drawing
+# frames, and ends with exit code 0 when asked to close.
 source "$(dirname "$0")/lib.sh"
-BIN="$1"; DATA="$2"; OUT="$3"
+BIN="$1"
+DATA="$2"
+OUT="$3"
 need_display
+rm -rf "$OUT"
 mkdir -p "$OUT"
+CHK="$OUT/scaled"
 WORK="$(make_workdir "$DATA")"
-trap 'rm -rf "$WORK"' EXIT
+trap 'cleanup_game; rm -rf "$WORK"' EXIT
 cd "$WORK"
-"$BIN" > "$OUT/window_runs.log" 2>&1 &
-PID=$!
-WIN="$(find_window "$PID")"
+start_game
 sleep 2
-kill -0 "$PID" 2>/dev/null || fail "the game stopped running"
-shot "$OUT/window_runs_1.png" "$WIN"
+game_running || fail "the game stopped running"
+snap window_runs_1
 sleep 1
-shot "$OUT/window_runs_2.png" "$WIN"
-[ "$(size_of "$OUT/window_runs_1.png")" = "800x600" ] || fail "window is $(size_of "$OUT/window_runs_1.png"), not 800x600"
-m="$(mean_of "$OUT/window_runs_2.png")"
-awk -v m="$m" 'BEGIN { exit !(m > 0.02) }' || fail "the window is blank (mean brightness $m)"
-kill -0 "$PID" 2>/dev/null || fail "the game stopped running"
-kill -TERM "$PID"
-rc=0; wait "$PID" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after close"
-echo "window ran, drew frames (mean brightness $m) and closed cleanly"
+snap window_runs_2
+screen="$(xdotool getdisplaygeometry | tr ' ' x)"
+[ "$SHOT_SIZE" = "$screen" ] || fail "a first start is full screen, but the window is $SHOT_SIZE on a $screen screen"
+expect "the window is not blank" not_blank
+# Frames keep coming: within a few seconds the picture changes (splash fading).
+changed=0
+for i in $(seq 3 30); do
+  sleep 0.3
+  snap "window_runs_$i"
+  changed="$(metric_of RMSE "$CHK/window_runs_2.png" "$IMG")"
+  fcmp "$changed > 0.005" && break
+  rm -f "$OUT/window_runs_$i.png"
+done
+LAST="difference to the second screenshot: $changed"
+expect "the picture changes (frames are drawn)" fcmp "$changed > 0.005"
+game_running || fail "the game stopped running"
+close_game
+rm -rf "$CHK"
+echo "window ran, drew frames and closed cleanly"
