@@ -135,7 +135,13 @@ void WaitForMainMenu(Program& p) {
                 r.Put("results", 1);
                 r.Put("stars", level.stat.StarsForLevel);
                 r.Put("notes_all", level.stat.NotesAll);
-                if (auto* w = p.Find<TLevelComplete>()) p.Click(Program::Button(w, TLevelComplete::Button_MENU_ID));
+                // "next" goes on to the following level, or says why it cannot.
+                const size_t failed = p.log.levelFailed.size();
+                if (auto* w = p.Find<TLevelComplete>()) p.Click(Program::Button(w, TLevelComplete::Button_NEXT_ID));
+                p.Frames(60);
+                r.Put("next_level", Game && Game->Visible && Game->LevelInfo ? Game->LevelInfo->id : 0);
+                for (size_t i = failed; i < p.log.levelFailed.size(); ++i) r.Put("next_failed", p.log.levelFailed[i]);
+                r.Put("map_after_next", StoryMenu && StoryMenu->Visible ? 1 : 0);
             } else {
                 r.Put("results", 0);
                 r.Put("notes_all", CurrentLevelStat ? CurrentLevelStat->NotesAll : 0);
@@ -343,6 +349,7 @@ void Plays(const Outcome& o, const fs::path&) {
     EXPECT_GE(o.Int("level"), 1) << "a level starts";
     EXPECT_FALSE(o.Has("level_failed"));
     EXPECT_EQ(o.Int("results"), 1) << "and plays to its results";
+    EXPECT_EQ(o.Int("next_level"), o.Int("level") + 1) << "\"next\" starts the following level";
 }
 void LevelRefused(const Outcome& o, const std::string& text) {
     EXPECT_EQ(o.Int("done"), 1);
@@ -512,6 +519,15 @@ std::vector<Case> Cases(const std::string& data) {
         {"levels.xml of garbage", "media/levels.xml", Scramble(13, 3000), "no levels: play tells the player",
          RefusedWith("Level 1 is not in media/levels.xml.")},
         {"levels.xml cut halfway", "media/levels.xml", TruncateHalf(), "the levels before the cut play", Plays},
+        {"levels.xml without level 2", "media/levels.xml", Edit("<level id=\"2\"", "<notalevel id=\"2\""),
+         "level 1 plays; its \"next\" tells the player and the map comes back",
+         [](const Outcome& o, const fs::path&) {
+             EXPECT_EQ(o.Int("level"), 1);
+             EXPECT_EQ(o.Int("results"), 1);
+             EXPECT_EQ(o.Int("next_level"), 0);
+             EXPECT_EQ(o.Get("next_failed"), "This level is not in the level list.");
+             EXPECT_EQ(o.Int("map_after_next"), 1);
+         }},
         {"level 1 without a skin", "media/levels.xml", Edit("id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"dusk\"",
                                                               "id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"\""),
          "fatal by design: the message names the level", FatalWith("Skin is not set for the this level: 1")},
@@ -611,8 +627,8 @@ TEST(BadInput, EveryCaseGivesItsDocumentedOutcome) {
             else if (o.Has("level_failed"))
                 summary = "refused: " + o.Get("level_failed");
             else
-                summary = "level " + o.Get("level", "?") + ", results " + o.Get("results", "-") + ", profile " +
-                          o.Get("current", "?");
+                summary = "level " + o.Get("level", "?") + ", results " + o.Get("results", "-") + ", next " +
+                          o.Get("next_level", "-") + ", profile " + o.Get("current", "?");
         }
         std::printf("%-55s | %-10s | %s\n", c.name.c_str(), clean ? "ok" : "FAILED", summary.c_str());
         std::fflush(stdout);
