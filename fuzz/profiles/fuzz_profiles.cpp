@@ -44,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& u : UserList) {
         const TGameData& d = *u->GameData;
         if (d.CurrentLevel < 1 || d.CurrentLevel > TGameData::kSlots) std::abort();
-        for (int id = -1; id <= TGameData::kSlots + 1; ++id) (void)(d.GetHiScore(id) + d.GetLevelStars(id));
+        for (int id = -1; id <= TGameData::kSlots + 1; ++id) {
+            // Any stored value is allowed (a file may hold huge scores): look, don't add.
+            (void)d.GetHiScore(id);
+            (void)d.GetLevelStars(id);
+        }
         if (u == CurrentUser) currentFound = true;
     }
     if (!currentFound) std::abort();

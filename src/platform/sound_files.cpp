@@ -146,8 +146,9 @@ bool DecodeWhole(const std::string& path, Pcm& out) {
             if (n <= 0) break;
             pcm.insert(pcm.end(), buf, buf + n * ogg.Channels());
         }
+        // A stream of headers and no audio decodes to nothing (no buffer to copy).
         out.bytes.resize(pcm.size() * 2);
-        std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
+        if (!pcm.empty()) std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
         return true;
     }
     return false;
