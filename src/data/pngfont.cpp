@@ -123,7 +123,12 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
     std::vector<uint8_t> table;
     if (!atlas || !plat::ReadFileBytes(fontName + ".fnt", table)) return false;
     LoadTable(table.data(), table.size(), atlas);
-    return true;
+    // A table that places no character (empty, or not a glyph table at all)
+    // gives a font that draws nothing: as unusable as a missing one, and
+    // reported the same way instead of leaving every text in it blank.
+    for (size_t code = 0; code < Characters.size(); ++code)
+        if (code != 32 && Characters[code]) return true;
+    return false;
 }
 
 TPNGFontRef CreatePNGFont(const std::string& name) {
