@@ -200,4 +200,17 @@ TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
     EXPECT_LT(Width(help, GetString(22)), 187);
 }
 
+// The prizes window shows the name of the prize under the pointer centred in
+// its width, in FONT_MAIN.
+TEST_F(LayoutFit, PrizeNamesFitThePrizesWindow) {
+    plat::ImageFontRef f = Font("FONT_MAIN");
+    ASSERT_TRUE(f);
+    int width = 0;
+    for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode)
+        if (e->Tag == "window" && XmlGetAttribute(e, "id") == "window_prizes")
+            if (TVectorRef v = XmlGetAttributeVector(e, "size")) width = int(v->x);
+    ASSERT_GT(width, 0);
+    for (int n = 200; n <= 217; ++n) EXPECT_LE(Width(f, GetString(n)), width - 2 * kFrameBorder) << n;
+}
+
 }  // namespace
