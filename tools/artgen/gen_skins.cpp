@@ -260,10 +260,10 @@ std::string NeckLight(const Skin& s) {
     std::string defs = BlurFilter("soft", 6);
     double L = geo::LaneEdgeX[0] - kEdge, R = geo::LaneEdgeX[5] + kEdge;
     std::string b = F("<path d=\"%s\" fill=\"%s\" filter=\"url(#soft)\"/>\n", PathFrom(Quad(L, R, 0, kNear)).c_str(),
-                      LinGradU(defs, 0, 230, 0, 600, {{0, StopC("#ffcf70", 0)}, {0.35, StopC("#ffcf70", 0.28)}, {1, StopC("#ffe6a8", 0.55)}}).c_str());
+                      LinGradU(defs, 0, 230, 0, 600, {{0, StopC("#ffcf70", 0)}, {0.35, StopC("#ffcf70", 0.22)}, {1, StopC("#ffe6a8", 0.42)}}).c_str());
     for (int i = 0; i < 5; ++i) {
         double x = geo::LineX(i);
-        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.7\" filter=\"url(#soft)\"/>\n",
+        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.55\" filter=\"url(#soft)\"/>\n",
                PathFrom(Quad(x - 1.6, x + 1.6, 5, kNear)).c_str(), LineTint(i, 0.55).c_str());
     }
     (void)s;
@@ -271,20 +271,23 @@ std::string NeckLight(const Skin& s) {
     return DocView(nb.x1 - nb.x0, nb.y1 - nb.y0, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0, b, defs);
 }
 
-// The line-light overlay (drawn additively at scale 2): the strings blaze in their colours.
+// The line-light overlay (drawn additively at scale 2): the strings blaze in
+// their colours. Every clicked star or fret lights it fully, so it stays a
+// glow around the strings: added over the pale wood, anything brighter turns
+// the whole neck white and hides the notes.
 std::string LinesLight() {
     std::string defs = BlurFilter("soft", 4) + BlurFilter("wide", 10);
     std::string b;
     for (int i = 0; i < 5; ++i) {
         double x = geo::LineX(i);
-        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.75\" filter=\"url(#wide)\"/>\n",
-               PathFrom(Quad(x - 3.5, x + 3.5, 8, kNear)).c_str(), LineColor(i).c_str());
-        b += F("<path d=\"%s\" fill=\"%s\" filter=\"url(#soft)\"/>\n", PathFrom(Quad(x - 1.0, x + 1.0, 4, kNear)).c_str(),
-               LineTint(i, 0.6).c_str());
+        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.4\" filter=\"url(#wide)\"/>\n",
+               PathFrom(Quad(x - 2.5, x + 2.5, 8, kNear)).c_str(), LineColor(i).c_str());
+        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.8\" filter=\"url(#soft)\"/>\n", PathFrom(Quad(x - 0.9, x + 0.9, 4, kNear)).c_str(),
+               LineTint(i, 0.45).c_str());
     }
     for (int i = 0; i < 6; ++i) {
         double x = geo::LaneEdgeX[i];
-        b += F("<path d=\"%s\" fill=\"#fff0c0\" opacity=\"0.5\" filter=\"url(#soft)\"/>\n",
+        b += F("<path d=\"%s\" fill=\"#fff0c0\" opacity=\"0.25\" filter=\"url(#soft)\"/>\n",
                PathFrom(Quad(x - 0.5, x + 0.5, 10, kNear)).c_str());
     }
     const layout::Box nb = layout::NeckBox;
