@@ -159,6 +159,10 @@ int TButtonWidget::Draw() {
     }
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetColor(255, 255, 255);
+    // A switched-off button (the player list's "new" at five players) is drawn
+    // faded, so it does not look clickable.
+    constexpr float kDisabledAlpha = 0.45f;
+    if (!Enable) g.SetAlpha(kDisabledAlpha);
     const float w = float(_width), h = float(_height);
     if (ButtonImage) g.DrawImageRect(ButtonImage.get(), 0, 0, w, h);
     if (OverAlpha > 0 && OverImage) {
@@ -171,7 +175,7 @@ int TButtonWidget::Draw() {
     }
     if (Font) g.SetImageFont(Font);
     if (!Label.empty()) {
-        g.SetAlpha(1);
+        g.SetAlpha(Enable ? 1.0f : kDisabledAlpha);
         g.SetColor(255, 255, 255);
         const float tw = g.TextWidth(Label);
         const int ty = _height / 2 - g.TextHeight() / 2 + LabelYDef;

@@ -161,6 +161,28 @@ TEST_F(ButtonTest, CaptionIsPlacedByItsJustification) {
     }
 }
 
+// A switched-off button fades its face and caption so it does not look
+// clickable; switching it on again brings back the usual drawing.
+TEST_F(ButtonTest, ASwitchedOffButtonIsDrawnFaded) {
+    auto b = CreateButton(300, 300, Picture("FACE3", 81, 31), u"CD", 1, nullptr, 0, 0);
+    WidgetManager->AddWidget(b);
+    plat::Gfx().SetAlpha(1);
+    for (int enable : {0, 1}) {
+        SCOPED_TRACE(enable);
+        b->Enable = enable;
+        DrawFrame();
+        const plat::DrawCall* face = Last("FACE3");
+        const plat::DrawCall* text = nullptr;
+        for (const auto& call : rec->calls)
+            if (call.kind == plat::DrawCall::TEXT && call.text == u"CD") text = &call;
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LT(face->state.alpha, enable ? 1.01f : 0.6f);
+        EXPECT_GT(face->state.alpha, enable ? 0.99f : 0.2f);
+        EXPECT_FLOAT_EQ(text->state.alpha, face->state.alpha);
+    }
+}
+
 TEST_F(ButtonTest, HoverEffectStartsAtTheCentreAndOutlivesTheHover) {
     button->MouseEnter();  // no effect, no emitter
     EXPECT_TRUE(button->Emitters.empty());
