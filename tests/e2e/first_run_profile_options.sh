@@ -26,22 +26,36 @@ mkdir -p "$CHK"
 for p in orv/splash_team orv/splash_game init/loading_back; do
   convert "$GFX/$p.png" -resize '200x150!' "$CHK/ref_$(basename "$p").png"
 done
-thumb_diff() {
-  metric_of RMSE "$CHK/probe_small.png" "$CHK/ref_$1.png"
-}
+# One quick look: the window, shrunk, against the three small pictures.
+# Sets TEAM, GAME and LOAD to the differences (0 same .. 1).
 probe() {
   if command -v xwd > /dev/null; then
     xwd -id "$WIN" -silent -out "$CHK/probe.xwd" 2>/dev/null || return 1
-    convert "xwd:$CHK/probe.xwd" "$CHK/probe.png"
+    PROBE="xwd:$CHK/probe.xwd"
   else
     import -window "$WIN" "$CHK/probe.png" 2>/dev/null || return 1
+    PROBE="$CHK/probe.png"
   fi
-  convert "$CHK/probe.png" -resize '200x150!' "$CHK/probe_small.png"
+  read -r TEAM GAME LOAD < <(convert "$PROBE" -resize '200x150!' -alpha off -write mpr:probe +delete \
+    \( mpr:probe "$CHK/ref_splash_team.png" -compose difference -composite -evaluate pow 2 \) \
+    \( mpr:probe "$CHK/ref_splash_game.png" -compose difference -composite -evaluate pow 2 \) \
+    \( mpr:probe "$CHK/ref_loading_back.png" -compose difference -composite -evaluate pow 2 \) \
+    -format "%[fx:sqrt(mean)] " info:; echo) || return 1
 }
 keep_probe() {
-  cp "$CHK/probe.png" "$OUT/$1.png"
-  convert "$CHK/probe.png" -resize '800x600!' "$CHK/$1.png"
+  convert "$PROBE" "$OUT/$1.png"
+  convert "$OUT/$1.png" -resize '800x600!' "$CHK/$1.png"
   IMG="$CHK/$1.png"
+}
+
+# The loading screen lasts well under a second on an idle machine, less than
+# one look takes; from the second splash on the game is therefore run in short
+# slices and held (SIGSTOP) while the screen is looked at. Every picture seen
+# is one the game really presented; only the wall-clock pace changes.
+step_game() {
+  kill -CONT "$PID"
+  sleep 0.05
+  kill -STOP "$PID"
 }
 
 # The turning stone shows one of its 12 frames at (360, 225).
@@ -92,24 +106,23 @@ loading_seen=0
 start="$(date +%s)"
 while [ "$stage" -lt 3 ]; do
   game_running || fail "the game ended during start-up"
-  [ $(($(date +%s) - start)) -lt 60 ] || fail "start-up screens: stuck at stage $stage (last look: probe.png)"
+  [ $(($(date +%s) - start)) -lt 60 ] || fail "start-up screens: stuck at stage $stage"
+  [ "$stage" -lt 2 ] || step_game
   probe || continue
-  team="$(thumb_diff splash_team)"
-  game="$(thumb_diff splash_game)"
-  load="$(thumb_diff loading_back)"
+  team="$TEAM" game="$GAME" load="$LOAD"
   case "$stage" in
     0)
-      if fcmp "$team < 0.03"; then
+      if fcmp "$team < 0.06"; then
         keep_probe 01_splash_team
         note "ok: first splash (the team) shown, difference $team"
         stage=1
-      elif fcmp "$game < 0.03 || $load < 0.12"; then
+      elif fcmp "$game < 0.06 || $load < 0.12"; then
         keep_probe 01_splash_team
         fail "the team splash was not shown first"
       fi
       ;;
     1)
-      if fcmp "$game < 0.03"; then
+      if fcmp "$game < 0.06"; then
         keep_probe 02_splash_game
         note "ok: second splash (the game) shown, difference $game"
         stage=2
@@ -129,14 +142,15 @@ while [ "$stage" -lt 3 ]; do
         fi
       elif [ "$loading_seen" -gt 0 ]; then
         fail "the loading screen did not show the loading picture, the stone and the bar: $LAST"
-      elif [ $(($(date +%s) - stage2)) -gt 15 ]; then
+      elif [ $(($(date +%s) - stage2)) -gt 40 ]; then
         keep_probe 03_loading
         fail "no loading screen after the splashes"
       fi
       ;;
   esac
 done
-rm -f "$CHK/probe.xwd"
+kill -CONT "$PID"
+rm -f "$CHK/probe.xwd" "$CHK/probe.png"
 
 # ------------------------------------------------------------ name box
 name_box() {

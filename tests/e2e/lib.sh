@@ -70,6 +70,7 @@ game_running() { kill -0 "$PID" 2>/dev/null; }
 wait_exit() {
   local limit="$1" t=0
   while game_running; do
+    no_message_box
     sleep 0.2
     t=$((t + 1))
     if [ "$t" -gt $((limit * 5)) ]; then
@@ -90,9 +91,32 @@ close_game() {
 # Never leave a game running behind a failed test.
 cleanup_game() {
   if [ -n "${PID:-}" ] && kill -0 "$PID" 2>/dev/null; then
+    kill -CONT "$PID" 2>/dev/null || true
     kill -KILL "$PID" 2>/dev/null || true
     wait "$PID" 2>/dev/null || true
   fi
+}
+
+# Every viewable top-level window on the X screen other than the game's.
+other_windows() {
+  local me w
+  me="$(printf '0x%x' "$WIN")"
+  for w in $(xwininfo -root -children 2>/dev/null | awk -v me="$me" '$1 ~ /^0x/ && $1 != me { print $1 }'); do
+    xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && echo "$w"
+  done
+  return 0
+}
+
+# A message box of the game waits for a click nobody will make: keep its
+# picture, answer it (so nothing hangs) and fail with what the game printed.
+no_message_box() {
+  local w
+  w="$(other_windows | head -1)"
+  [ -z "$w" ] && return 0
+  import -window "$w" "$OUT/message_box.png" 2>/dev/null || true
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  xdotool key Return 2>/dev/null || true
+  fail "a message box opened (kept as message_box.png); the game said: $(tail -n 3 "$OUT/game.log" | tr '\n' ' ')"
 }
 
 # Keyboard input goes to the focused window; without a window manager nobody
@@ -129,7 +153,9 @@ click_at() {
   move_to "$1" "$2"
   sleep 0.25
   xdotool mousedown 1
-  sleep 0.12
+  # Held over a few frames even when the software renderer runs slowly: a
+  # press and release inside one frame would not be seen as a click.
+  sleep 0.2
   xdotool mouseup 1
   sleep 0.3
 }
@@ -167,6 +193,7 @@ type_text() {
 # $CHK/<name>.png scaled to 800x600 for the checks. Sets IMG to the latter.
 snap() {
   local name="$1"
+  no_message_box
   mkdir -p "$CHK"
   # xwd reads the window in a few milliseconds; import takes up to a second on a busy machine.
   if command -v xwd > /dev/null; then
@@ -226,7 +253,7 @@ ref_diff() {
     \( "$ref" "${crop[@]}" +repage -alpha set \) \
     \( -clone 0 -clone 1 -compose over -composite \) \
     \( -clone 0 -clone 2 -compose difference -composite -alpha off -evaluate pow 2 \) \
-    \( -clone 1 -alpha extract \) -delete 0-2 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1")
+    \( -clone 1 -alpha extract \) -delete 0-2 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1"; echo)
   awk -v m="${mse:-1}" -v c="${cov:-1}" 'BEGIN { if (c < 0.01) c = 0.01; printf "%.4f\n", sqrt(m / c) }'
 }
 

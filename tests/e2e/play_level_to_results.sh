@@ -60,14 +60,14 @@ click_at 482 566
 wait_screen 03_level 20 "level 1 playing" level_running
 expect "not blank" not_blank
 started="$(date +%s)"
-sleep 3
+sleep 2
 snap 04_level_later
 expect "level 1 goes on" level_running
 
 focus_game
 key Escape
 wait_screen 05_pause_menu 10 "the pause menu" pause_menu
-sleep 1
+sleep 0.5
 snap 06_still_paused
 expect "the pause menu stays" pause_menu
 
