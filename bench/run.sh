@@ -10,16 +10,35 @@
 # budget. Benchmarks measure and report; this script never fails on a figure.
 # --all also runs the smaller benchmarks (XML, archive, chart reading,
 # particles, widget frames). The raw results are kept as JSON in
-# <build dir>/bench-results/. Takes about six minutes after the build (one of
-# them is a whole three-minute level played in real time).
+# <build dir>/bench-results/. Takes about seven minutes after the build (three
+# of them are a whole level played in real time).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Inside the X server: run the programs, each writing <name>.json and <name>.log.
+if [ "${1:-}" = "--inside" ]; then
+  OUT="$2" BIN="$3" ALL="$4"
+  run() {
+    echo "   $1"
+    "$BIN/$1" --benchmark_out="$OUT/$1.json" --benchmark_out_format=json >"$OUT/$1.log" 2>&1 \
+      || echo "   ($1 ended with an error: see $OUT/$1.log)"
+  }
+  run bench_game_frame
+  run bench_gl_frame
+  run bench_load
+  run bench_process
+  if [ "$ALL" = 1 ]; then
+    for p in bench_data_parse bench_midi_parse bench_fx_particles bench_frame; do run "$p"; done
+  fi
+  exit 0
+fi
+
 ALL=0
 BUILD=""
 for a in "$@"; do
   case "$a" in
     --all) ALL=1 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) BUILD="$a" ;;
   esac
 done
@@ -30,33 +49,19 @@ if [ -z "$BUILD" ]; then
 else
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-MAIN=(bench_game_frame bench_gl_frame bench_load bench_process)
-EXTRA=(bench_data_parse bench_midi_parse bench_fx_particles bench_frame)
+BUILD="$(cd "$BUILD" && pwd)"
 echo "== building the game, its content pack and the benchmarks in $BUILD"
-cmake --build "$BUILD" -j"$(nproc)" --target content riffislands "${MAIN[@]}" "${EXTRA[@]}"
+# At low priority: on a shared machine the build should not starve others.
+nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
+  bench_game_frame bench_gl_frame bench_load bench_process \
+  bench_data_parse bench_midi_parse bench_fx_particles bench_frame
 
 OUT="$BUILD/bench-results"
 mkdir -p "$OUT"
-BIN="$BUILD/bin"
-run() {  # run <program> [args]: its JSON into $OUT/<program>.json, its console output into .log
-  local name="$1"; shift
-  echo "   $name"
-  "$BIN/$name" --benchmark_out="$OUT/$name.json" --benchmark_out_format=json "$@" >"$OUT/$name.log" 2>&1 \
-    || echo "   ($name ended with an error: see $OUT/$name.log)"
-}
-export -f run
-export OUT BIN ALL
-
-echo "== running (under xvfb-run, software OpenGL)"
-rm -f "$OUT"/*.json
-xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 bash -c '
-  run bench_game_frame
-  run bench_gl_frame
-  run bench_load
-  run bench_process
-  if [ "$ALL" = 1 ]; then
-    run bench_data_parse; run bench_midi_parse; run bench_fx_particles; run bench_frame
-  fi'
+rm -f "$OUT"/*.json "$OUT"/*.log
+echo "== running (under xvfb-run, software OpenGL); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+  bash "$ROOT/bench/run.sh" --inside "$OUT" "$BUILD/bin" "$ALL"
 
 # value <program> <benchmark name> <key>: a number from a Google Benchmark JSON
 # file ("skip: ..." when the benchmark was skipped, "-" when missing).
@@ -70,13 +75,15 @@ value() {
     END { if (!found) print "-" }' "$file"
 }
 
+is_number() { [[ "$1" =~ ^[0-9][0-9.e+-]*$ ]]; }
+
 row() {  # row <figure> <measured> <unit> <budget>
-  local fig="$1" m="$2" unit="$3" budget="$4" ratio="-"
-  if [[ "$m" =~ ^[0-9.e+-]+$ ]] && [ "$budget" != "-" ]; then
+  local fig="$1" m="$2" unit="$3" budget="$4" ratio="-" mb="$2" bb="-"
+  if is_number "$m" && [ "$budget" != "-" ]; then
     ratio="$(awk -v m="$m" -v b="$budget" 'BEGIN { printf "%.2f", m / b }')"
   fi
-  local mb="$m"; [[ "$m" =~ ^[0-9.e+-]+$ ]] && mb="$m $unit"
-  local bb="$budget"; [ "$budget" != "-" ] && bb="$budget $unit"
+  is_number "$m" && mb="$m $unit"
+  [ "$budget" != "-" ] && bb="$budget $unit"
   printf '| %-58s | %-14s | %-9s | %-5s |\n' "$fig" "$mb" "$bb" "$ratio"
 }
 
@@ -91,6 +98,9 @@ row "fill per frame, main menu"                                "$(value bench_ga
 row "whole frame on llvmpipe 800x600, plain play (median)"     "$(value bench_gl_frame RunScene/plain median_ms)" ms 12
 row "whole frame on llvmpipe 800x600, heaviest scene (median)" "$(value bench_gl_frame RunScene/heaviest median_ms)" ms 25
 row "process start to first drawn frame (median of 7)"         "$(value bench_process start/first_frame first_frame_ms)" ms 150
+row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame first_frame_cpu_ms)" ms 150
+row "  a bare SDL/OpenGL window, 2nd frame (wall; the floor)"  "$(value bench_process start/bare_window first_frame_ms)" ms 150
+row "  the bare window's CPU time by then"                      "$(value bench_process start/bare_window first_frame_cpu_ms)" ms 150
 row "loading Menu + Gryph, as at start-up (loading screen)"    "$(value bench_load scopes/window ms)" ms 400
 row "loading Menu + Gryph, decoding only"                      "$(value bench_load scopes/decode ms)" ms 400
 row "level load: chart + two tracks (silent back end)"         "$(value bench_load level/silent ms)" ms 150
@@ -110,4 +120,5 @@ echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest
      "VmHWM by then $(value bench_process menu/idle hwm_mb) MB. Level: highest VmRSS $(value bench_process level/peak rss_max_mb) MB" \
      "($(value bench_process level/peak at_max_anon_mb) MB anonymous, $(value bench_process level/peak at_max_mesa_libs_mb) MB Mesa libraries)," \
      "$(value bench_process level/peak music_s) s of music, CPU $(value bench_process level/peak cpu_pct) % of one core." | fold -s -w 100
+echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg) (wall-time figures grow with other work on the machine)."
 echo "Raw results: $OUT/*.json"

@@ -5,7 +5,11 @@
 //                      draws, its first splash frame, as presented through
 //                      SDL_GL_SwapWindow (seen by a preloaded logger, the
 //                      game is not told). window_ms is the frame before it:
-//                      the new window cleared. Budget 150 ms.
+//                      the new window cleared. first_frame_cpu_ms: the CPU
+//                      time used by then (what a busy machine does not
+//                      inflate). Budget 150 ms.
+//   start/bare_window: the same for ri-bench-window, a bare SDL/OpenGL window
+//                      cleared twice: what any such program pays here.
 //   menu/idle:         resident memory (VmRSS) once the main menu has shown
 //                      and settled, the peak so far (VmHWM), and the CPU used
 //                      over the next 10 s idling in the menu, in % of one core.
@@ -164,11 +168,16 @@ double CpuSeconds(pid_t pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-std::vector<int64_t> ReadSwaps(const fs::path& p) {
-    std::vector<int64_t> out;
+struct Swap {
+    int64_t at = 0;   // CLOCK_MONOTONIC, ns
+    int64_t cpu = 0;  // CPU time the process had used, ns
+};
+
+std::vector<Swap> ReadSwaps(const fs::path& p) {
+    std::vector<Swap> out;
     std::ifstream in(p);
-    long long v;
-    while (in >> v) out.push_back(v);
+    long long at, cpu;
+    while (in >> at >> cpu) out.push_back({at, cpu});
     return out;
 }
 
@@ -178,34 +187,44 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void BM_FirstFrame(benchmark::State& state) {
+// Process start (fork) to the second frame presented by program: the game's
+// first splash frame (its first is the new window cleared), or the bare
+// window's second clear.
+void FirstFrames(benchmark::State& state, const char* program) {
     WorkDir dir;
     if (!dir.Ok()) return state.SkipWithError("no content pack");
     if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
     const fs::path log = dir.path / "swaps.log";
-    std::vector<double> window, first;
+    std::vector<double> window, first, cpu;
     for (auto _ : state) {
         fs::remove(log);
         const int64_t t0 = MonoNs();
-        const pid_t pid = Spawn(dir, {RI_GAME_BIN}, {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string()});
-        std::vector<int64_t> swaps;
+        const pid_t pid = Spawn(dir, {program}, {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string()});
+        std::vector<Swap> swaps;
         for (int i = 0; i < 20000 && swaps.size() < 2 && Alive(pid); ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             swaps = ReadSwaps(log);
         }
         Stop(pid);
         if (swaps.size() < 2) {
-            state.SkipWithError("the game drew no frame (see game.log in a kept work folder)");
+            state.SkipWithError("no frame was presented");
             break;
         }
-        window.push_back(double(swaps[0] - t0) / 1e6);
-        first.push_back(double(swaps[1] - t0) / 1e6);
+        window.push_back(double(swaps[0].at - t0) / 1e6);
+        first.push_back(double(swaps[1].at - t0) / 1e6);
+        cpu.push_back(double(swaps[1].cpu) / 1e6);
         state.SetIterationTime(first.back() / 1000.0);
     }
     state.counters["first_frame_ms"] = Median(first);
     state.counters["window_ms"] = Median(window);
+    // What the wall time would shrink to on an idle machine, give or take the waits.
+    state.counters["first_frame_cpu_ms"] = Median(cpu);
 }
-BENCHMARK(BM_FirstFrame)->Name("start/first_frame")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(FirstFrames, game, RI_GAME_BIN)
+    ->Name("start/first_frame")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN)
+    ->Name("start/bare_window")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MenuIdle(benchmark::State& state) {
     WorkDir dir;

@@ -1,7 +1,7 @@
-/* Preloaded into the game by bench_process: writes the monotonic time of the
- * first few presented frames (SDL_GL_SwapWindow) to the file named by
- * RI_SWAP_LOG, one nanosecond count per line, then gets out of the way. The
- * game itself knows nothing about it. */
+/* Preloaded into the game by bench_process: writes the monotonic time and the
+ * CPU time the process has used (all threads) at the first few presented
+ * frames (SDL_GL_SwapWindow) to the file named by RI_SWAP_LOG, two nanosecond
+ * counts per line, then gets out of the way. The game knows nothing of it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,10 +22,12 @@ void SDL_GL_SwapWindow(void* window) {
     ++swaps;
     const char* path = getenv("RI_SWAP_LOG");
     if (!path) return;
-    struct timespec ts;
+    struct timespec ts, cpu;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    char line[64];
-    int n = snprintf(line, sizeof line, "%lld\n", (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    char line[96];
+    int n = snprintf(line, sizeof line, "%lld %lld\n", (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec,
+                     (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
     int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd >= 0) {
         ssize_t w = write(fd, line, (size_t)n);
