@@ -70,16 +70,17 @@ void GenUi(Pack& p) {
     // Decorations centred on the frame's edges.
     {
         std::string defs, b;
-        // The carved band keeps the head inside the picture (a crest would be cut off).
-        b += IdolHead(defs, {50, 17}, {70, 17}, 0, pal::Stone, pal::StoneDark, 0.8);
+        // A carved band, not a crest, and eyes a little closer together than the
+        // picture's height would allow otherwise: the whole head, crown to chin,
+        // stays inside the 46-unit picture.
+        b += IdolHead(defs, {51, 20}, {69, 20}, 0, pal::Stone, pal::StoneDark, 0.8);
         std::string wings;
         for (int s = 0; s < 2; ++s) {
-            double d = s ? 1 : -1, x = 60 + d * 22;
-            wings += F("<path d=\"M%.1f,16 q%.1f,-10 %.1f,-4 q%.1f,6 %.1f,14 q%.1f,-2 %.1f,-10 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
+            double d = s ? 1 : -1, x = 60 + d * 20;
+            wings += F("<path d=\"M%.1f,19 q%.1f,-10 %.1f,-4 q%.1f,6 %.1f,14 q%.1f,-2 %.1f,-10 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
                        x, d * 20, d * 36, d * -4, d * -8, d * -12, d * -28, pal::Leaf, pal::Ink);
         }
-        // Drawn 5 units down so the crown of the head is not cut by the top edge.
-        p.Svg("ui/dialog_up.png", Doc(120, 52, "<g transform=\"translate(0 5)\">" + wings + b + "</g>\n", defs));
+        p.Svg("ui/dialog_up.png", Doc(120, 46, wings + b, defs));
     }
     {
         std::string defs, b;
