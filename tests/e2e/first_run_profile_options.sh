@@ -155,7 +155,7 @@ rm -f "$CHK/probe.xwd" "$CHK/probe.png"
 # ------------------------------------------------------------ name box
 name_box() {
   shows_ref "$IMG" "$GFX/ui/dialog_up.png" 340 140 0.1 &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 315 354 0.1 '24 48 0 0'
+    shows_button "$IMG" "$GFX/ui/button.png" 315 354 0.1 '24 48 0 0'
 }
 wait_screen 04_name_box 30 "the name box over the main menu" name_box
 [ ! -e User.dat ] || fail "User.dat exists before a name was entered"
@@ -181,7 +181,7 @@ expect "not blank" not_blank
 # ------------------------------------------------------------ options: full screen off
 options_window() {
   shows_ref "$IMG" "$GFX/ui/label_options.png" 250 136 0.1 &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 221 404 0.1 '24 48 0 0'
+    shows_button "$IMG" "$GFX/ui/button.png" 221 404 0.1 '24 48 0 0'
 }
 click_at 293 302
 wait_screen 07_options 10 "the options window" options_window

@@ -44,9 +44,6 @@ find_window() {
   fail "no window appeared"
 }
 
-# Screenshot of the window into $1.
-shot() { import -window "$2" "$1"; }
-
 # Mean brightness (0..1) and size of a picture.
 mean_of() { convert "$1" -colorspace Gray -format "%[fx:mean]" info:; }
 size_of() { identify -format "%wx%h" "$1"; }
@@ -153,26 +150,29 @@ click_at() {
   move_to "$1" "$2"
   sleep 0.25
   xdotool mousedown 1
-  # Held over a few frames even when the software renderer runs slowly: a
-  # press and release inside one frame would not be seen as a click.
-  sleep 0.2
+  # The game looks at the held buttons once per frame, so a press released
+  # before the next frame is not a click. Hold it long enough for a frame to
+  # pass even when a busy machine leaves the software renderer a few frames
+  # per second.
+  sleep 0.5
   xdotool mouseup 1
   sleep 0.3
 }
 
-# Presses and drags with the left button from one logical point to another.
+# Presses and drags with the left button from one logical point to another,
+# resting at both ends long enough for the game to see them (see click_at).
 drag() {
   move_to "$1" "$2"
-  sleep 0.2
+  sleep 0.25
   xdotool mousedown 1
-  sleep 0.15
+  sleep 0.5
   local i
   for i in 1 2 3 4; do
     move_to "$(awk -v a="$1" -v b="$3" -v i="$i" 'BEGIN { print a + (b - a) * i / 4 }')" \
       "$(awk -v a="$2" -v b="$4" -v i="$i" 'BEGIN { print a + (b - a) * i / 4 }')"
     sleep 0.08
   done
-  sleep 0.3
+  sleep 0.6
   xdotool mouseup 1
   sleep 0.2
 }

@@ -37,13 +37,13 @@ no_dialog() {
 level_running() { level_play && no_dialog; }
 pause_menu() {
   shows_ref "$IMG" "$GFX/ui/dialog_up.png" 340 80 0.1 &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 315 206 0.1 '24 48 0 0' &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 315 334 0.1 '24 48 0 0' &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 315 398 0.1 '24 48 0 0'
+    shows_button "$IMG" "$GFX/ui/button.png" 315 206 0.1 '24 48 0 0' &&
+    shows_button "$IMG" "$GFX/ui/button.png" 315 334 0.1 '24 48 0 0' &&
+    shows_button "$IMG" "$GFX/ui/button.png" 315 398 0.1 '24 48 0 0'
 }
 results_window() {
   shows_ref "$IMG" "$GFX/ui/label_result.png" 200 64 0.08 &&
-    shows_ref "$IMG" "$GFX/ui/result_next.png" 665 450 0.1
+    shows_button "$IMG" "$GFX/ui/result_next.png" 665 450 0.1
 }
 
 start_game

@@ -21,8 +21,8 @@ write_options_windowed
 # under the one-line text.
 quit_question() {
   shows_ref "$IMG" "$GFX/ui/label_quit.png" 280 158 0.08 &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 225 319 0.1 '24 48 0 0' &&
-    shows_ref "$IMG" "$GFX/ui/button.png" 405 319 0.1 '24 48 146 0'
+    shows_button "$IMG" "$GFX/ui/button.png" 225 319 0.1 '24 48 0 0' &&
+    shows_button "$IMG" "$GFX/ui/button.png" 405 319 0.1 '24 48 146 0'
 }
 no_question() {
   ! shows_ref "$IMG" "$GFX/ui/label_quit.png" 280 158 0.08 && LAST="no quit question ($LAST)"
