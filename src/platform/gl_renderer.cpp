@@ -226,9 +226,21 @@ void GLRenderer::Push(const Vertex& v, float invW, float invH, const uint8_t rgb
     verts_.push_back(GLVertex{v.x, v.y, v.u * invW, v.v * invH, rgba[0], rgba[1], rgba[2], rgba[3]});
 }
 
+// A picture drawn 1:1 on whole pixels (the window not scaled) puts every
+// pixel centre on a texel centre, where linear filtering returns the texel
+// itself: nearest sampling draws the same pixels and costs a software
+// rasteriser about a third less (most of the menus, the sky and the neck).
+bool GLRenderer::PixelExact(const Vertex v[4]) const {
+    if (scale_ != 1.0f) return false;
+    return v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x &&
+           v[1].x - v[0].x == v[1].u - v[0].u && v[3].y - v[0].y == v[3].v - v[0].v &&
+           v[0].x == std::floor(v[0].x) && v[0].y == std::floor(v[0].y) && v[0].u == std::floor(v[0].u) &&
+           v[0].v == std::floor(v[0].v);
+}
+
 void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) {
     const unsigned tex = TextureFor(src);
-    Begin(tex, emitFilter_, s);
+    Begin(tex, emitFilter_ && !PixelExact(v), s);
     uint8_t c[4];
     ColourOf(s, c);
     const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;

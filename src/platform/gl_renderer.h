@@ -51,6 +51,7 @@ private:
     unsigned TextureFor(const Pixmap* pm);
     void Push(const Vertex& v, float invW, float invH, const uint8_t rgba[4]);
     void ColourOf(const DrawState& s, uint8_t out[4]) const;
+    bool PixelExact(const Vertex v[4]) const;
 
     SDL_Window* window_;
     unsigned gen_;
