@@ -180,7 +180,7 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
         c.Draw("IMAGE_MENU_HELP", 40, 290);
         c.Draw("IMAGE_MENU_SCORES", 570, 230);
         c.Draw("IMAGE_MENU_EXIT", 570, 290);
-        c.Draw("IMAGE_ORV_LOGO_NA", 650, 10);
+        c.Draw("IMAGE_ORV_LOGO_NA", 648, 12);  // where gui.xml puts the logo button
         for (auto* st : {&geo::StatueLeft, &geo::StatueRight}) {
             c.Draw(st == &geo::StatueLeft ? "IMAGE_MENU_EYE_LEFT" : "IMAGE_MENU_EYE_RIGHT", st->eyePos.x, st->eyePos.y);
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x + 2, st->pupil1.y - 1);
@@ -203,8 +203,8 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
                     c.Draw("IMAGE_STORY_LEVELSTAR", cx + geo::LevelStarOffsets[s].x, cy + geo::LevelStarOffsets[s].y, 1,
                            s < (num % 4) ? 1 : 0.5);
         }
-        c.Draw("IMAGE_MENU_BUTTONBACK", 30, 530);
-        c.Draw("IMAGE_MENU_BUTTON1", 290, 525);
+        c.Draw("IMAGE_MENU_BUTTONBACK", 286, 534);  // the map buttons as gui.xml places them
+        c.Draw("IMAGE_MENU_BUTTON1", 372, 536);
         for (auto* st : {&geo::StatueLeft, &geo::StatueRight}) {
             c.Draw(st == &geo::StatueLeft ? "IMAGE_MENU_EYE_LEFT" : "IMAGE_MENU_EYE_RIGHT", st->eyePos.x, st->eyePos.y);
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x, st->pupil1.y);
