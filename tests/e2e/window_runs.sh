@@ -14,9 +14,13 @@ WORK="$(make_workdir "$DATA")"
 trap 'cleanup_game; rm -rf "$WORK"' EXIT
 cd "$WORK"
 start_game
-sleep 2
-game_running || fail "the game stopped running"
-snap window_runs_1
+# On a loaded machine the first picture can take a few seconds: wait for it.
+for i in $(seq 1 60); do
+  sleep 0.5
+  game_running || fail "the game stopped running"
+  snap window_runs_1
+  not_blank && break
+done
 sleep 1
 snap window_runs_2
 screen="$(xdotool getdisplaygeometry | tr ' ' x)"
