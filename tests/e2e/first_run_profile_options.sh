@@ -183,15 +183,15 @@ options_window() {
   shows_ref "$IMG" "$GFX/ui/label_options.png" 250 136 0.1 &&
     shows_button "$IMG" "$GFX/ui/button.png" 221 404 0.1 '24 48 0 0'
 }
-click_at 293 302
+click_at $MENU_OPTIONS
 wait_screen 07_options 10 "the options window" options_window
 expect "full screen is ticked" shows_ref "$IMG" "$GFX/ui/checkbox_on.png" 260 320 0.1
 # The slider's marker stands at 0.5 of the 260-pixel track that starts at x 260.
 expect "the volume slider shows 0.5" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 374 254 0.1
-click_at 276 336
+click_at $OPTIONS_FULL
 snap 08_options_unticked
 expect "full screen is no longer ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 260 320 0.1
-click_at 306 428
+click_at $OPTIONS_OK
 for _ in $(seq 1 50); do
   window_geometry
   [ "${WW}x${WH}" = "800x600" ] && break
@@ -206,7 +206,7 @@ wait_screen 09_main_menu_windowed 10 "the main menu in the window" main_menu
 [ "$SHOT_SIZE" = "800x600" ] || fail "the screenshot is $SHOT_SIZE"
 
 # ------------------------------------------------------------ options: volume
-click_at 293 302
+click_at $MENU_OPTIONS
 wait_screen 10_options_windowed 10 "the options window again" options_window
 expect "full screen is not ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 260 320 0.1
 # Drag the marker to x 317: the slider reads (317 - 260 + 8) / 260 = 0.25
@@ -215,7 +215,7 @@ expect "full screen is not ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 2
 drag 390 270 317 270
 snap 11_volume_set
 expect "the marker stands at a quarter of the track" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 309 254 0.1
-click_at 306 428
+click_at $OPTIONS_OK
 sleep 0.5
 # Volume 0.25 (0x3e800000), windowed.
 expect_file_hex options.dat "00 00 80 3e 00"

@@ -387,6 +387,20 @@ check_profile_after_level_1() {
   note "ok: $f holds Ann at level 2, $p prize(s), level 1 best score $score1 with $stars1 star(s)"
 }
 
+# ---------------------------------------------------------------- click targets
+# Centres of the controls, in logical units: their gui.xml position (windows
+# without one are centred on the screen) and the size of their picture.
+MENU_MODE1="400 225"     # main menu "mode1": 240x66 at (400 centred, 192)
+MENU_OPTIONS="293 302"   # "options": 190x52 at (198, 276)
+MENU_QUIT="547 430"      # "quit": 190x52 at (452, 404)
+MAP_PLAY="482 566"       # story map "play": 220x60 at (482 centred, 536)
+MAP_BACK="318 566"       # "back": 64x64 at (318 centred, 534)
+OPTIONS_FULL="276 336"   # options window at (190, 120): check box 32x32 at (70, 200)
+OPTIONS_OK="306 428"     # "ok": 170x48 at (116 centred, 284)
+PAUSE_RESUME="400 230"   # pause menu at (240, 110): "resume" 170x48 at (160 centred, 96)
+RESULTS_MENU="521 486"   # results window at (1, 50): "menu" 72x72 at (520 centred, 400)
+QUIT_YES="310 343"       # quit question: "yes" 170x48 placed by the box under its text at (225, 319)
+
 # ---------------------------------------------------------------- screens
 # Checks shared by the scripts, on $IMG, against the pack's pictures in $GFX.
 

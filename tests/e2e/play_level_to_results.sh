@@ -51,12 +51,12 @@ focus_game
 wait_screen 01_main_menu 40 "the main menu (saved profile, no name box)" main_menu
 [ "$SHOT_SIZE" = "800x600" ] || fail "the saved options say windowed, the window is $SHOT_SIZE"
 
-click_at 400 225
+click_at $MENU_MODE1
 wait_screen 02_story_map 15 "the story map" story_map
 expect "level 1 carries the current-level marker" marker_at 274 364
 expect "level 2 is locked" locked_at 305 353
 
-click_at 482 566
+click_at $MAP_PLAY
 wait_screen 03_level 20 "level 1 playing" level_running
 expect "not blank" not_blank
 started="$(date +%s)"
@@ -71,7 +71,7 @@ sleep 0.5
 snap 06_still_paused
 expect "the pause menu stays" pause_menu
 
-click_at 400 230
+click_at $PAUSE_RESUME
 wait_screen 07_resumed 10 "level 1 playing again" level_running
 
 # The level lasts as long as its music (about 2.5 minutes).
@@ -88,7 +88,7 @@ for _ in $(seq 1 20); do
 done
 check_profile_after_level_1 User.dat
 
-click_at 521 486
+click_at $RESULTS_MENU
 wait_screen 10_story_map_after 15 "the story map after the level" story_map
 expect "level 1 no longer carries the marker" point_at 274 364
 expect "level 2 carries the marker" marker_at 305 353

@@ -32,12 +32,12 @@ start_game
 focus_game
 wait_screen 01_main_menu 40 "the main menu" main_menu
 
-click_at 400 225
+click_at $MENU_MODE1
 wait_screen 02_story_map 15 "the story map" story_map
-click_at 318 568
+click_at $MAP_BACK
 wait_screen 03_main_menu_again 15 "the main menu after back" main_menu
 
-click_at 547 430
+click_at $MENU_QUIT
 wait_screen 04_quit_question 10 "the quit question" quit_question
 focus_game
 key Escape
@@ -47,9 +47,9 @@ expect "Esc closes the question" no_question
 expect "the main menu is still there" main_menu
 game_running || fail "the game ended on Esc"
 
-click_at 547 430
+click_at $MENU_QUIT
 wait_screen 06_quit_question_again 10 "the quit question again" quit_question
-click_at 310 343
+click_at $QUIT_YES
 wait_exit 15
 [ "$RC" -eq 0 ] || fail "exit code $RC after quit"
 note "ok: the game ended with exit code 0"
