@@ -97,8 +97,9 @@ row "fill per frame, heaviest scene"                           "$(value bench_ga
 row "fill per frame, main menu"                                "$(value bench_game_frame RunScene/main_menu fill)" "" 4
 row "whole frame on llvmpipe 800x600, plain play (median)"     "$(value bench_gl_frame RunScene/plain median_ms)" ms 12
 row "whole frame on llvmpipe 800x600, heaviest scene (median)" "$(value bench_gl_frame RunScene/heaviest median_ms)" ms 25
-row "process start to first drawn frame (median of 7)"         "$(value bench_process start/first_frame first_frame_ms)" ms 150
-row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame first_frame_cpu_ms)" ms 150
+row "process start to first drawn frame, first start (full screen)" "$(value bench_process start/first_frame first_frame_ms)" ms 150
+row "  the same, windowed (options.dat)"                        "$(value bench_process start/first_frame_windowed first_frame_ms)" ms 150
+row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame_windowed first_frame_cpu_ms)" ms 150
 row "  a bare SDL/OpenGL window, 2nd frame (wall; the floor)"  "$(value bench_process start/bare_window first_frame_ms)" ms 150
 row "  the bare window's CPU time by then"                      "$(value bench_process start/bare_window first_frame_cpu_ms)" ms 150
 row "loading Menu + Gryph, as at start-up (loading screen)"    "$(value bench_load scopes/window ms)" ms 400

@@ -2,12 +2,15 @@
 // one profile (under the X server bench/run.sh starts):
 //
 //   start/first_frame: process start (fork) to the first frame the game
-//                      draws, its first splash frame, as presented through
+//                      draws, its first splash frame, on a first start (full
+//                      screen, the default; without a window manager SDL
+//                      waits 100 ms for one to answer), as presented through
 //                      SDL_GL_SwapWindow (seen by a preloaded logger, the
 //                      game is not told). window_ms is the frame before it:
 //                      the new window cleared. first_frame_cpu_ms: the CPU
 //                      time used by then (what a busy machine does not
 //                      inflate). Budget 150 ms.
+//   start/first_frame_windowed: the same with the window chosen in options.dat.
 //   start/bare_window: the same for ri-bench-window, a bare SDL/OpenGL window
 //                      cleared twice: what any such program pays here.
 //   menu/idle:         resident memory (VmRSS) once the main menu has shown
@@ -57,7 +60,9 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // folder and a User.dat of its own with one current profile.
 struct WorkDir {
     fs::path path;
-    WorkDir() {
+    // windowed: an options.dat asking for the window (volume 0.5); otherwise
+    // none, so the game starts as on a first start: full screen.
+    explicit WorkDir(bool windowed = false) {
         char tmpl[] = "/tmp/ri-bench.XXXXXX";
         if (!mkdtemp(tmpl)) return;
         path = tmpl;
@@ -74,6 +79,10 @@ struct WorkDir {
         u->GameData->CurrentLevel = 6;
         CurrentUser = u;
         TUserOptions::SaveUserList();
+        if (windowed) {
+            std::ofstream opt("options.dat", std::ios::binary);
+            opt.write("\0\0\0\x3f\0", 5);  // float 0.5, full screen 0
+        }
         UserList.clear();
         CurrentUser.reset();
         fs::current_path(back);
@@ -190,8 +199,8 @@ double Median(std::vector<double> v) {
 // Process start (fork) to the second frame presented by program: the game's
 // first splash frame (its first is the new window cleared), or the bare
 // window's second clear.
-void FirstFrames(benchmark::State& state, const char* program) {
-    WorkDir dir;
+void FirstFrames(benchmark::State& state, const char* program, bool windowed) {
+    WorkDir dir(windowed);
     if (!dir.Ok()) return state.SkipWithError("no content pack");
     if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
     const fs::path log = dir.path / "swaps.log";
@@ -221,9 +230,11 @@ void FirstFrames(benchmark::State& state, const char* program) {
     state.counters["first_frame_cpu_ms"] = Median(cpu);
 }
 
-BENCHMARK_CAPTURE(FirstFrames, game, RI_GAME_BIN)
+BENCHMARK_CAPTURE(FirstFrames, game, RI_GAME_BIN, false)
     ->Name("start/first_frame")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN)
+BENCHMARK_CAPTURE(FirstFrames, windowed, RI_GAME_BIN, true)
+    ->Name("start/first_frame_windowed")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN, false)
     ->Name("start/bare_window")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MenuIdle(benchmark::State& state) {
