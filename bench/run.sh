@@ -97,7 +97,7 @@ row "fill per frame, heaviest scene"                           "$(value bench_ga
 row "fill per frame, main menu"                                "$(value bench_game_frame RunScene/main_menu fill)" "" 4
 row "whole frame on llvmpipe 800x600, plain play (median)"     "$(value bench_gl_frame RunScene/plain median_ms)" ms 12
 row "whole frame on llvmpipe 800x600, heaviest scene (median)" "$(value bench_gl_frame RunScene/heaviest median_ms)" ms 25
-row "process start to first drawn frame, first start (full screen)" "$(value bench_process start/first_frame first_frame_ms)" ms 150
+row "start to first drawn frame, first start (full screen)"     "$(value bench_process start/first_frame first_frame_ms)" ms 150
 row "  the same, windowed (options.dat)"                        "$(value bench_process start/first_frame_windowed first_frame_ms)" ms 150
 row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame_windowed first_frame_cpu_ms)" ms 150
 row "  a bare SDL/OpenGL window, 2nd frame (wall; the floor)"  "$(value bench_process start/bare_window first_frame_ms)" ms 150
@@ -108,7 +108,9 @@ row "level load: chart + two tracks (silent back end)"         "$(value bench_lo
 row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_load level/openal ms)" ms 150
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100
-row "CPU idle in the main menu (% of one core over 10 s)"      "$(value bench_process menu/idle idle_cpu_pct)" % -
+row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % -
+row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % -
+row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \

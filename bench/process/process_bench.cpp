@@ -15,8 +15,10 @@
 //                      cleared twice: what any such program pays here.
 //   menu/idle:         resident memory (VmRSS) once the main menu has shown
 //                      and settled, the peak so far (VmHWM), and the CPU used
-//                      over the next 10 s idling in the menu, in % of one core.
-//                      Budget 60 MB.
+//                      over the next 10 s idling in the menu, in % of one core,
+//                      on a first start (full screen: the desktop of the X
+//                      server, 1024x768 under bench/run.sh). Budget 60 MB.
+//   menu/idle_windowed: the same in the 800x600 window.
 //   level/peak:        the game started straight into the level with the
 //                      longest music (ri-bench-level), nobody playing; VmHWM
 //                      and the highest VmRSS seen until the music has ended.
@@ -237,8 +239,8 @@ BENCHMARK_CAPTURE(FirstFrames, windowed, RI_GAME_BIN, true)
 BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN, false)
     ->Name("start/bare_window")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_MenuIdle(benchmark::State& state) {
-    WorkDir dir;
+void MenuIdle(benchmark::State& state, bool windowed) {
+    WorkDir dir(windowed);
     if (!dir.Ok()) return state.SkipWithError("no content pack");
     if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
     for (auto _ : state) {
@@ -262,7 +264,8 @@ void BM_MenuIdle(benchmark::State& state) {
         Stop(pid);
     }
 }
-BENCHMARK(BM_MenuIdle)->Name("menu/idle")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(MenuIdle, full_screen, false)->Name("menu/idle")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(MenuIdle, windowed, true)->Name("menu/idle_windowed")->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_LevelPeak(benchmark::State& state) {
     WorkDir dir;
