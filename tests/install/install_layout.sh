@@ -87,14 +87,15 @@ done
 # byte for byte, the old link points at this install again.
 # A real save with a story part way through (a seed of the profile fuzzer).
 cp "$SRC/fuzz/profiles/seeds/story.dat" "$GAMEDIR/User.dat" || fail "no sample save in the sources"
-printf 'options' >"$GAMEDIR/options.dat"
+printf '\000\000\000\077\000' >"$GAMEDIR/options.dat"  # volume 0.5, in a window
 cp "$GAMEDIR/User.dat" "$TMP/User.dat.before"
+cp "$GAMEDIR/options.dat" "$TMP/options.dat.before"
 rm "$GAMEDIR/res.xml"
 ln -s /nonexistent/old/res.xml "$GAMEDIR/res.xml"
 env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/bin/riffislands" >/dev/null || true
 [ -f "$GAMEDIR/User.dat" ] && [ ! -L "$GAMEDIR/User.dat" ] || fail "User.dat is no longer a real file"
 cmp -s "$GAMEDIR/User.dat" "$TMP/User.dat.before" || fail "User.dat was changed"
-[ "$(cat "$GAMEDIR/options.dat")" = "options" ] || fail "options.dat was changed"
+cmp -s "$GAMEDIR/options.dat" "$TMP/options.dat.before" || fail "options.dat was changed"
 [ "$(readlink -f "$GAMEDIR/res.xml")" = "$(readlink -f "$D/res.xml")" ] || fail "a stale link was kept"
 
 # XDG_DATA_HOME is honoured; a launcher reached through a link still finds the game.
@@ -122,6 +123,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   rc=0; wait "$pid" || rc=$?
   [ "$rc" -eq 0 ] || fail "the installed game ended with $rc when closed"
   cmp -s "$GAMEDIR/User.dat" "$TMP/User.dat.before" || fail "User.dat was changed by a start"
+  cmp -s "$GAMEDIR/options.dat" "$TMP/options.dat.before" || fail "options.dat was changed by a start"
   (cd "$D" && find . -type f | sort) >"$TMP/installed.after"
   cmp -s "$TMP/installed" "$TMP/installed.after" || fail "the game wrote into the installed data"
   echo "the installed game started from the launcher and closed cleanly"
