@@ -11,7 +11,7 @@ namespace {
 
 // Writes a PNG with libpng's classic API, so the decoder meets the colour types,
 // depths and interlacing that our own encoder never produces.
-struct PngSpec {
+struct PngShape {
     int width, height, colorType, bitDepth;
     bool interlaced;
     std::vector<std::vector<uint8_t>> rows;  // packed as libpng wants them
@@ -24,7 +24,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-std::vector<uint8_t> WritePng(const PngSpec& s) {
+std::vector<uint8_t> WritePng(const PngShape& s) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -62,7 +62,7 @@ TEST(Png, EncodeDecodeRoundTripKeepsEveryChannel) {
 
 struct FormatCase {
     const char* name;
-    PngSpec spec;
+    PngShape shape;
     std::vector<uint32_t> expect;  // ARGB, row by row
 };
 
@@ -70,12 +70,12 @@ class PngFormats : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(PngFormats, DecodeToArgb) {
     const FormatCase& c = GetParam();
-    std::vector<uint8_t> bytes = WritePng(c.spec);
+    std::vector<uint8_t> bytes = WritePng(c.shape);
     ASSERT_FALSE(bytes.empty());
     plat::PixmapRef pm = plat::DecodePng(bytes.data(), bytes.size());
     ASSERT_TRUE(pm);
-    ASSERT_EQ(pm->width, c.spec.width);
-    ASSERT_EQ(pm->height, c.spec.height);
+    ASSERT_EQ(pm->width, c.shape.width);
+    ASSERT_EQ(pm->height, c.shape.height);
     EXPECT_EQ(pm->pixels, c.expect);
 }
 
