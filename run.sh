@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake --preset release >/dev/null
+./scripts/configure.sh release
 cmake --build build/release -j"$(nproc)"
 cd build/release/data
 exec ../bin/riffislands "$@"

@@ -1,31 +1,35 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: unit tests,
-# the simulation harness, end-to-end tests under Xvfb, content checks, the same
-# unit and simulation tests under ASan+UBSan, and a short fuzzing smoke run.
+# the simulation harness, end-to-end tests under Xvfb, content checks, then the
+# unit and simulation tests again under ASan+UBSan (clang) with a short
+# fuzzing smoke run of every reader of outside data.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 JOBS="$(nproc)"
+# No test waits on a message box nobody will click: messages go to stderr.
+export RI_MESSAGE_BOX=stderr
+# A test that hangs fails after this many seconds (the long ones set their own).
+TIMEOUT=600
+XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")
 
 echo "== release build"
-cmake --preset release >/dev/null
+./scripts/configure.sh release
 cmake --build build/release -j"$JOBS"
 
-echo "== sanitizer build"
-cmake --preset asan >/dev/null
+status=0
+echo "== every test (release)"
+"${XVFB[@]}" ctest --test-dir build/release --output-on-failure -j"$JOBS" --timeout "$TIMEOUT" || status=1
+
+echo "== sanitizer build (ASan + UBSan, fuzz targets)"
+./scripts/configure.sh asan
 cmake --build build/asan -j"$JOBS"
 
-echo "== fuzz build"
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j"$JOBS"
+echo "== unit and simulation tests under ASan + UBSan, fuzz smoke"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "${XVFB[@]}" \
+  ctest --test-dir build/asan -L "unit|sim|fuzz" --output-on-failure -j"$JOBS" --timeout "$TIMEOUT" || status=1
 
-status=0
-echo "== sanitizer tests (unit and simulation)"
-ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1024x768x24" \
-  ctest --test-dir build/asan -L "unit|sim" --output-on-failure -j"$JOBS" || status=1
-echo "== fuzz smoke"
-ctest --test-dir build/fuzz --output-on-failure -j"$JOBS" || status=1
-echo "== every test (release)"
-xvfb-run -a -s "-screen 0 1024x768x24" \
-  ctest --test-dir build/release --output-on-failure -j"$JOBS" || status=1
+if [ $status -ne 0 ]; then
+  echo "== some tests failed"
+fi
 exit $status

@@ -45,7 +45,7 @@ done
 
 if [ -z "$BUILD" ]; then
   BUILD="$ROOT/build/release"
-  (cd "$ROOT" && cmake --preset release >/dev/null)
+  "$ROOT/scripts/configure.sh" release
 else
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # the game
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libfreetype-dev

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -296,7 +297,12 @@ void MoveWindow(int x, int y) {
 }
 
 int ShowMessageBox(const std::string& title, const std::string& text) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), D().window) != 0) {
+    // RI_MESSAGE_BOX=stderr keeps scripted runs (the tests) from waiting on a
+    // window nobody will click.
+    const char* mode = std::getenv("RI_MESSAGE_BOX");
+    const bool toStderr = mode && std::strcmp(mode, "stderr") == 0;
+    if (toStderr ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), D().window) != 0) {
         // No display to show it on: the message still reaches whoever started us.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }

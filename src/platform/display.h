@@ -25,7 +25,8 @@ WinRect DesktopRect();
 WinRect WindowRect();
 void MoveWindow(int x, int y);
 
-// A modal message box (works without a display: falls back to stderr).
+// A modal message box (works without a display: falls back to stderr; with
+// RI_MESSAGE_BOX=stderr in the environment it always goes to stderr).
 // Returns the index of the pressed button (0 for OK).
 int ShowMessageBox(const std::string& title, const std::string& text);
 
