@@ -168,6 +168,25 @@ std::vector<Pt> Quad(double xa, double xb, double p0, double p1, double ox = 0, 
 
 constexpr double kFar = -40, kNear = 96, kEdge = 3.2;
 
+// A picture of the neck's box, drawn at 1/shrink of its size.
+std::string NeckDoc(const std::string& body, const std::string& defs, int shrink = 1) {
+    const layout::Box nb = layout::NeckBox;
+    return DocView((nb.x1 - nb.x0) / shrink, (nb.y1 - nb.y0) / shrink, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0,
+                   body, defs);
+}
+
+// An ellipse lying on the neck around world x and progress pr, as a polygon
+// of n points.
+std::vector<Pt> NeckEllipse(double x, double pr, double rx, double rpr, int n) {
+    std::vector<Pt> ring;
+    for (int a = 0; a < n; ++a) {
+        double ang = a * M_PI / (n / 2);
+        geo::Point q = geo::NeckPoint(float(x + rx * std::cos(ang)), float(pr + rpr * std::sin(ang)));
+        ring.push_back({q.x, q.y});
+    }
+    return ring;
+}
+
 std::string Neck(const Skin& s) {
     std::string defs = BlurFilter("soft", 2.5) + BlurFilter("haze", 8);
     std::string b;
@@ -210,12 +229,7 @@ std::string Neck(const Skin& s) {
         double pr = -6 + 9 * k + 4.5;
         std::vector<double> xs = (k % 2) ? std::vector<double>{-12.0, 14.0} : std::vector<double>{1.0};
         for (double x : xs) {
-            std::vector<Pt> ring;
-            for (int a = 0; a < 16; ++a) {
-                double ang = a * M_PI / 8;
-                geo::Point q = geo::NeckPoint(float(x + 2.2 * std::cos(ang)), float(pr + 1.6 * std::sin(ang)));
-                ring.push_back({q.x, q.y});
-            }
+            std::vector<Pt> ring = NeckEllipse(x, pr, 2.2, 1.6, 16);
             b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"0.8\" opacity=\"%.2f\"/>\n",
                    PathFrom(ring).c_str(), s.inlay, pal::Ink, std::min(0.9, 0.2 + pr / 60));
         }
@@ -237,12 +251,7 @@ std::string Neck(const Skin& s) {
            LinGradU(defs, 0, 490, 0, 512, {{0, "#e9dcc0"}, {1, "#a8906a"}}).c_str(), pal::Ink);
     for (int i = 0; i < 5; ++i) {
         double x = geo::LineX(i);
-        std::vector<Pt> ring;
-        for (int a = 0; a < 32; ++a) {
-            double ang = a * M_PI / 16;
-            geo::Point q = geo::NeckPoint(float(x + 4.6 * std::cos(ang)), float(geo::CatchTime + 1.7 * std::sin(ang)));
-                        ring.push_back({q.x, q.y});
-        }
+        std::vector<Pt> ring = NeckEllipse(x, geo::CatchTime, 4.6, 1.7, 32);
         b += F("<path d=\"%s\" fill=\"%s\" fill-opacity=\"0.35\" stroke=\"%s\" stroke-width=\"4\"/>\n",
                PathFrom(ring).c_str(), LineTint(i, -0.6).c_str(), pal::Ink);
         b += F("<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>\n", PathFrom(ring).c_str(),
@@ -251,8 +260,7 @@ std::string Neck(const Skin& s) {
     // Fog where the neck meets the horizon.
     b += F("<rect x=\"300\" y=\"205\" width=\"200\" height=\"40\" fill=\"%s\" filter=\"url(#haze)\" opacity=\"0.35\"/>\n",
            s.binding);
-    const layout::Box nb = layout::NeckBox;
-    return DocView(nb.x1 - nb.x0, nb.y1 - nb.y0, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0, b, defs);
+    return NeckDoc(b, defs);
 }
 
 // The neck's warm-up light: the fingerboard glows from within.
@@ -267,8 +275,7 @@ std::string NeckLight(const Skin& s) {
                PathFrom(Quad(x - 1.6, x + 1.6, 5, kNear)).c_str(), LineTint(i, 0.55).c_str());
     }
     (void)s;
-    const layout::Box nb = layout::NeckBox;
-    return DocView(nb.x1 - nb.x0, nb.y1 - nb.y0, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0, b, defs);
+    return NeckDoc(b, defs);
 }
 
 // The line-light overlay (drawn additively at scale 2): the strings blaze in
@@ -290,8 +297,7 @@ std::string LinesLight() {
         b += F("<path d=\"%s\" fill=\"#fff0c0\" opacity=\"0.25\" filter=\"url(#soft)\"/>\n",
                PathFrom(Quad(x - 0.5, x + 0.5, 10, kNear)).c_str());
     }
-    const layout::Box nb = layout::NeckBox;
-    return DocView((nb.x1 - nb.x0) / 2, (nb.y1 - nb.y0) / 2, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0, b, defs);
+    return NeckDoc(b, defs, 2);
 }
 
 }  // namespace

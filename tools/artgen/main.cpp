@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include "artgen.h"
+#include "files.h"
 #include "preview.h"
 #include "sheet.h"
 
@@ -21,17 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p, bool* ok = nullptr) {
-    std::ifstream in(p, std::ios::binary);
-    if (ok) *ok = bool(in);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool WriteIfChanged(const fs::path& p, const std::string& bytes) {
     bool ok = false;
-    if (fs::exists(p) && ReadFile(p, &ok) == bytes && ok) return false;
+    if (fs::exists(p) && art::ReadFile(p, &ok) == bytes && ok) return false;
     fs::create_directories(p.parent_path());
     fs::path tmp = p;
     tmp += ".tmp";
@@ -43,12 +35,6 @@ bool WriteIfChanged(const fs::path& p, const std::string& bytes) {
     return true;
 }
 
-std::string Quote(const fs::path& p) {
-    std::string s = "'";
-    for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return s + "'";
-}
-
 // Hand-written pictures: content/art/svg/<dir>/<name>.svg becomes gfx/<dir>/<name>.png.
 void AddHandWritten(art::Pack& pack, const fs::path& svgDir) {
     if (!fs::exists(svgDir)) return;
@@ -56,7 +42,7 @@ void AddHandWritten(art::Pack& pack, const fs::path& svgDir) {
         if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
         fs::path rel = fs::relative(e.path(), svgDir);
         rel.replace_extension(".png");
-        pack.Svg(rel.generic_string(), ReadFile(e.path()));
+        pack.Svg(rel.generic_string(), art::ReadFile(e.path()));
     }
 }
 
@@ -110,7 +96,7 @@ int main(int argc, char** argv) {
             fs::create_directories(pngPath.parent_path());
             fs::path tmp = pngPath;
             tmp += ".part";
-            std::string cmd = "rsvg-convert -o " + Quote(tmp) + " " + Quote(svgPath);
+            std::string cmd = "rsvg-convert -o " + art::ShellQuote(tmp) + " " + art::ShellQuote(svgPath);
             if (std::system(cmd.c_str()) != 0) {
                 std::fprintf(stderr, "ri-artgen: rsvg-convert failed for %s\n", svgPath.c_str());
                 fs::remove(svgPath);  // so the next run tries again

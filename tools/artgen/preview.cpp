@@ -4,10 +4,10 @@
 #include "preview.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "files.h"
 #include "game/geometry.h"
 #include "platform/pixmap.h"
 #include "reslist.h"
@@ -17,24 +17,6 @@ namespace fs = std::filesystem;
 
 namespace art {
 namespace {
-
-std::string Base64(const std::string& in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-        out += {t[v >> 18 & 63], t[v >> 12 & 63], t[v >> 6 & 63], t[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        unsigned v = (unsigned char)in[i] << 16;
-        out += {t[v >> 18 & 63], t[v >> 12 & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
-        out += {t[v >> 18 & 63], t[v >> 12 & 63], t[v >> 6 & 63], '='};
-    }
-    return out;
-}
 
 struct Pic {
     reslist::Entry e;
@@ -84,10 +66,7 @@ private:
         fs::path f = stage_ / it->second.path;
         auto pm = plat::LoadPngFile(f.string());
         if (!pm) return nullptr;
-        std::ifstream in(f, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        Pic p{it->second, Base64(ss.str()), pm->width, pm->height};
+        Pic p{it->second, Base64(ReadFile(f)), pm->width, pm->height};
         return &(used_[k] = p);
     }
     fs::path stage_;
@@ -117,20 +96,8 @@ void Eyes(Composer& c, const std::vector<geo::Point>& eyes, double mult) {
     for (auto& e : eyes) c.Draw("IMAGE_GRYPH_EYE_FX1", e.x, e.y, geo::EyeFxScale, 0.75 * mult, 30);
 }
 
-bool Render(const std::string& svg, const fs::path& svgPath, const fs::path& png) {
-    {
-        std::ofstream out(svgPath, std::ios::binary);
-        out << svg;
-    }
-    std::string cmd = "rsvg-convert -o '" + png.string() + "' '" + svgPath.string() + "'";
-    return std::system(cmd.c_str()) == 0;
-}
-
 std::vector<geo::Point> SkinEyes(const fs::path& skinsXml, const std::string& skin) {
-    std::ifstream in(skinsXml);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    for (auto& t : reslist::Tags(ss.str())) {
+    for (auto& t : reslist::Tags(ReadFile(skinsXml))) {
         if (t.name != "skin" || reslist::Attr(t, "id") != skin) continue;
         std::vector<geo::Point> out;
         for (const char* a : {"glaz1_1", "glaz1_2", "glaz2_1", "glaz2_2"}) {
@@ -162,7 +129,7 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
         c.Raw(F("<svg x=\"190\" y=\"%d\" width=\"252\" height=\"30\" overflow=\"hidden\">", geo::LoadingBarY));
         c.Draw("IMAGE_LOADING_FULL", 0, 0);
         c.Raw("</svg>\n");
-        ok = Render(c.Svg(), work / "preview_loading.svg", outDir / "preview_loading.png") && ok;
+        ok = RenderSvg(c.Svg(), work / "preview_loading.svg", outDir / "preview_loading.png") && ok;
     }
     // The main menu at rest, and the story map of a player at level 13.
     {
@@ -186,7 +153,7 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x + 2, st->pupil1.y - 1);
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil2.x + 2, st->pupil2.y - 1);
         }
-        ok = Render(c.Svg(), work / "preview_menu.svg", outDir / "preview_menu.png") && ok;
+        ok = RenderSvg(c.Svg(), work / "preview_menu.svg", outDir / "preview_menu.png") && ok;
     }
     {
         Composer c(all, stage);
@@ -210,7 +177,7 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil1.x, st->pupil1.y);
             c.Draw("IMAGE_MENU_EYE_ZRACHOK", st->pupil2.x, st->pupil2.y);
         }
-        ok = Render(c.Svg(), work / "preview_map.svg", outDir / "preview_map.png") && ok;
+        ok = RenderSvg(c.Svg(), work / "preview_map.svg", outDir / "preview_map.png") && ok;
     }
     // Play in each skin: warm-up rising in one, a gold rush in another.
     const char* skins[] = {"dusk", "lagoon", "ember", "storm"};
@@ -268,7 +235,7 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
             if (!rush) c.Draw("IMAGE_HINT_3", geo::HintWindowRect[0], geo::HintWindowRect[1]);
             c.Raw(Text(780, 50, 30, rush ? "48200" : "12400", FontLabel, pal::Cream, "end", 4));
             std::string name = F("preview_%s_%s", skins[si], rush ? "goldrush" : "play");
-            ok = Render(c.Svg(), work / (name + ".svg"), outDir / (name + ".png")) && ok;
+            ok = RenderSvg(c.Svg(), work / (name + ".svg"), outDir / (name + ".png")) && ok;
         }
     }
     return ok;

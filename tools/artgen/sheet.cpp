@@ -1,11 +1,9 @@
 #include "sheet.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "files.h"
 #include "platform/pixmap.h"
 #include "reslist.h"
 #include "svg.h"
@@ -14,39 +12,6 @@ namespace fs = std::filesystem;
 
 namespace art {
 namespace {
-
-std::string Base64(const std::string& in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-        out += t[v >> 18 & 63];
-        out += t[v >> 12 & 63];
-        out += t[v >> 6 & 63];
-        out += t[v & 63];
-    }
-    if (i + 1 == in.size()) {
-        unsigned v = (unsigned char)in[i] << 16;
-        out += t[v >> 18 & 63];
-        out += t[v >> 12 & 63];
-        out += "==";
-    } else if (i + 2 == in.size()) {
-        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
-        out += t[v >> 18 & 63];
-        out += t[v >> 12 & 63];
-        out += t[v >> 6 & 63];
-        out += '=';
-    }
-    return out;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 constexpr int kCols = 6, kCellW = 200, kCellH = 186, kImgW = 184, kImgH = 136, kMargin = 10, kHeader = 34;
 
@@ -82,7 +47,7 @@ std::string SheetSvg(const std::vector<reslist::Entry>& entries, const fs::path&
             double w = pm->width * s, h = pm->height * s;
             body += F("<image x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" preserveAspectRatio=\"none\" "
                       "xlink:href=\"data:image/png;base64,%s\"/>\n",
-                      x + 8 + (kImgW - w) / 2, y + 4 + (kImgH - h) / 2, w, h, Base64(Slurp(file)).c_str());
+                      x + 8 + (kImgW - w) / 2, y + 4 + (kImgH - h) / 2, w, h, Base64(ReadFile(file)).c_str());
             info = F("%dx%d", pm->width, pm->height);
             if (e.kind == "animimage") info += F(" anim %d x %dx%d", e.frames, e.width, e.height);
             if (e.midhandle)
@@ -108,15 +73,6 @@ std::string SheetSvg(const std::vector<reslist::Entry>& entries, const fs::path&
     return Doc(W, y, F("<rect width=\"%d\" height=\"%d\" fill=\"#1d1826\"/>\n", W, y) + body, defs);
 }
 
-bool Render(const std::string& svg, const fs::path& svgPath, const fs::path& png) {
-    {
-        std::ofstream out(svgPath, std::ios::binary);
-        out << svg;
-    }
-    std::string cmd = "rsvg-convert -o '" + png.string() + "' '" + svgPath.string() + "'";
-    return std::system(cmd.c_str()) == 0;
-}
-
 }  // namespace
 
 bool WriteContactSheet(const std::vector<std::string>& resFragments, const fs::path& stageDir, const fs::path& workDir,
@@ -127,7 +83,7 @@ bool WriteContactSheet(const std::vector<std::string>& resFragments, const fs::p
             if (e.kind == "image" || e.kind == "animimage") pics.push_back(e);
     fs::create_directories(workDir);
     fs::create_directories(fs::path(sheetPng).parent_path());
-    bool ok = Render(SheetSvg(pics, stageDir, F("Riff Islands - every picture (%zu)", pics.size())),
+    bool ok = RenderSvg(SheetSvg(pics, stageDir, F("Riff Islands - every picture (%zu)", pics.size())),
                      workDir / "contact_sheet.svg", sheetPng);
     // Per-scope sheets, easier to look at closely. Skin scopes share one sheet.
     std::map<std::string, std::vector<reslist::Entry>> groups;
@@ -139,7 +95,7 @@ bool WriteContactSheet(const std::vector<std::string>& resFragments, const fs::p
     fs::path base = fs::path(sheetPng);
     for (auto& [g, list] : groups) {
         fs::path out = base.parent_path() / (base.stem().string() + "_" + g + ".png");
-        ok = Render(SheetSvg(list, stageDir, "Riff Islands - " + g), workDir / ("contact_sheet_" + g + ".svg"), out) &&
+        ok = RenderSvg(SheetSvg(list, stageDir, "Riff Islands - " + g), workDir / ("contact_sheet_" + g + ".svg"), out) &&
              ok;
     }
     if (!ok) std::fprintf(stderr, "ri-artgen: contact sheet failed\n");
