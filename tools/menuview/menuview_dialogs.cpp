@@ -42,6 +42,7 @@
 #include "menus/options.h"
 #include "menus/profiles.h"
 #include "menus/users.h"
+#include "menuview.h"
 #include "platform/platform.h"
 
 namespace {
@@ -134,28 +135,12 @@ int main(int argc, char** argv) {
     }
 
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
-    Clock = std::make_shared<plat::ManualClock>(100000);
-    plat::SetClock(Clock);
-    plat::SeedRnd(7);
-    plat::InitAudio(plat::AudioBackend::Silent);
+    Clock = menuview::StartSteadyClock();
     if (!TOptions::SetWindowed()) {
         std::fprintf(stderr, "ri-menuview-dialogs: no display\n");
         return 1;
     }
-    auto& g = plat::Gfx();
-
-    LoadStringTable();
-    InstallEffectLoader();
-    if (!LoadResourceList("res.xml")) std::fprintf(stderr, "ri-menuview-dialogs: res.xml not read\n");
-    ResManager->LoadScope("Init");
-    BindInitResources();
-    ResManager->LoadScope("ORV");
-    BindSplashResources();
-    ResManager->LoadScope("Menu");
-    BindMenuResources();
-    ResManager->LoadScope("Gryph");
-    BindGryphResources();
-    if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "ri-menuview-dialogs: gui.xml not read\n");
+    menuview::LoadMenuContent("ri-menuview-dialogs");
     InstallProfileHooks();
     // The data folder is somebody's game: keep its User.dat as it is.
     GameHooks.SaveUserList = [] {};
@@ -223,26 +208,5 @@ int main(int argc, char** argv) {
     }
     if (mx < 0) mx = 2, my = 2;
 
-    auto& input = plat::GetInput();
-    int lastDraws = 0;
-    for (int f = 0; f < frames; ++f) {
-        plat::ProcessEvents();
-        input.FeedMouseMove(mx, my);
-        input.FeedFocus(true);
-        g.Cls();
-        GameTime += 17;
-        WidgetManager->Update(1);
-        WidgetManager->Draw();
-        input.EndFrame();
-        lastDraws = g.DrawsThisFrame();
-        if (f == frames - 1 && !plat::SaveScreenshot(out)) {
-            std::fprintf(stderr, "ri-menuview-dialogs: could not save %s\n", out.c_str());
-            return 1;
-        }
-        g.Flip(false);
-        Clock->Advance(17);
-    }
-    std::printf("saved %s (fill %.2f screens, %d draws)\n", out.c_str(), g.LastFrameFill(), lastDraws);
-    plat::CloseDisplay();
-    return 0;
+    return menuview::ShootFrames("ri-menuview-dialogs", frames, mx, my, out, *Clock);
 }

@@ -35,6 +35,7 @@
 #include "menus/profiles.h"
 #include "menus/results.h"
 #include "menus/storymenu.h"
+#include "menuview.h"
 #include "platform/platform.h"
 
 namespace {
@@ -101,29 +102,13 @@ int main(int argc, char** argv) {
     }
 
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
-    auto clock = std::make_shared<plat::ManualClock>(100000);
-    plat::SetClock(clock);
-    plat::SeedRnd(7);
-    plat::InitAudio(plat::AudioBackend::Silent);
+    auto clock = menuview::StartSteadyClock();
     if (!plat::OpenDisplay(false)) {
         std::fprintf(stderr, "ri-menuview-main: no display\n");
         return 1;
     }
-    auto& g = plat::Gfx();
-    g.SetBlend(plat::BLEND_ALPHA);
-
-    LoadStringTable();
-    InstallEffectLoader();
-    if (!LoadResourceList("res.xml")) std::fprintf(stderr, "ri-menuview-main: res.xml not read\n");
-    ResManager->LoadScope("Init");
-    BindInitResources();
-    ResManager->LoadScope("ORV");
-    BindSplashResources();
-    ResManager->LoadScope("Menu");
-    BindMenuResources();
-    ResManager->LoadScope("Gryph");
-    BindGryphResources();
-    if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "ri-menuview-main: gui.xml not read\n");
+    plat::Gfx().SetBlend(plat::BLEND_ALPHA);
+    menuview::LoadMenuContent("ri-menuview-main");
 
     int settle = 240;
     if (scene == "main") {
@@ -189,27 +174,5 @@ int main(int argc, char** argv) {
     }
     if (frames < 0) frames = settle;
 
-    auto& input = plat::GetInput();
-    int lastDraws = 0;
-    for (int f = 0; f < frames; ++f) {
-        plat::ProcessEvents();
-        input.FeedMouseMove(mx, my);
-        input.FeedFocus(true);
-        g.Cls();
-        GameTime += 17;
-        WidgetManager->Update(1);
-        WidgetManager->Draw();
-        input.EndFrame();
-        lastDraws = g.DrawsThisFrame();
-        if (f == frames - 1 && !plat::SaveScreenshot(out)) {
-            std::fprintf(stderr, "ri-menuview-main: could not save %s\n", out.c_str());
-            return 1;
-        }
-        g.Flip(false);
-        clock->Advance(17);
-    }
-    // Drawn area of the last frame in screens: the budget for the menu is 4.
-    std::printf("saved %s (fill %.2f screens, %d draws)\n", out.c_str(), g.LastFrameFill(), lastDraws);
-    plat::CloseDisplay();
-    return 0;
+    return menuview::ShootFrames("ri-menuview-main", frames, mx, my, out, *clock);
 }

@@ -1,0 +1,67 @@
+#include "menuview.h"
+
+#include <cstdio>
+
+#include "app/globals.h"
+#include "data/resources.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "fx/particles.h"
+#include "gui/layout.h"
+#include "gui/widget.h"
+#include "platform/platform.h"
+
+namespace menuview {
+
+std::shared_ptr<plat::ManualClock> StartSteadyClock() {
+    auto clock = std::make_shared<plat::ManualClock>(100000);
+    plat::SetClock(clock);
+    plat::SeedRnd(7);
+    plat::InitAudio(plat::AudioBackend::Silent);
+    return clock;
+}
+
+void LoadMenuContent(const char* tool) {
+    LoadStringTable();
+    InstallEffectLoader();
+    if (!LoadResourceList("res.xml")) std::fprintf(stderr, "%s: res.xml not read\n", tool);
+    ResManager->LoadScope("Init");
+    BindInitResources();
+    ResManager->LoadScope("ORV");
+    BindSplashResources();
+    ResManager->LoadScope("Menu");
+    BindMenuResources();
+    ResManager->LoadScope("Gryph");
+    BindGryphResources();
+    if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "%s: gui.xml not read\n", tool);
+}
+
+int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out,
+                plat::ManualClock& clock) {
+    auto& g = plat::Gfx();
+    auto& input = plat::GetInput();
+    int lastDraws = 0;
+    for (int f = 0; f < frames; ++f) {
+        plat::ProcessEvents();
+        input.FeedMouseMove(mx, my);
+        input.FeedFocus(true);
+        g.Cls();
+        GameTime += 17;
+        WidgetManager->Update(1);
+        WidgetManager->Draw();
+        input.EndFrame();
+        lastDraws = g.DrawsThisFrame();
+        if (f == frames - 1 && !plat::SaveScreenshot(out)) {
+            std::fprintf(stderr, "%s: could not save %s\n", tool, out.c_str());
+            return 1;
+        }
+        g.Flip(false);
+        clock.Advance(17);
+    }
+    // Drawn area of the last frame in screens: the budget for the menu is 4.
+    std::printf("saved %s (fill %.2f screens, %d draws)\n", out.c_str(), g.LastFrameFill(), lastDraws);
+    plat::CloseDisplay();
+    return 0;
+}
+
+}  // namespace menuview

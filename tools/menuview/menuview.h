@@ -1,0 +1,26 @@
+// What the two menu screenshot tools share: the steady clock they run on, the
+// content the menus draw, and the frames that end in the saved screenshot.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace menuview {
+
+// A manual clock from a fixed start, a fixed random seed and silent sound, so
+// a run repeats exactly.
+std::shared_ptr<plat::ManualClock> StartSteadyClock();
+
+// The string table, the effects and res.xml with the scopes "Init", "ORV",
+// "Menu" and "Gryph" loaded and bound, then gui.xml. What is missing is told
+// on stderr under the tool's name.
+void LoadMenuContent(const char* tool);
+
+// Runs `frames` drawn frames of 17 ms with the pointer resting at (mx, my),
+// saves the last one to `out` and closes the display. Returns the tool's exit
+// code.
+int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out,
+                plat::ManualClock& clock);
+
+}  // namespace menuview
