@@ -1,6 +1,9 @@
 // The program's start and the start-up sequence: resources, display, splashes,
 // the menus behind the loading screen.
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/app.h"
 #include "app/globals.h"
@@ -69,6 +72,14 @@ void LoadMenuResources() {
     BindGryphResources();
 }
 
+// The splashes are shown once a run: their pictures and textures are let go.
+static void ReleaseSplashes() {
+    for (const TResRef& r : ResManager->Resources)
+        if (r->name == "image_orv_splash1" || r->name == "image_orv_splash2") r->UnLoad();
+    IMAGE_ORV_SPLASH1 = nullptr;
+    IMAGE_ORV_SPLASH2 = nullptr;
+}
+
 // A layout that was read and places at least one window.
 static bool GuiHasWindows() {
     const sdXMLnode* root = GuiRoot();
@@ -107,6 +118,7 @@ int TApp::Init() {
     BindSplashResources();
     ShowSplash(IMAGE_ORV_SPLASH2);
     ShowSplash(IMAGE_ORV_SPLASH1);
+    ReleaseSplashes();
     LoadMenuResources();
     plat::GetInput().ShowPointer(true);
     InstallProfileHooks();
@@ -131,6 +143,12 @@ int TApp::Run(int mode, int arg) {
 int RunGame(int argc, char** argv) {
     (void)argc;
     (void)argv;
+#ifdef __GLIBC__
+    // Pictures are big blocks that come and go (decoded, uploaded, given up):
+    // served by their own mappings they go back to the system when freed,
+    // instead of staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
     LoadStringTable("media/StringE.dat");

@@ -71,6 +71,39 @@ std::string MaskCompanion(const std::string& path) {
     return path.substr(0, dot) + "_." + path.substr(dot + 1);
 }
 
+namespace {
+
+plat::PixmapRef ApplyMask(const plat::Pixmap& colour, const plat::Pixmap& mask) {
+    auto out = std::make_shared<plat::Pixmap>(colour.width, colour.height);
+    for (int y = 0; y < colour.height; ++y) {
+        for (int x = 0; x < colour.width; ++x) {
+            uint32_t c = colour.At(x, y);
+            // Where the mask is smaller than the picture, the picture keeps its own alpha.
+            int m = (x < mask.width && y < mask.height) ? plat::PixB(mask.At(x, y)) : 255;
+            int a = (plat::PixA(c) ^ 255) ^ m;
+            out->At(x, y) = (c & 0x00FFFFFFu) | (uint32_t(a) << 24);
+        }
+    }
+    return out;
+}
+
+// Lets the drawing back end give a loaded picture's pixels up once its texture
+// holds them: they are decoded again from the same files (and mask) when wanted.
+void ReadAgainFrom(plat::Pixmap& pm, const std::string& path, const std::string& maskPath) {
+    pm.reload = [path, maskPath](plat::Pixmap& into) {
+        plat::PixmapRef again = DecodeFrom(path);
+        if (again && !maskPath.empty()) {
+            plat::PixmapRef mask = DecodeFrom(maskPath);
+            again = mask ? ApplyMask(*again, *mask) : nullptr;
+        }
+        if (!again || again->width != into.width || again->height != into.height) return false;
+        into.pixels.swap(again->pixels);
+        return true;
+    };
+}
+
+}  // namespace
+
 plat::PixmapRef MaskedPixmap(const std::string& path, const std::string& maskPath) {
     plat::PixmapRef colour = DecodeFrom(path);
     if (!colour) {
@@ -82,17 +115,7 @@ plat::PixmapRef MaskedPixmap(const std::string& path, const std::string& maskPat
         FatalResourceError(maskPath);
         return nullptr;
     }
-    auto out = std::make_shared<plat::Pixmap>(colour->width, colour->height);
-    for (int y = 0; y < colour->height; ++y) {
-        for (int x = 0; x < colour->width; ++x) {
-            uint32_t c = colour->At(x, y);
-            // Where the mask is smaller than the picture, the picture keeps its own alpha.
-            int m = (x < mask->width && y < mask->height) ? plat::PixB(mask->At(x, y)) : 255;
-            int a = (plat::PixA(c) ^ 255) ^ m;
-            out->At(x, y) = (c & 0x00FFFFFFu) | (uint32_t(a) << 24);
-        }
-    }
-    return out;
+    return ApplyMask(*colour, *mask);
 }
 
 plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath) {
@@ -104,11 +127,14 @@ plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath)
 
 void TResImage::Load() {
     plat::PixmapRef pm;
+    std::string maskUsed;
     std::string companion = MaskCompanion(FileName);
     if (!companion.empty() && PakFileExists(companion)) {
+        maskUsed = companion;
         pm = MaskedPixmap(FileName, companion);
         if (!pm) return;  // already reported
     } else if (HasExtension(mask)) {
+        maskUsed = mask;
         pm = MaskedPixmap(FileName, mask);
         if (!pm) return;
     } else {
@@ -118,6 +144,7 @@ void TResImage::Load() {
         if (!Optional) FatalResourceError(FileName);
         return;
     }
+    ReadAgainFrom(*pm, FileName, maskUsed);
     auto img = plat::Image::FromPixmap(pm);
     img->filter = true;
     img->name = name;
@@ -127,8 +154,10 @@ void TResImage::Load() {
 
 void TResAnimImage::Load() {
     plat::PixmapRef pm;
+    std::string maskUsed;
     std::string companion = MaskCompanion(FileName);
     if (!companion.empty() && PakFileExists(companion)) {
+        maskUsed = companion;
         pm = MaskedPixmap(FileName, companion);
         if (!pm) return;
     } else {
@@ -138,6 +167,7 @@ void TResAnimImage::Load() {
         FatalResourceError(FileName);
         return;
     }
+    ReadAgainFrom(*pm, FileName, maskUsed);
     int fw = FrameWidth > 0 ? FrameWidth : pm->width;
     int fh = FrameHeight > 0 ? FrameHeight : pm->height;
     int64_t fit = (fw > 0 && fh > 0) ? int64_t(pm->width / fw) * int64_t(pm->height / fh) : 0;

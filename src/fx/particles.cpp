@@ -210,7 +210,7 @@ void InstallEffectLoader() {
 }
 
 plat::ImageRef MakeGlowImage(const plat::ImageRef& source, int size, float strength) {
-    if (!source || !source->Source() || size <= 0) return nullptr;
+    if (!source || !source->Source() || !source->Source()->EnsurePixels() || size <= 0) return nullptr;
     const plat::Pixmap& pm = *source->Source();
     const plat::IRect fr = source->FrameRect(0);
     if (fr.w <= 0 || fr.h <= 0) return nullptr;
@@ -227,6 +227,7 @@ plat::ImageRef MakeGlowImage(const plat::ImageRef& source, int size, float stren
             out->At(x, y) = plat::Argb(a, 255, 255, 255);
         }
     }
+    pm.DoneReading();
     auto img = plat::Image::FromPixmap(out);
     img->MidHandle();
     img->name = "glow";

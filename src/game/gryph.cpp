@@ -348,7 +348,7 @@ bool TGryph::SkyCoversScreen(int slot, const plat::ImageRef& img) {
         bool covers = false;
         if (img && img->Source() && img->handleX == 0 && img->handleY == 0 &&
             float(img->Width()) * geo::SkyScale >= float(plat::kScreenW) &&
-            float(img->Height()) * geo::SkyScale >= float(plat::kScreenH)) {
+            float(img->Height()) * geo::SkyScale >= float(plat::kScreenH) && img->Source()->EnsurePixels()) {
             const plat::Pixmap& pm = *img->Source();
             const plat::IRect& r = img->FrameRect(0);
             covers = true;
@@ -358,6 +358,7 @@ bool TGryph::SkyCoversScreen(int slot, const plat::ImageRef& img) {
                         covers = false;
                         break;
                     }
+            pm.DoneReading();
         }
         skyCovers_[slot] = covers;
     }

@@ -14,6 +14,7 @@ namespace plat {
 
 namespace {
 constexpr size_t kMaxBatchVerts = 6 * 8192;
+constexpr size_t kKeepUploadBytes = 256 * 256 * 4;
 }
 
 GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_(gen) {
@@ -121,18 +122,25 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     glBindTexture(GL_TEXTURE_2D, pm->texId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    upload_.resize(pm->pixels.size() * 4);
-    uint8_t* d = upload_.data();
-    for (uint32_t p : pm->pixels) {
-        const unsigned a = p >> 24;
-        d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
-        d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
-        d[2] = uint8_t(((p & 255) * a + 127) / 255);
-        d[3] = uint8_t(a);
-        d += 4;
+    const size_t count = size_t(pm->width) * size_t(pm->height);
+    upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
+    if (pm->EnsurePixels()) {
+        uint8_t* d = upload_.data();
+        for (uint32_t p : pm->pixels) {
+            const unsigned a = p >> 24;
+            d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
+            d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
+            d[2] = uint8_t(((p & 255) * a + 127) / 255);
+            d[3] = uint8_t(a);
+            d += 4;
+        }
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pm->width, pm->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
     pm->texVersion = pm->version;
+    // The texture is a copy: a picture that can be read again gives its pixels up.
+    pm->ReleasePixels();
+    // Keep the conversion buffer only while it is small (loading a scope reuses it).
+    if (upload_.capacity() > kKeepUploadBytes) std::vector<uint8_t>().swap(upload_);
     batchOpen_ = false;  // the bound texture changed behind the batch
     return pm->texId;
 }

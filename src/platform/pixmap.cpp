@@ -29,8 +29,24 @@ Pixmap::~Pixmap() {
     if (texId != 0 && g_releaseHook) g_releaseHook(texId, texGen);
 }
 
+bool Pixmap::EnsurePixels() const {
+    const size_t want = size_t(width) * size_t(height);
+    if (pixels.size() == want) return true;
+    if (!reload) return false;
+    if (!reload(const_cast<Pixmap&>(*this)) || pixels.size() != want) {
+        pixels.clear();
+        return false;
+    }
+    return true;
+}
+
+void Pixmap::ReleasePixels() const {
+    if (reload) std::vector<uint32_t>().swap(pixels);
+}
+
 std::shared_ptr<Pixmap> Pixmap::Copy(int x, int y, int w, int h) const {
     auto out = std::make_shared<Pixmap>(w, h, 0u);
+    if (!EnsurePixels()) return out;
     for (int row = 0; row < out->height; ++row) {
         int sy = y + row;
         if (sy < 0 || sy >= height) continue;
@@ -40,6 +56,7 @@ std::shared_ptr<Pixmap> Pixmap::Copy(int x, int y, int w, int h) const {
             out->At(col, row) = At(sx, sy);
         }
     }
+    DoneReading();
     return out;
 }
 

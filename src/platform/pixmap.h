@@ -1,6 +1,7 @@
 // 32-bit ARGB pixel arrays and PNG decoding/encoding.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,15 @@ class Stream;
 struct Pixmap {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    // Mutable: for a picture read from a file they are a cache the drawing back
+    // end may empty once its texture holds a copy (see reload).
+    mutable std::vector<uint32_t> pixels;
+
+    // How to read the pixels again (set by whoever decoded them from a file).
+    // With it set, the drawing back end frees the pixels after uploading them,
+    // so a picture is not held twice, and whoever reads pixels later calls
+    // EnsurePixels() first.
+    std::function<bool(Pixmap&)> reload;
 
     // Texture cache owned by the drawing back end (0 = not uploaded yet).
     // The generation lets a back end notice that its context was recreated.
@@ -33,6 +42,17 @@ struct Pixmap {
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Copy of a rectangle (clipped to this pixmap; outside pixels are transparent black).
     std::shared_ptr<Pixmap> Copy(int x, int y, int w, int h) const;
+
+    // True when all width x height pixels are here, reading them again if they
+    // were released. False (pixels left empty) when they cannot be had.
+    bool EnsurePixels() const;
+    // Frees the pixels when reload can bring them back; the size stays.
+    void ReleasePixels() const;
+    // After reading pixels on the CPU: gives them up again when a texture
+    // already holds them.
+    void DoneReading() const {
+        if (texId != 0) ReleasePixels();
+    }
 };
 
 using PixmapRef = std::shared_ptr<Pixmap>;

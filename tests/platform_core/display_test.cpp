@@ -112,4 +112,69 @@ TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
     EXPECT_EQ(w.B - w.T, 600);
 }
 
+// A picture decoded from a file is held once: the texture keeps it, and the
+// pixels come back from the file only when something reads them again.
+TEST_F(RealDisplay, PicturesThatCanBeReadAgainAreHeldOnlyByTheirTexture) {
+    auto fill = [](plat::Pixmap& pm) {
+        pm.pixels.assign(size_t(pm.width) * pm.height, 0);
+        for (int y = 0; y < pm.height; ++y)
+            for (int x = 0; x < pm.width; ++x) pm.At(x, y) = x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
+    };
+    auto pm = std::make_shared<plat::Pixmap>(64, 64);
+    fill(*pm);
+    int reads = 0;
+    bool fileGone = false;
+    pm->reload = [&](plat::Pixmap& into) {
+        ++reads;
+        if (fileGone) return false;
+        fill(into);
+        return true;
+    };
+    auto img = plat::Image::FromPixmap(pm);
+    img->filter = false;
+    auto draw = [&] {
+        plat::Renderer& g = plat::Gfx();
+        g.SetState(plat::DrawState{});
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        g.SetScale(4, 4);
+        g.DrawImage(img.get(), 272, 172);
+        plat::PixmapRef shotPm = Screenshot();
+        g.Flip(false);
+        return shotPm;
+    };
+
+    plat::PixmapRef s = draw();
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 336, 300, 255, 0, 0);
+    ExpectColour(*s, 464, 300, 0, 0, 255);
+    EXPECT_TRUE(pm->pixels.empty()) << "uploaded pixels are given up";
+    EXPECT_EQ(reads, 0);
+
+    // Reading on the CPU brings them back for the read only.
+    plat::PixmapRef part = pm->Copy(30, 0, 4, 1);
+    EXPECT_EQ(part->At(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(part->At(2, 0), 0xFF0000FFu);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(pm->pixels.empty());
+
+    // A new context uploads again from the file.
+    plat::CloseDisplay();
+    ASSERT_TRUE(plat::OpenDisplay(false));
+    s = draw();
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 336, 300, 255, 0, 0);
+    EXPECT_EQ(reads, 2);
+
+    // A file that cannot be read again leaves a transparent picture, nothing worse.
+    fileGone = true;
+    EXPECT_FALSE(pm->EnsurePixels());
+    EXPECT_EQ(pm->Copy(0, 0, 2, 2)->At(0, 0), 0u);
+    plat::CloseDisplay();
+    ASSERT_TRUE(plat::OpenDisplay(false));
+    s = draw();
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 336, 300, 0, 0, 0);
+}
+
 }  // namespace
