@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "data/strings.h"
+#include "densechart.h"
 #include "fx/particles.h"
 #include "game/gryph.h"
 #include "game/level.h"
@@ -19,55 +20,11 @@ namespace bench {
 
 namespace {
 
-TMidiNoteRef Event(int note, int ms, int velocity, int length = 0) {
-    auto n = std::make_shared<TMidiNote>();
-    n->note = note;
-    n->StartTime = ms;
-    n->velocity = velocity;
-    n->single = 1;
-    n->Length = length;
-    n->Starred = velocity > 120 ? 1 : 0;
-    return n;
-}
-
-// Replaces the rest of the chart with a dense one: an event every 60 ms,
-// cycling through plain notes, starred notes, long notes with starred tails,
-// frets, bonuses and three-note melodies, over every line.
+// Replaces the rest of the chart with a dense one: an event every 60 ms with
+// a light flash now and then, under one long on-screen message.
 void DenseChart(TGryph& g, int fromMs, int toMs) {
-    auto& notes = g.MIDI->notes;
-    notes.clear();
-    TMidiNoteRef prev;
-    int k = 0;
-    for (int t = fromMs; t < toMs; t += 60, ++k) {
-        const int line = 84 + (k * 3) % 5;
-        TMidiNoteRef n;
-        switch (k % 8) {
-            case 0: n = Event(line, t, 70); break;
-            case 1: n = Event(line, t, 125); break;
-            case 2: n = Event(line, t, 100, 20); break;  // 600 ms tail with five stars
-            case 3: n = Event(89, t, 70); break;
-            case 4: n = Event(91, t, 70); break;
-            case 5:
-                n = Event(line, t, 45);
-                n->single = 0;
-                n->StartLine = 1;
-                break;
-            case 6:
-            case 7:
-                n = Event(line, t, 10);
-                n->single = 0;
-                if (prev) prev->next_ = n;
-                break;
-        }
-        if (n->note == 92 || n->note == 91) {
-            notes.push_back(n);
-            continue;
-        }
-        notes.push_back(n);
-        prev = n->single ? nullptr : n;
-        if (k % 40 == 0) notes.push_back(Event(92, t + 60, 80));  // a light flash now and then
-    }
-    auto msg = Event(90, fromMs, 2);
+    sim::DenseChart(g, fromMs, toMs, 60, 40);
+    auto msg = sim::ChartEvent(90, fromMs, 2);
     msg->Length = toMs - fromMs;
     g.MIDI->Messages.push_back(msg);
 }

@@ -186,6 +186,23 @@ bool Program::Until(const std::function<bool()>& done, uint32_t maxMs, uint32_t 
     return done();
 }
 
+bool WaitForMainMenu(Program& p) {
+    // The buttons wait off screen while the frame rises, then fly in and ring
+    // around their places: ready once they are on screen and still.
+    float lastX = -10000, lastY = -10000;
+    int still = 0;
+    return p.Until(
+        [&] {
+            if (!MainMenu || !MainMenu->Visible || !MainMenu->Button_MODE1) return false;
+            const float x = MainMenu->Button_MODE1->_x, y = MainMenu->IMAGE_FRAME_Y;
+            still = x == lastX && y == lastY && x >= 0 ? still + 1 : 0;
+            lastX = x;
+            lastY = y;
+            return still >= 20;
+        },
+        20000);
+}
+
 bool Program::Shown(const TWidget* w) { return w && w->Visible && WidgetManager->Contains(w); }
 
 TWidget* Program::Button(const TWidget* window, int id) {

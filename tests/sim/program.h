@@ -97,6 +97,10 @@ private:
     bool booted_ = false;
 };
 
+// Frames until the main menu's buttons have flown in and stand still; false
+// when that did not happen within 20 s of clock time.
+bool WaitForMainMenu(Program& p);
+
 // One level played from the map or the results window to the results.
 struct StoryLevel {
     int id = 0;

@@ -75,23 +75,6 @@ private:
     std::ofstream f_;
 };
 
-void WaitForMainMenu(Program& p) {
-    // The buttons wait off screen while the frame rises, then fly in and ring
-    // around their places: ready once they are on screen and still.
-    float lastX = -10000, lastY = -10000;
-    int still = 0;
-    p.Until(
-        [&] {
-            if (!MainMenu || !MainMenu->Visible || !MainMenu->Button_MODE1) return false;
-            const float x = MainMenu->Button_MODE1->_x, y = MainMenu->IMAGE_FRAME_Y;
-            still = x == lastX && y == lastY && x >= 0 ? still + 1 : 0;
-            lastX = x;
-            lastY = y;
-            return still >= 20;
-        },
-        20000);
-}
-
 // The run of one case, in the child. Never returns.
 [[noreturn]] void ChildRun(const std::string& work, uint32_t playMs) {
     // The console of the game goes to a file the parent reads.

@@ -84,24 +84,6 @@ TWidget* UserLink() {
     return nullptr;
 }
 
-// Waits until the main menu's buttons have flown in and stand still.
-void WaitForMainMenu(Program& p) {
-    // The buttons wait off screen while the frame rises, then fly in and ring
-    // around their places: ready once they are on screen and still.
-    float lastX = -10000, lastY = -10000;
-    int still = 0;
-    p.Until(
-        [&] {
-            if (!MainMenu || !MainMenu->Visible || !MainMenu->Button_MODE1) return false;
-            const float x = MainMenu->Button_MODE1->_x, y = MainMenu->IMAGE_FRAME_Y;
-            still = x == lastX && y == lastY && x >= 0 ? still + 1 : 0;
-            lastX = x;
-            lastY = y;
-            return still >= 20;
-        },
-        20000);
-}
-
 // A new profile of that name becomes the current one: through the name box
 // when the game has none yet, else from the main menu's player list.
 void NewProfile(Program& p, const std::u16string& name) {

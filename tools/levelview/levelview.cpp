@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "bot.h"
+#include "densechart.h"
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
@@ -64,47 +65,6 @@ int VisibleStars(const TNote& n) {
     int k = 0;
     for (auto& s : n.StarsList) k += s->NeedDraw;
     return k;
-}
-
-TMidiNoteRef Event(int note, int ms, int velocity, int length = 0) {
-    auto n = std::make_shared<TMidiNote>();
-    n->note = note;
-    n->StartTime = ms;
-    n->velocity = velocity;
-    n->single = 1;
-    n->Length = length;
-    n->Starred = velocity > 120 ? 1 : 0;
-    return n;
-}
-
-void DenseChart(TGryph& g, int fromMs, int toMs) {
-    auto& notes = g.MIDI->notes;
-    notes.clear();
-    TMidiNoteRef prev;
-    int k = 0;
-    for (int t = fromMs; t < toMs; t += 90, ++k) {
-        const int line = 84 + (k * 3) % 5;
-        TMidiNoteRef n;
-        switch (k % 8) {
-            case 0: n = Event(line, t, 70); break;
-            case 1: n = Event(line, t, 125); break;
-            case 2: n = Event(line, t, 100, 20); break;
-            case 3: n = Event(89, t, 70); break;
-            case 4: n = Event(91, t, 70); break;
-            case 5:
-                n = Event(line, t, 45);
-                n->single = 0;
-                n->StartLine = 1;
-                break;
-            default:
-                n = Event(line, t, 10);
-                n->single = 0;
-                if (prev) prev->next_ = n;
-                break;
-        }
-        notes.push_back(n);
-        if (n->note != 91) prev = n->single ? nullptr : n;
-    }
 }
 
 // One frame drawn into the window: the frame loop's step with a screenshot
@@ -215,7 +175,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dense) {
-        DenseChart(Neck(), 1500, 600000);
+        sim::DenseChart(Neck(), 1500, 600000, 90);
         for (int i = 0; i < 20; ++i) Neck().AddRazogrev(4);
     }
     bot.Reset();
