@@ -173,22 +173,23 @@ TEST_F(ContentPack, FontsAndSoundsLoadThroughTheResourceManager) {
     std::vector<std::string> failures;
     FatalResourceHook = [&](const std::string& path) { failures.push_back(path); };
 
+    // The resource loaded; null, with the failure recorded, when it is not
+    // registered or did not load.
     auto load = [&](const Wanted& w) -> TResRef {
         for (const TResRef& r : ResManager->Resources)
             if (r->name == Lower(w.id)) {
                 r->Load();
-                return r;
+                if (r->Loaded()) return r;
+                ADD_FAILURE() << r->FileName << " did not load";
+                return nullptr;
             }
+        ADD_FAILURE() << "not registered in res.xml";
         return nullptr;
     };
     for (const Wanted& w : kFonts) {
         SCOPED_TRACE(w.id);
         TResRef r = load(w);
-        ASSERT_TRUE(r);
-        if (!r->Loaded()) {
-            ADD_FAILURE() << r->FileName << " did not load";
-            continue;
-        }
+        if (!r) continue;
         auto font = std::get<plat::ImageFontRef>(r->data);
         EXPECT_GT(font->Height(1.0f), 6);
         EXPECT_GE(font->CharToGlyph('A'), 0);
@@ -196,11 +197,7 @@ TEST_F(ContentPack, FontsAndSoundsLoadThroughTheResourceManager) {
     for (const Wanted& w : kSounds) {
         SCOPED_TRACE(w.id);
         TResRef r = load(w);
-        ASSERT_TRUE(r);
-        if (!r->Loaded()) {
-            ADD_FAILURE() << r->FileName << " did not load";
-            continue;
-        }
+        if (!r) continue;
         auto sound = std::get<plat::SoundRef>(r->data);
         EXPECT_GT(sound->DurationMs(), 100u);
         if (std::string(w.id) != "SOUND_MENU_BACK_SONG") {

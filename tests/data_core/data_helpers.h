@@ -72,18 +72,9 @@ inline std::string ReadFile(const std::string& path) {
 
 // Runs the test inside a fresh temporary folder (the game's working directory)
 // with the archive directory forgotten before and after.
-struct InTempDir {
-    testsupport::TempDir dir;
-    std::filesystem::path old = std::filesystem::current_path();
-    InTempDir() {
-        std::filesystem::current_path(dir.path);
-        ResetPakDirectory();
-    }
-    ~InTempDir() {
-        std::filesystem::current_path(old);
-        ResetPakDirectory();
-    }
-    void Write(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }
+struct InTempDir : testsupport::InTempDir {
+    InTempDir() { ResetPakDirectory(); }
+    ~InTempDir() { ResetPakDirectory(); }
 };
 
 }  // namespace datatest

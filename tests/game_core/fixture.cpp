@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "fx/impulse.h"
+#include "game_support.h"
 #include "platform/sound.h"
 
 namespace gametest {
@@ -50,8 +51,6 @@ Chart& Chart::At(int ms, int note, int velocity, int lengthMs) {
 }
 
 GameFixture::GameFixture() {
-    oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
     plat::InitAudio(plat::AudioBackend::Silent);
     WidgetManager = std::make_shared<TWidgetmanager>();
     GameTime = 0;
@@ -74,24 +73,13 @@ GameFixture::GameFixture() {
     BadgeScale = TCurveValue::Create(1, 1, 10);
     WriteSkins(R"(<skins><skin id="test" glaz1_1="100 100" glaz1_2=" 120  100 " glaz2_1="600 100" glaz2_2="620 100"/>)"
                R"(<skin id="other" glaz1_1="1 2" glaz1_2="3 4" glaz2_1="5 6" glaz2_2="7 8"/></skins>)");
-    Game = std::make_shared<TGame>();
-    Game->Resize(0, 0, 800, 600);
-    WidgetManager->AddWidget(Game);
-    Game->SetHided(1);
+    testsupport::AddHiddenGame();
 }
 
 GameFixture::~GameFixture() {
-    if (Game) Game->StopGame(0);
-    WidgetManager = std::make_shared<TWidgetmanager>();
-    Game.reset();
-    CurrentBat.reset();
-    CurrentLevelStat.reset();
-    FloatPointsList.clear();
-    TImpulseEffectController::Reset();
-    GameHooks = TGameHooks{};
+    testsupport::DropGame();
     CurrentSkin.clear();
     plat::ShutdownAudio();
-    std::filesystem::current_path(oldCwd);
 }
 
 void GameFixture::WriteSong(const std::string& name, const Chart& chart, uint32_t guitarMs, uint32_t songMs) {

@@ -36,8 +36,7 @@ struct GameFixture {
     testsupport::ScopedRecorder rec;
     testsupport::ScopedManualClock clock;
     testsupport::ScriptedInput input;
-    testsupport::TempDir dir;
-    std::filesystem::path oldCwd;
+    testsupport::InTempDir dir;  // the game folder
 
     std::vector<std::string> prizeEvents;
     std::vector<std::string> failures;  // LevelStartFailed texts

@@ -1,12 +1,11 @@
-// Shared pieces of the control tests: a fixed-width image font so text layout
-// is exact, plain pictures, a listener that logs its callbacks and a fixture
+// Shared pieces of the control tests: the fixed-width image font and plain
+// pictures of the test support, a listener that logs its callbacks and a fixture
 // that runs frames of the widget manager against the recording renderer.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "gui/controls.h"
@@ -16,37 +15,8 @@
 
 namespace guitest {
 
-// Letters are 20 pixels wide, the space 5, control characters have no glyph;
-// lines are 10 pixels high. `widths` overrides single characters.
-class FixedFont : public plat::ImageFont {
-public:
-    int height = 10;
-    int letter = 20, space = 5;
-    std::unordered_map<char16_t, int> widths;
-
-    int Height(float scaleY) const override { return int(float(height) * scaleY); }
-    int CharToGlyph(int code) const override { return code >= 32 && code < 0x10000 ? code : -1; }
-    const plat::Glyph* LoadGlyph(int index) const override {
-        auto it = cache_.find(index);
-        if (it == cache_.end()) {
-            plat::Glyph g;
-            auto w = widths.find(char16_t(index));
-            g.advance = float(w != widths.end() ? w->second : index == ' ' ? space : letter);
-            it = cache_.emplace(index, g).first;
-        }
-        return &it->second;
-    }
-
-private:
-    mutable std::unordered_map<int, plat::Glyph> cache_;
-};
-
-// A solid picture of w x h named `name`.
-inline plat::ImageRef Picture(const std::string& name, int w, int h, uint32_t argb = 0xffffffffu) {
-    auto img = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(w, h, argb));
-    img->name = name;
-    return img;
-}
+using testsupport::FixedFont;
+using testsupport::Picture;
 
 // Logs every callback as "<event>:<id>[:<value>]".
 class Listener : public TWidget {

@@ -6,9 +6,12 @@
 #include "fx/bindings.h"
 #include "fx/particles.h"
 #include "gui/layout.h"
+#include "res_support.h"
 
 namespace guitest {
 namespace {
+
+using testsupport::AddPicture;
 
 const char* kLayout = R"(<?xml version="1.0"?>
 <gui>
@@ -74,24 +77,18 @@ protected:
     std::shared_ptr<FixedFont> labelFont = std::make_shared<FixedFont>();
     std::vector<std::u16string> savedStrings;
 
-    void AddImage(const std::string& id, int w, int h) {
-        auto r = std::make_shared<TResImage>();
-        r->name = plat::ToLower(id);
-        r->data = Picture(id, w, h);
-        ResManager->Resources.push_back(r);
-    }
     void SetUp() override {
         GuiTest::SetUp();
         ResManager = std::make_shared<TResManager>();
-        AddImage("IMAGE_B", 100, 40);
-        AddImage("IMAGE_B_ON", 100, 40);
-        AddImage("IMAGE_B_PRESS", 100, 40);
-        AddImage("IMAGE_E", 100, 10);
-        AddImage("IMAGE_F", 100, 10);
-        AddImage("IMAGE_M", 20, 24);
-        AddImage("IMAGE_CB_ON", 16, 16);
-        AddImage("IMAGE_CB_OFF", 16, 16);
-        AddImage("IMAGE_PIC", 30, 20);
+        AddPicture("IMAGE_B", 100, 40);
+        AddPicture("IMAGE_B_ON", 100, 40);
+        AddPicture("IMAGE_B_PRESS", 100, 40);
+        AddPicture("IMAGE_E", 100, 10);
+        AddPicture("IMAGE_F", 100, 10);
+        AddPicture("IMAGE_M", 20, 24);
+        AddPicture("IMAGE_CB_ON", 16, 16);
+        AddPicture("IMAGE_CB_OFF", 16, 16);
+        AddPicture("IMAGE_PIC", 30, 20);
         labelFont->letter = 10;
         auto f = std::make_shared<TResImageFont>();
         f->name = "font_t";

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/globals.h"
@@ -26,37 +25,14 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/stream.h"
+#include "res_support.h"
 #include "support.h"
 
 namespace menutest {
 
-// Letters 20 pixels wide, lines 10 high; control characters have no glyph.
-// `widths` overrides single characters.
-class FixedFont : public plat::ImageFont {
-public:
-    std::unordered_map<char16_t, int> widths;
-    int Height(float scaleY) const override { return int(10 * scaleY); }
-    int CharToGlyph(int code) const override { return code >= 32 && code < 0x10000 ? code : -1; }
-    const plat::Glyph* LoadGlyph(int index) const override {
-        auto it = cache_.find(index);
-        if (it == cache_.end()) {
-            plat::Glyph g;
-            auto w = widths.find(char16_t(index));
-            g.advance = float(w != widths.end() ? w->second : 20);
-            it = cache_.emplace(index, g).first;
-        }
-        return &it->second;
-    }
-
-private:
-    mutable std::unordered_map<int, plat::Glyph> cache_;
-};
-
-inline plat::ImageRef Picture(const std::string& name, int w, int h) {
-    auto img = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(w, h, 0xffffffffu));
-    img->name = name;
-    return img;
-}
+using testsupport::FixedFont;
+using testsupport::AddPicture;
+using testsupport::Picture;
 
 // Logs "depress:<id>" and "input:<id>:<text as UTF-8>".
 class Listener : public TWidget {
@@ -135,9 +111,8 @@ protected:
     testsupport::ScopedRecorder rec;
     testsupport::ScriptedInput input;
     testsupport::ScopedManualClock clock;
-    testsupport::TempDir dir;
-    std::filesystem::path oldCwd;
-    std::shared_ptr<FixedFont> font = std::make_shared<FixedFont>();
+    testsupport::InTempDir dir;
+    std::shared_ptr<FixedFont> font = std::make_shared<FixedFont>(20, 20);  // the space as wide as a letter
     std::vector<std::u16string> savedStrings;
     float savedVolume = SoundVolume;
     int savedFull = FullScreen;
@@ -145,26 +120,17 @@ protected:
     std::vector<int> switches;  // display switches asked for by the options window
     inline static std::vector<int>* switchLog = nullptr;
 
-    void AddImage(const std::string& id, int w, int h) {
-        auto r = std::make_shared<TResImage>();
-        r->name = plat::ToLower(id);
-        r->data = Picture(id, w, h);
-        ResManager->Resources.push_back(r);
-    }
-
     void SetUp() override {
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
         WidgetManager = std::make_shared<TWidgetmanager>();
         ResManager = std::make_shared<TResManager>();
-        AddImage("IMAGE_B", 100, 40);
-        AddImage("IMAGE_ARROW", 40, 40);
-        AddImage("IMAGE_E", 200, 10);
-        AddImage("IMAGE_F", 200, 10);
-        AddImage("IMAGE_M", 20, 24);
-        AddImage("IMAGE_CB_ON", 30, 30);
-        AddImage("IMAGE_CB_OFF", 30, 30);
-        AddImage("IMAGE_PIC", 60, 20);
+        AddPicture("IMAGE_B", 100, 40);
+        AddPicture("IMAGE_ARROW", 40, 40);
+        AddPicture("IMAGE_E", 200, 10);
+        AddPicture("IMAGE_F", 200, 10);
+        AddPicture("IMAGE_M", 20, 24);
+        AddPicture("IMAGE_CB_ON", 30, 30);
+        AddPicture("IMAGE_CB_OFF", 30, 30);
+        AddPicture("IMAGE_PIC", 60, 20);
         IMAGE_DIALOG = Picture("DLG", 90, 60);
         FONT_MENU = FONT_MAIN = FONT_USERLIST = font;
         EFFECT_BUTTON = std::make_shared<TEffect>();
@@ -196,7 +162,6 @@ protected:
     }
 
     void TearDown() override {
-        std::filesystem::current_path(oldCwd);
         WidgetManager = std::make_shared<TWidgetmanager>();
         ResManager = std::make_shared<TResManager>();
         GuiXml = nullptr;

@@ -393,17 +393,11 @@ TEST_F(MainMenuTest, QuitAsksFirstAndEndsOnTheFirstButton) {
 
 class NewPlayerTest : public MenuTest {
 protected:
-    testsupport::TempDir dir;
-    std::filesystem::path old = std::filesystem::current_path();
+    testsupport::InTempDir dir;
     void SetUp() override {
         MenuTest::SetUp();
-        std::filesystem::current_path(dir.path);
         CurrentUser = nullptr;
         UserList.clear();
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        MenuTest::TearDown();
     }
     int NameBoxes() {
         int n = 0;

@@ -32,19 +32,15 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 class OptionsFileTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    fs::path oldCwd;
+    testsupport::InTempDir dir;
     float oldVolume = SoundVolume;
     int oldFull = FullScreen;
 
     void SetUp() override {
-        oldCwd = fs::current_path();
-        fs::current_path(dir.path);
         SoundVolume = 0.123f;
         FullScreen = 7;
     }
     void TearDown() override {
-        fs::current_path(oldCwd);
         SoundVolume = oldVolume;
         FullScreen = oldFull;
     }

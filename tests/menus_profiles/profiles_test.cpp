@@ -62,17 +62,13 @@ TUserListLoadResult Load() {
 // Runs each test inside a fresh folder with an empty profile list.
 class ProfilesTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    fs::path oldCwd;
+    testsupport::InTempDir dir;
 
     void SetUp() override {
-        oldCwd = fs::current_path();
-        fs::current_path(dir.path);
         UserList.clear();
         CurrentUser = nullptr;
     }
     void TearDown() override {
-        fs::current_path(oldCwd);
         UserList.clear();
         CurrentUser = nullptr;
         GameHooks = TGameHooks{};

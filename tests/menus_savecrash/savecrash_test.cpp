@@ -214,19 +214,15 @@ KillReport KillDuringSaves(const SaveKind& kind, int kills, uint32_t seed) {
 
 class SaveCrashTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    fs::path oldCwd;
+    testsupport::InTempDir dir;
     float oldVolume = SoundVolume;
     int oldFull = FullScreen;
 
     void SetUp() override {
-        oldCwd = fs::current_path();
-        fs::current_path(dir.path);
         UserList.clear();
         CurrentUser = nullptr;
     }
     void TearDown() override {
-        fs::current_path(oldCwd);
         UserList.clear();
         CurrentUser = nullptr;
         SoundVolume = oldVolume;

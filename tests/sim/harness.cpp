@@ -17,6 +17,7 @@
 #include "game/display.h"
 #include "game/gryph.h"
 #include "game/midi.h"
+#include "game_support.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 
@@ -139,22 +140,12 @@ Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
         return nullptr;
     };
 
-    Game = std::make_shared<TGame>();
-    Game->Resize(0, 0, 800, 600);
-    WidgetManager->AddWidget(Game);
-    Game->SetHided(1);
+    testsupport::AddHiddenGame();
     ResetGameClock();
 }
 
 Harness::~Harness() {
-    if (Game) Game->StopGame(0);
-    WidgetManager = std::make_shared<TWidgetmanager>();
-    Game.reset();
-    CurrentBat.reset();
-    CurrentLevelStat.reset();
-    FloatPointsList.clear();
-    TImpulseEffectController::Reset();
-    GameHooks = TGameHooks{};
+    testsupport::DropGame();
     plat::SetClock(nullptr);
     if (useRecorder_) plat::SetRenderer(std::make_shared<plat::RecordingRenderer>());
 }
