@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # the game
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
-  libfreetype-dev
+  libfreetype-dev libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps imagemagick desktop-file-utils
   # the content pack

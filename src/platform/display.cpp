@@ -2,6 +2,9 @@
 #include "platform/display.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <climits>
 #include <cstring>
@@ -105,12 +108,33 @@ int MapButton(Uint8 b) {
     }
 }
 
+// False on an X server where no window manager announces itself on the root
+// window. Nobody would answer a full-screen request there, and SDL waits 100 ms
+// for that answer each time.
+bool WindowManagerRuns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* dpy = info.info.x11.display;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 void ApplyWindowMode(bool fullScreen) {
     DisplayState& d = D();
     if (fullScreen) {
         // Cover the desktop ourselves before asking for desktop full screen:
         // without a window manager the request alone leaves the window as it was
-        // while SDL reports the desktop size.
+        // while SDL reports the desktop size, so then it is not made at all.
         SDL_Rect b;
         int index = SDL_GetWindowDisplayIndex(d.window);
         if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &b) == 0) {
@@ -118,7 +142,7 @@ void ApplyWindowMode(bool fullScreen) {
             SDL_SetWindowPosition(d.window, b.x, b.y);
             SDL_SetWindowSize(d.window, b.w, b.h);
         }
-        SDL_SetWindowFullscreen(d.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (WindowManagerRuns(d.window)) SDL_SetWindowFullscreen(d.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(d.window, 0);
         SDL_SetWindowBordered(d.window, SDL_TRUE);
