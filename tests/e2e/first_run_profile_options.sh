@@ -5,17 +5,7 @@
 # byte for byte), and the options window switches full screen off and sets the
 # volume (options.dat checked byte for byte after each OK).
 source "$(dirname "$0")/lib.sh"
-BIN="$1"
-DATA="$2"
-OUT="$3"
-GFX="$4"
-need_display
-rm -rf "$OUT"
-mkdir -p "$OUT"
-CHK="$OUT/scaled"
-WORK="$(make_workdir "$DATA")"
-trap 'cleanup_game; rm -rf "$WORK"' EXIT
-cd "$WORK"
+begin_test "$@"
 [ ! -e User.dat ] && [ ! -e options.dat ] || fail "the fresh folder already holds saved files"
 
 # ------------------------------------------------ splashes and loading screen

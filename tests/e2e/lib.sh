@@ -32,6 +32,24 @@ make_workdir() {
   echo "$work"
 }
 
+# The start of every script: its arguments (the game, the data folder, the
+# output folder and, for the picture checks, the pack's pictures), an emptied
+# output folder, and a fresh working folder made the current one. When the
+# script ends, a game left running is stopped and the working folder removed.
+begin_test() {
+  BIN="$1"
+  DATA="$2"
+  OUT="$3"
+  GFX="${4:-}"
+  need_display
+  rm -rf "$OUT"
+  mkdir -p "$OUT"
+  CHK="$OUT/scaled"
+  WORK="$(make_workdir "$DATA")"
+  trap 'cleanup_game; rm -rf "$WORK"' EXIT
+  cd "$WORK"
+}
+
 # Waits for the game's window; prints its id.
 find_window() {
   local pid="$1" id=""

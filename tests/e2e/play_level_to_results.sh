@@ -5,17 +5,7 @@
 # window shows, the profile on disk has moved to level 2, and "menu" returns
 # to the map with level 2 unlocked.
 source "$(dirname "$0")/lib.sh"
-BIN="$1"
-DATA="$2"
-OUT="$3"
-GFX="$4"
-need_display
-rm -rf "$OUT"
-mkdir -p "$OUT"
-CHK="$OUT/scaled"
-WORK="$(make_workdir "$DATA")"
-trap 'cleanup_game; rm -rf "$WORK"' EXIT
-cd "$WORK"
+begin_test "$@"
 # The profile and options the first-run test proves the game writes: "Ann" at
 # level 1, volume 0.25 in a window.
 write_profile_ann

@@ -3,17 +3,7 @@
 # "quit" asks its question; Esc answers no and the game goes on; "quit" again
 # and "yes" end the process with exit code 0, the saved files untouched.
 source "$(dirname "$0")/lib.sh"
-BIN="$1"
-DATA="$2"
-OUT="$3"
-GFX="$4"
-need_display
-rm -rf "$OUT"
-mkdir -p "$OUT"
-CHK="$OUT/scaled"
-WORK="$(make_workdir "$DATA")"
-trap 'cleanup_game; rm -rf "$WORK"' EXIT
-cd "$WORK"
+begin_test "$@"
 write_profile_ann
 write_options_windowed
 

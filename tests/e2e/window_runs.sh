@@ -3,16 +3,7 @@
 # (full screen on a first start: it covers the X screen), keeps drawing
 # frames, and ends with exit code 0 when asked to close.
 source "$(dirname "$0")/lib.sh"
-BIN="$1"
-DATA="$2"
-OUT="$3"
-need_display
-rm -rf "$OUT"
-mkdir -p "$OUT"
-CHK="$OUT/scaled"
-WORK="$(make_workdir "$DATA")"
-trap 'cleanup_game; rm -rf "$WORK"' EXIT
-cd "$WORK"
+begin_test "$@"
 start_game
 # On a loaded machine the first picture can take a few seconds: wait for it.
 for i in $(seq 1 60); do
