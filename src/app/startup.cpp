@@ -104,6 +104,8 @@ int TApp::Init() {
     LoadResourceList("res.xml");
     if (ResManager->Resources.empty()) FatalResourceError("res.xml");
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
+    // The splash pictures decode on a second core while the window opens.
+    ResManager->PrefetchPictures("ORV");
     ResManager->LoadScope("Init");
     BindInitResources();
     TOptions::LoadOptions();

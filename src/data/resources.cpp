@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "data/archive.h"
 #include "data/gametime.h"
@@ -125,21 +127,31 @@ plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath)
 
 // --- the kinds ---
 
+// The mask picture a picture resource is combined with: its companion file
+// ("a_.png") when there is one, else (for plain images) the explicit mask.
+static std::string MaskFor(const TRes& r, bool explicitMask) {
+    std::string companion = MaskCompanion(r.FileName);
+    if (!companion.empty() && PakFileExists(companion)) return companion;
+    if (explicitMask && HasExtension(r.mask)) return r.mask;
+    return {};
+}
+
+// The pixels of a picture resource: prefetched, or decoded now (a missing
+// mask is reported here; a missing picture by the caller).
+static plat::PixmapRef PicturePixels(const TRes& r, const std::string& maskUsed, bool* maskFailed) {
+    *maskFailed = false;
+    if (plat::PixmapRef ready = ResManager->TakePrefetched(r.FileName, maskUsed)) return ready;
+    if (maskUsed.empty()) return DecodeFrom(r.FileName);
+    plat::PixmapRef pm = MaskedPixmap(r.FileName, maskUsed);
+    *maskFailed = !pm;
+    return pm;
+}
+
 void TResImage::Load() {
-    plat::PixmapRef pm;
-    std::string maskUsed;
-    std::string companion = MaskCompanion(FileName);
-    if (!companion.empty() && PakFileExists(companion)) {
-        maskUsed = companion;
-        pm = MaskedPixmap(FileName, companion);
-        if (!pm) return;  // already reported
-    } else if (HasExtension(mask)) {
-        maskUsed = mask;
-        pm = MaskedPixmap(FileName, mask);
-        if (!pm) return;
-    } else {
-        pm = DecodeFrom(FileName);
-    }
+    const std::string maskUsed = MaskFor(*this, true);
+    bool reported = false;
+    plat::PixmapRef pm = PicturePixels(*this, maskUsed, &reported);
+    if (reported) return;
     if (!pm) {
         if (!Optional) FatalResourceError(FileName);
         return;
@@ -153,16 +165,10 @@ void TResImage::Load() {
 }
 
 void TResAnimImage::Load() {
-    plat::PixmapRef pm;
-    std::string maskUsed;
-    std::string companion = MaskCompanion(FileName);
-    if (!companion.empty() && PakFileExists(companion)) {
-        maskUsed = companion;
-        pm = MaskedPixmap(FileName, companion);
-        if (!pm) return;
-    } else {
-        pm = DecodeFrom(FileName);
-    }
+    const std::string maskUsed = MaskFor(*this, false);
+    bool reported = false;
+    plat::PixmapRef pm = PicturePixels(*this, maskUsed, &reported);
+    if (reported) return;
     if (!pm) {
         FatalResourceError(FileName);
         return;
@@ -254,6 +260,63 @@ void TResManager::LoadScope(const std::string& scope) {
         if (DrawLoading) DrawLoading(LoadingPos);
         r->Load();
     }
+}
+
+struct TResManager::Prefetch {
+    struct Entry {
+        std::string path, mask;
+        std::shared_future<plat::PixmapRef> pixels;
+    };
+    std::vector<Entry> entries;
+    std::thread worker;
+    ~Prefetch() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+void TResManager::PrefetchPictures(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    // Which files (and masks) is decided here, on this thread: the archive's
+    // directory is read before the worker starts and only read after.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const TResRef& r : Resources) {
+        if (r->Scope != s || r->Loaded()) continue;
+        if (dynamic_cast<TResImage*>(r.get()))
+            files.emplace_back(r->FileName, MaskFor(*r, true));
+        else if (dynamic_cast<TResAnimImage*>(r.get()))
+            files.emplace_back(r->FileName, MaskFor(*r, false));
+    }
+    if (files.empty()) return;
+    auto job = std::make_shared<Prefetch>();
+    std::vector<std::promise<plat::PixmapRef>> promises(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        job->entries.push_back({files[i].first, files[i].second, promises[i].get_future().share()});
+    job->worker = std::thread([files = std::move(files), promises = std::move(promises)]() mutable {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const auto& [path, maskPath] = files[i];
+            plat::PixmapRef pm = DecodeFrom(path);
+            if (pm && !maskPath.empty()) {
+                plat::PixmapRef mask = DecodeFrom(maskPath);
+                pm = mask ? ApplyMask(*pm, *mask) : nullptr;
+            }
+            promises[i].set_value(std::move(pm));
+        }
+    });
+    // An earlier prefetch finishes (its worker is joined) before this one counts.
+    prefetch_ = std::move(job);
+}
+
+plat::PixmapRef TResManager::TakePrefetched(const std::string& path, const std::string& maskPath) {
+    if (!prefetch_) return nullptr;
+    auto& entries = prefetch_->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].path != path || entries[i].mask != maskPath) continue;
+        plat::PixmapRef pm = entries[i].pixels.get();
+        entries.erase(entries.begin() + ptrdiff_t(i));
+        if (entries.empty()) prefetch_.reset();  // joins the finished worker
+        return pm;
+    }
+    return nullptr;
 }
 
 void TResManager::UnLoadScope(const std::string& scope) {

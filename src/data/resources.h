@@ -95,6 +95,14 @@ public:
     // progress before each one.
     void LoadScope(const std::string& scope);
     void UnLoadScope(const std::string& scope);
+    // Starts decoding the pictures of a scope on a worker thread, so that its
+    // LoadScope later finds them ready (start-up decodes the splashes while
+    // the window opens). Nothing changes but the time: a picture that fails
+    // there is loaded, and reported, the usual way.
+    void PrefetchPictures(const std::string& scope);
+    // The prefetched pixels of a picture file and mask (waiting for them);
+    // null when they were not prefetched or could not be read.
+    plat::PixmapRef TakePrefetched(const std::string& path, const std::string& maskPath);
     // The first loaded resource with the id; "Not found <id>" on stdout otherwise.
     ResData GetData(const std::string& id);
     TResRef GetRes(const std::string& id);
@@ -115,6 +123,8 @@ public:
 
 private:
     TRes* FindLoaded(const std::string& lowerId);
+    struct Prefetch;
+    std::shared_ptr<Prefetch> prefetch_;
 };
 
 // Created at start-up, never empty.

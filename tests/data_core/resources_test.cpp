@@ -159,7 +159,19 @@ TEST_F(ResourceTest, AnIdAlreadyLoadedIsNotRegisteredAgain) {
     EXPECT_EQ(ResManager->Resources.size(), 1u);
 }
 
-TEST_F(ResourceTest, MaskCompanionAndExplicitMask) {
+// Pictures load the same whether a worker decoded them ahead or not, and what
+// is missing is reported the same way, by the loading thread.
+class PictureLoading : public ResourceTest, public testing::WithParamInterface<bool> {
+protected:
+    void Load(const std::string& scope) {
+        if (GetParam()) ResManager->PrefetchPictures(scope);
+        ResManager->LoadScope(scope);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Ways, PictureLoading, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "prefetched" : "direct"; });
+
+TEST_P(PictureLoading, MaskCompanionAndExplicitMask) {
     auto colour = [](int x, int y) { return Opaque(200, 100, 50); };
     t.Write("media/data.pak", HandPak({
         {"g/b.png", PngBytes(3, 1, colour)},
@@ -175,7 +187,7 @@ TEST_F(ResourceTest, MaskCompanionAndExplicitMask) {
     List(R"(<resources id="s"><setdefaults path="g/"/>
       <image id="B" path="b.png"/><image id="C" path="c.png" mask="cmask.png"/><image id="D" path="d.png"/>
     </resources>)");
-    ResManager->LoadScope("s");
+    Load("s");
     ASSERT_TRUE(fatal.empty());
     auto pix = [](const char* id, int x, int y) { return ResManager->GetImage(id)->Source()->At(x, y); };
     EXPECT_EQ(pix("B", 0, 0), plat::Argb(0, 200, 100, 50));
@@ -187,7 +199,7 @@ TEST_F(ResourceTest, MaskCompanionAndExplicitMask) {
     EXPECT_EQ(plat::PixA(pix("D", 0, 0)), 0x0F);
 }
 
-TEST_F(ResourceTest, MissingPictures) {
+TEST_P(PictureLoading, MissingPictures) {
     t.Write("has.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
     t.Write("lone_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
     List(R"(<resources id="s">
@@ -203,7 +215,7 @@ TEST_F(ResourceTest, MissingPictures) {
     </resources>)");
     plat::InitAudio(plat::AudioBackend::Silent);
     testing::internal::CaptureStdout();
-    ResManager->LoadScope("s");
+    Load("s");
     std::string out = testing::internal::GetCapturedStdout();
     // An optional picture may be missing, unless its mask companion exists.
     std::vector<std::string> want = {"missing.png", "nomask.png", "lone.png", "anim.png", "nofont", "no.ttf", "no.ogg"};
