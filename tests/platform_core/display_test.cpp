@@ -45,6 +45,19 @@ protected:
         EXPECT_NEAR(plat::PixG(p), g, 8) << "at " << x << "," << y;
         EXPECT_NEAR(plat::PixB(p), b, 8) << "at " << x << "," << y;
     }
+    // The picture at four times its size, its top-left at (272, 172), on
+    // black; the screenshot of that frame.
+    plat::PixmapRef DrawFourTimes(const plat::Image* img) {
+        plat::Renderer& g = plat::Gfx();
+        g.SetState(plat::DrawState{});
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        g.SetScale(4, 4);
+        g.DrawImage(img, 272, 172);
+        plat::PixmapRef shotPm = Screenshot();
+        g.Flip(false);
+        return shotPm;
+    }
     std::string shot;
 };
 
@@ -78,17 +91,7 @@ TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
             pm->At(x, y) = x < 32 ? (y < 32 ? 0xFFFF0000u : 0xFF00FF00u) : (y < 32 ? 0xFF0000FFu : 0xFFFFFF00u);
     auto img = plat::Image::FromPixmap(pm);
     img->filter = false;
-    auto draw = [&] {
-        plat::Renderer& g = plat::Gfx();
-        g.SetState(plat::DrawState{});
-        g.SetClsColor(0, 0, 0);
-        g.Cls();
-        g.SetScale(4, 4);
-        g.DrawImage(img.get(), 272, 172);  // 256 x 256 at the middle
-        plat::PixmapRef shotPm = Screenshot();
-        g.Flip(false);
-        return shotPm;
-    };
+    auto draw = [&] { return DrawFourTimes(img.get()); };  // 256 x 256 at the middle
     auto check = [&](const plat::PixmapRef& s) {
         ASSERT_TRUE(s);
         ExpectColour(*s, 336, 236, 255, 0, 0);
@@ -132,17 +135,7 @@ TEST_F(RealDisplay, PicturesThatCanBeReadAgainAreHeldOnlyByTheirTexture) {
     };
     auto img = plat::Image::FromPixmap(pm);
     img->filter = false;
-    auto draw = [&] {
-        plat::Renderer& g = plat::Gfx();
-        g.SetState(plat::DrawState{});
-        g.SetClsColor(0, 0, 0);
-        g.Cls();
-        g.SetScale(4, 4);
-        g.DrawImage(img.get(), 272, 172);
-        plat::PixmapRef shotPm = Screenshot();
-        g.Flip(false);
-        return shotPm;
-    };
+    auto draw = [&] { return DrawFourTimes(img.get()); };
 
     plat::PixmapRef s = draw();
     ASSERT_TRUE(s);
