@@ -13,16 +13,6 @@ std::string HexTint(const char* hex, double t) {
     return Tint(int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255), t);
 }
 
-// Deterministic pseudo-random numbers for carving details.
-struct Rng {
-    unsigned s;
-    explicit Rng(unsigned seed) : s(seed * 2654435761u + 12345u) {}
-    double operator()() {
-        s = s * 1664525u + 1013904223u;
-        return double(s >> 8) / double(1u << 24);
-    }
-};
-
 }  // namespace
 
 std::string NoteGem(std::string& defs, int line, double cx, double cy, double w, double shine, bool starred) {
@@ -168,7 +158,7 @@ std::string StonePanel(std::string& defs, double x, double y, double w, double h
            "stroke-width=\"2\" opacity=\"0.55\"/>\n",
            x + 4, y + 4, w - 8, h - 8, std::max(0.0, r - 3), HexTint(base, 0.5).c_str());
     // Speckles and cracks.
-    Rng rnd(unsigned(seed) + unsigned(w * 7 + h * 13));
+    Rng rnd(unsigned(seed) + unsigned(w * 7 + h * 13), 12345u);
     int speck = int(w * h / 900);
     for (int i = 0; i < speck; ++i)
         o += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"%s\" opacity=\"0.25\"/>\n", x + 8 + rnd() * (w - 16),

@@ -3,16 +3,6 @@
 #include <cmath>
 
 namespace art {
-namespace {
-struct Rng {
-    unsigned s;
-    explicit Rng(unsigned seed) : s(seed * 2654435761u + 977u) {}
-    double operator()() {
-        s = s * 1664525u + 1013904223u;
-        return double(s >> 8) / double(1u << 24);
-    }
-};
-}  // namespace
 
 SkyLook DuskLook() {
     SkyLook k;
@@ -31,7 +21,7 @@ SkyLook DuskLook() {
 
 std::string SkyAndSea(std::string& defs, const SkyLook& k, double w, double h, double horizon, double glowX,
                       unsigned seed) {
-    Rng rnd(seed);
+    Rng rnd(seed, 977u);
     std::string o;
     Stops sky;
     for (size_t i = 0; i < k.sky.size(); ++i) sky.push_back({double(i) / (k.sky.size() - 1), k.sky[i]});
@@ -75,7 +65,7 @@ std::string SkyAndSea(std::string& defs, const SkyLook& k, double w, double h, d
 }
 
 std::string Clouds(const SkyLook& k, double w, double y0, double y1, int count, unsigned seed) {
-    Rng rnd(seed);
+    Rng rnd(seed, 977u);
     std::string o;
     for (int c = 0; c < count; ++c) {
         double cx = rnd() * w, cy = y0 + rnd() * (y1 - y0), len = w * (0.1 + rnd() * 0.12);
@@ -98,7 +88,7 @@ std::string Clouds(const SkyLook& k, double w, double y0, double y1, int count, 
 }
 
 std::string Island(double cx, double baseY, double w, double h, const std::string& fill, unsigned seed, bool palms) {
-    Rng rnd(seed);
+    Rng rnd(seed, 977u);
     std::string d = F("M%.1f,%.1f", cx - w / 2, baseY);
     int n = 7;
     for (int i = 1; i < n; ++i) {

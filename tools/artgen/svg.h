@@ -94,6 +94,18 @@ std::string Esc(const std::string& s);
 // A regular star polygon's points (n tips, outer r1, inner r2, first tip straight up).
 std::string StarPoints(double cx, double cy, double r1, double r2, int n = 5, double rotDeg = 0);
 
+// Deterministic pseudo-random numbers in [0, 1) for drawn details (carving,
+// clouds, speckles), so every build draws the same picture. The salt keeps
+// the streams of different kinds of drawing apart.
+struct Rng {
+    unsigned s;
+    Rng(unsigned seed, unsigned salt) : s(seed * 2654435761u + salt) {}
+    double operator()() {
+        s = s * 1664525u + 1013904223u;
+        return double(s >> 8) / double(1u << 24);
+    }
+};
+
 // Polygon points from a list of x,y pairs.
 struct Pt {
     double x = 0, y = 0;
