@@ -1,6 +1,8 @@
 #include "menuview.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/globals.h"
 #include "data/resources.h"
@@ -12,6 +14,20 @@
 #include "platform/platform.h"
 
 namespace menuview {
+
+bool ReadViewOption(int argc, char** argv, int& i, int& frames, float& mx, float& my) {
+    const std::string a = argv[i];
+    if (a == "--frames" && i + 1 < argc) {
+        frames = std::max(1, std::atoi(argv[++i]));
+        return true;
+    }
+    if (a == "--mouse" && i + 2 < argc) {
+        mx = float(std::atof(argv[++i]));
+        my = float(std::atof(argv[++i]));
+        return true;
+    }
+    return false;
+}
 
 std::shared_ptr<plat::ManualClock> StartSteadyClock() {
     auto clock = std::make_shared<plat::ManualClock>(100000);

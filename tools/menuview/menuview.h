@@ -8,6 +8,11 @@
 
 namespace menuview {
 
+// Reads the option at argv[i] that both tools take (--frames N, --mouse X Y)
+// into frames or (mx, my), moving i past its values. False when it is none of
+// them or its values are missing.
+bool ReadViewOption(int argc, char** argv, int& i, int& frames, float& mx, float& my);
+
 // A manual clock from a fixed start, a fixed random seed and silent sound, so
 // a run repeats exactly.
 std::shared_ptr<plat::ManualClock> StartSteadyClock();

@@ -122,15 +122,9 @@ int main(int argc, char** argv) {
     int frames = 60, page = 1;
     float mx = -1, my = -1;
     for (int i = 3; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc)
-            frames = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--page" && i + 1 < argc)
+        if (std::string(argv[i]) == "--page" && i + 1 < argc)
             page = std::clamp(std::atoi(argv[++i]), 1, THelp::kPages);
-        else if (a == "--mouse" && i + 2 < argc) {
-            mx = float(std::atof(argv[++i]));
-            my = float(std::atof(argv[++i]));
-        } else
+        else if (!menuview::ReadViewOption(argc, argv, i, frames, mx, my))
             return Usage();
     }
 

@@ -90,16 +90,8 @@ int main(int argc, char** argv) {
     const std::string scene = argv[1], out = argv[2];
     int frames = -1;
     float mx = -1, my = -1;
-    for (int i = 3; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc)
-            frames = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--mouse" && i + 2 < argc) {
-            mx = float(std::atof(argv[++i]));
-            my = float(std::atof(argv[++i]));
-        } else
-            return Usage();
-    }
+    for (int i = 3; i < argc; ++i)
+        if (!menuview::ReadViewOption(argc, argv, i, frames, mx, my)) return Usage();
 
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
     auto clock = menuview::StartSteadyClock();
