@@ -107,7 +107,9 @@ row "loading Menu + Gryph, decoding only"                      "$(value bench_lo
 row "level load: chart + two tracks (silent back end)"         "$(value bench_load level/silent ms)" ms 150
 row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_load level/openal ms)" ms 150
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
+row "  the same less Mesa's renderer code (LLVM, DRI driver)"    "$(value bench_process menu/idle own_mb)" MB 60
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100
+row "  highest VmRSS less Mesa's renderer code"                 "$(value bench_process level/peak own_max_mb)" MB 100
 row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % -
 row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60

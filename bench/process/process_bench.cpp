@@ -18,11 +18,14 @@
 //                      over the next 10 s idling in the menu, in % of one core,
 //                      on a first start (full screen: the desktop of the X
 //                      server, 1024x768 under bench/run.sh). Budget 60 MB.
+//                      own_mb: VmRSS less the resident code of Mesa's
+//                      software renderer (libLLVM, the DRI driver), which a
+//                      machine with a GPU driver does not load.
 //   menu/idle_windowed: the same in the 800x600 window.
 //   level/peak:        the game started straight into the level with the
 //                      longest music (ri-bench-level), nobody playing; VmHWM
-//                      and the highest VmRSS seen until the music has ended.
-//                      Budget 100 MB.
+//                      and the highest VmRSS seen until the music has ended
+//                      (own_max_mb: the same less Mesa's code). Budget 100 MB.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -160,7 +163,10 @@ double MappedMb(pid_t pid, std::initializer_list<const char*> words) {
 void MemoryCounters(benchmark::State& state, pid_t pid, const std::string& prefix) {
     state.counters[prefix + "anon_mb"] = StatusMb(pid, "RssAnon");
     state.counters[prefix + "file_mb"] = StatusMb(pid, "RssFile");
-    state.counters[prefix + "mesa_libs_mb"] = MappedMb(pid, {"libLLVM", "_dri.so"});
+    const double mesa = MappedMb(pid, {"libLLVM", "_dri.so"});
+    state.counters[prefix + "mesa_libs_mb"] = mesa;
+    // What is left without the renderer's code: the part the game decides.
+    state.counters[prefix + "own_mb"] = StatusMb(pid, "VmRSS") - mesa;
 }
 
 // User plus system CPU time of the process in seconds.
@@ -287,7 +293,7 @@ void BM_LevelPeak(benchmark::State& state) {
         const pid_t pid = Spawn(dir, {RI_LEVEL_BIN, std::to_string(levelId)}, {});
         // The splashes, then the level until its music has ended.
         const int64_t end = MonoNs() + (int64_t(musicMs) + 8000 + 5000) * 1000000LL;
-        double rssMax = 0, hwm = 0, anonMax = 0;
+        double rssMax = 0, hwm = 0, anonMax = 0, ownMax = 0;
         const double c0 = CpuSeconds(pid);
         const int64_t t0 = MonoNs();
         double cpu = 0;
@@ -298,6 +304,7 @@ void BM_LevelPeak(benchmark::State& state) {
                 MemoryCounters(state, pid, "at_max_");
             }
             anonMax = std::max(anonMax, StatusMb(pid, "RssAnon"));
+            ownMax = std::max(ownMax, rss - MappedMb(pid, {"libLLVM", "_dri.so"}));
             hwm = std::max(hwm, StatusMb(pid, "VmHWM"));
             cpu = CpuSeconds(pid);
             SleepMs(250);
@@ -311,6 +318,7 @@ void BM_LevelPeak(benchmark::State& state) {
         state.counters["hwm_mb"] = hwm;
         state.counters["rss_max_mb"] = rssMax;
         state.counters["anon_max_mb"] = anonMax;
+        state.counters["own_max_mb"] = ownMax;
         state.counters["cpu_pct"] = (cpu - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
     }
     state.counters["level"] = levelId;
