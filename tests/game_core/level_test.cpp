@@ -262,7 +262,9 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
             EXPECT_EQ(CurrentLevelStat->Notes, note->Points);
         }
         fx.RunToEnd(c.frameMs, 20000);
-        if (c.holdToEnd) EXPECT_EQ(fx.results[0]->Notes, c.points);
+        if (c.holdToEnd) {
+            EXPECT_EQ(fx.results[0]->Notes, c.points);
+        }
         EXPECT_EQ(fx.Count("longpick"), c.longpicks);
     }
 }

@@ -67,7 +67,9 @@ TEST(GameRules, ReleaseTimeFollowsSpeedAndKind) {
         EXPECT_EQ(fx.Neck().MIDI->notes.empty(), c.released);
         if (c.note == 92) {
             EXPECT_TRUE(fx.Neck().Items.empty());
-            if (c.released) EXPECT_FLOAT_EQ(fx.Neck().LightSFXAlpha->value, 0.8f);
+            if (c.released) {
+                EXPECT_FLOAT_EQ(fx.Neck().LightSFXAlpha->value, 0.8f);
+            }
         } else {
             EXPECT_EQ(fx.Neck().Items.size(), c.released ? 1u : 0u);
         }
@@ -147,7 +149,9 @@ TEST(GameRules, PointsOfACatch) {
             item = fx.Note(1, c.time, std::string(c.what) == "star");
         ASSERT_EQ(fx.Neck().CanPickUpItem(*item), 1) << c.what << " " << c.time;
         EXPECT_EQ(item->Points, c.points) << c.what << " " << c.time;
-        if (c.click) EXPECT_EQ(fx.Neck().MouseDowned, 0) << "the click is used up";
+        if (c.click) {
+            EXPECT_EQ(fx.Neck().MouseDowned, 0) << "the click is used up";
+        }
     }
 }
 
@@ -383,7 +387,9 @@ TEST(GameRules, PickShowsTheMultiplier) {
         CurrentBat->Update(1);
         EXPECT_EQ(CurrentBat->DrawMult, c.mult);
         EXPECT_EQ(fx.prizeEvents.size(), c.event ? 1u : 0u);
-        if (c.event) EXPECT_EQ(fx.prizeEvents[0], c.event);
+        if (c.event) {
+            EXPECT_EQ(fx.prizeEvents[0], c.event);
+        }
     }
 }
 

@@ -116,7 +116,9 @@ TEST_F(StatueTest, PupilsFollowANearMouseByAtMostThreePixels) {
             // Towards the mouse, 3 px per 200 px of distance.
             const float dx = c.mx - rest.x, dy = c.my - rest.y, d = std::hypot(dx, dy);
             EXPECT_NEAR(len, std::min(3.0f, d / 200 * 3), 1e-4);
-            if (d > 0) EXPECT_GT(diff.x * dx + diff.y * dy, 0);
+            if (d > 0) {
+                EXPECT_GT(diff.x * dx + diff.y * dy, 0);
+            }
         }
     }
     EXPECT_EQ(s->_width, 0);  // never under the mouse
@@ -278,10 +280,18 @@ TEST_F(MainMenuTest, HideAnimationGoesByStagesThenOpensTheMap) {
         const int stage = u.Stage;
         EXPECT_GE(stage, before);
         // Nothing moves before its stage (a stage may begin within the frame).
-        if (stage < 2) EXPECT_EQ(M().Button_OPTIONS->_x, options);
-        if (stage < 3) EXPECT_EQ(M().Button_HELP->_x, help);
-        if (stage < 4) EXPECT_EQ(M().IMAGE_LOGO_Y, logo);
-        if (stage < 5) EXPECT_EQ(M().IMAGE_FRAME_Y, frame);
+        if (stage < 2) {
+            EXPECT_EQ(M().Button_OPTIONS->_x, options);
+        }
+        if (stage < 3) {
+            EXPECT_EQ(M().Button_HELP->_x, help);
+        }
+        if (stage < 4) {
+            EXPECT_EQ(M().IMAGE_LOGO_Y, logo);
+        }
+        if (stage < 5) {
+            EXPECT_EQ(M().IMAGE_FRAME_Y, frame);
+        }
         lastStage = std::max(lastStage, u.Stage);
     }
     EXPECT_EQ(lastStage, 5);

@@ -82,12 +82,6 @@ void Over(const TWidgetRef& w, float& mx, float& my) {
     my = w->_y + float(w->_height) / 2;
 }
 
-TButtonWidgetRef ButtonOf(const TWidgetRef& w, int id) {
-    for (auto& c : w->Widgets)
-        if (auto b = std::dynamic_pointer_cast<TButtonWidget>(c); b && b->ID == id) return b;
-    return nullptr;
-}
-
 // The main menu after its show animation, behind the window.
 void MainMenuBehind() {
     CreateMenus();
