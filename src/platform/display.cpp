@@ -108,6 +108,16 @@ int MapButton(Uint8 b) {
     }
 }
 
+// The X server went away (the session ended, the server was killed). Xlib
+// would call exit() from inside a drawing call, and the destructors that run
+// then would tear down a GL context still in use. End at once instead: saves
+// are written whole or not at all, so nothing is left half-done.
+int DisplayLost(::Display*) {
+    std::fflush(stdout);
+    std::fputs("display: the connection to the X server was lost\n", stderr);
+    std::_Exit(1);
+}
+
 // False on an X server where no window manager announces itself on the root
 // window. Nobody would answer a full-screen request there, and SDL waits 100 ms
 // for that answer each time.
@@ -187,6 +197,9 @@ bool OpenDisplay(bool fullScreen) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(d.window, &wm) && wm.subsystem == SDL_SYSWM_X11) XSetIOErrorHandler(DisplayLost);
     if (fullScreen) ApplyWindowMode(true);
     d.fullScreen = fullScreen;
     d.closeRequested = false;
