@@ -84,6 +84,8 @@ int TApp::ShowSplash(const plat::ImageRef& image) {
     // Windowed presentation is paced at about 85 frames per second.
     auto present = [&] {
         plat::ProcessEvents();
+        // Closing the window during a splash ends the game now, not after loading.
+        if (plat::CloseRequested()) Terminate();
         g.Flip(sync);
         if (!sync) plat::GetClock().Sleep(1000 / 85);
     };

@@ -57,6 +57,7 @@ void LoadingScreen(float percent) {
     }
     PopGraphicsState();
     plat::ProcessEvents();
+    if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
 }
 

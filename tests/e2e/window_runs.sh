@@ -29,6 +29,11 @@ done
 LAST="difference to the second screenshot: $changed"
 expect "the picture changes (frames are drawn)" fcmp "$changed > 0.005"
 game_running || fail "the game stopped running"
+# Still in the splashes: a close request ends the game now, not after loading.
+asked="$(date +%s.%N)"
 close_game
+took="$(awk -v a="$asked" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')"
+note "closed $took s after the request"
+fcmp "$took < 4" || fail "the game took $took s to close during the splashes"
 rm -rf "$CHK"
 echo "window ran, drew frames and closed cleanly"
