@@ -7,7 +7,9 @@ bool ValidButton(int b) { return b >= 1 && b <= 3; }
 bool ValidKey(int k) { return k > 0 && k < KEY_COUNT; }
 }  // namespace
 
-bool Input::MouseDown(int button) const { return ValidButton(button) && buttons_[button]; }
+// A press released again before the frame read it still counts as down for
+// that frame: at a low frame rate a quick click would otherwise never be seen.
+bool Input::MouseDown(int button) const { return ValidButton(button) && (buttons_[button] || buttonHits_[button] > 0); }
 int Input::MouseHit(int button) const { return ValidButton(button) ? buttonHits_[button] : 0; }
 bool Input::KeyDown(int key) const { return ValidKey(key) && keys_[key]; }
 int Input::KeyHit(int key) const { return ValidKey(key) ? keyHits_[key] : 0; }

@@ -35,7 +35,8 @@ public:
     // --- read by the game ---
     float MouseX() const { return mx_; }  // logical 800x600 units
     float MouseY() const { return my_; }
-    bool MouseDown(int button) const;  // 1 left, 2 right, 3 middle
+    // 1 left, 2 right, 3 middle; also true in the frame of a press already released.
+    bool MouseDown(int button) const;
     int MouseHit(int button) const;    // presses since the previous frame
     bool KeyDown(int key) const;
     int KeyHit(int key) const;  // presses since the previous frame

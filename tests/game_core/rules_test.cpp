@@ -184,7 +184,8 @@ TEST(GameRules, AClickLastsUntilUsedOrReleasedPlus300ms) {
     auto s2 = fx.Note(1, 81.5f, 1);
     g.CanPickUpItem(*s2);
     EXPECT_EQ(s2->Points, 100);
-    // ...but releasing it gives 300 ms in which a click counts.
+    // ...but releasing it (in a later frame) gives 300 ms in which a click counts.
+    plat::GetInput().EndFrame();
     fx.input.Release(1);
     g.TrackMouseButton();
     GameTime += 299;

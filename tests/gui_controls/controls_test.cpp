@@ -55,6 +55,15 @@ TEST_F(ButtonTest, ClicksOnlyWhenReleasedOverTheButton) {
     EXPECT_EQ(listener->Count("depress:7"), 2);
 }
 
+TEST_F(ButtonTest, AClickShorterThanAFrameStillClicks) {
+    input.Press(1);
+    input.Release(1);
+    Frame(140, 115);
+    Frame(140, 115);
+    EXPECT_EQ(listener->Count("depress:7"), 1);
+    EXPECT_EQ(button->IsDown, 0);
+}
+
 TEST_F(ButtonTest, AClickGoesNowhereOnceTheListenerIsGone) {
     listener.reset();
     Click(140, 115);  // must not crash

@@ -103,6 +103,16 @@ TEST(Input, HitsLastOneFrameHeldStateStays) {
     EXPECT_TRUE(in.KeyDown('H'));
 }
 
+TEST(Input, AClickInsideOneFrameIsDownForThatFrame) {
+    plat::Input in;
+    in.FeedMouseButton(1, true);
+    in.FeedMouseButton(1, false);
+    EXPECT_TRUE(in.MouseDown(1));
+    EXPECT_EQ(in.MouseHit(1), 1);
+    in.EndFrame();
+    EXPECT_FALSE(in.MouseDown(1));
+}
+
 TEST(Input, OutOfRangeCodesAreIgnored) {
     plat::Input in;
     in.FeedMouseButton(0, true);
