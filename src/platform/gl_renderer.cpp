@@ -124,10 +124,13 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const size_t count = size_t(pm->width) * size_t(pm->height);
     upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
+    unsigned allAlpha = 0;
     if (pm->EnsurePixels()) {
         uint8_t* d = upload_.data();
+        allAlpha = 255;
         for (uint32_t p : pm->pixels) {
             const unsigned a = p >> 24;
+            allAlpha &= a;
             d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
             d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
             d[2] = uint8_t(((p & 255) * a + 127) / 255);
@@ -135,6 +138,7 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
             d += 4;
         }
     }
+    pm->texOpaque = allAlpha == 255;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pm->width, pm->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
     pm->texVersion = pm->version;
     // The texture is a copy: a picture that can be read again gives its pixels up.
@@ -155,19 +159,19 @@ void GLRenderer::ColourOf(const DrawState& s, uint8_t out[4]) const {
     out[3] = uint8_t(a * 255 + 0.5f);
 }
 
-void GLRenderer::Begin(unsigned tex, bool filter, const DrawState& s) {
+void GLRenderer::Begin(unsigned tex, bool filter, int blend, const DrawState& s) {
     IRect clip = s.viewport;
     int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
     int x1 = std::min(clip.x + clip.w, kScreenW), y1 = std::min(clip.y + clip.h, kScreenH);
     clip = IRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
     const bool same = batchOpen_ && batch_.tex == tex && (tex == 0 || batch_.filter == filter) &&
-                      batch_.blend == s.blend && batch_.clip.x == clip.x && batch_.clip.y == clip.y &&
+                      batch_.blend == blend && batch_.clip.x == clip.x && batch_.clip.y == clip.y &&
                       batch_.clip.w == clip.w && batch_.clip.h == clip.h;
     if (same && verts_.size() + 6 <= kMaxBatchVerts) return;
     Flush();
     batch_.tex = tex;
     batch_.filter = filter;
-    batch_.blend = s.blend;
+    batch_.blend = blend;
     batch_.clip = clip;
     batchOpen_ = true;
 }
@@ -248,7 +252,10 @@ bool GLRenderer::PixelExact(const Vertex v[4]) const {
 
 void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) {
     const unsigned tex = TextureFor(src);
-    Begin(tex, emitFilter_ && !PixelExact(v), s);
+    // An opaque picture at full alpha covers what is under it whatever the
+    // blend: drawn without blending, the renderer skips reading the screen.
+    const int blend = tex && src->texOpaque && s.blend == BLEND_ALPHA && s.alpha >= 1.0f ? BLEND_SOLID : s.blend;
+    Begin(tex, emitFilter_ && !PixelExact(v), blend, s);
     uint8_t c[4];
     ColourOf(s, c);
     const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;
@@ -261,7 +268,7 @@ void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState&
 }
 
 void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
-    Begin(0, true, s);
+    Begin(0, true, s.blend, s);
     uint8_t c[4];
     ColourOf(s, c);
     for (int i = 0; i < 3; ++i) Push(v[i], 0, 0, c);

@@ -45,7 +45,7 @@ private:
         IRect clip;
     };
     void Layout();  // picks up the drawable size and the letterbox
-    void Begin(unsigned tex, bool filter, const DrawState& s);
+    void Begin(unsigned tex, bool filter, int blend, const DrawState& s);
     void Flush();
     void ApplyBatchState();
     unsigned TextureFor(const Pixmap* pm);

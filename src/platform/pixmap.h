@@ -29,6 +29,7 @@ struct Pixmap {
     mutable unsigned texId = 0;
     mutable unsigned texGen = 0;
     mutable unsigned texVersion = 0;  // the version the texture holds
+    mutable bool texOpaque = false;   // every texel of the texture has alpha 255
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 

@@ -115,6 +115,38 @@ TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
     EXPECT_EQ(w.B - w.T, 600);
 }
 
+// Opaque pictures are drawn without blending when nothing could show through;
+// the picture on screen is the same as blended.
+TEST_F(RealDisplay, OpaqueAndTranslucentPicturesOverAColour) {
+    auto opaque = std::make_shared<plat::Pixmap>(16, 16, 0xFF00FF00u);
+    auto holed = std::make_shared<plat::Pixmap>(16, 16, 0xFF00FF00u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) holed->At(x, y) = 0x8000FF00u;  // a half-transparent corner
+    auto a = plat::Image::FromPixmap(opaque), b = plat::Image::FromPixmap(holed);
+    a->filter = b->filter = false;
+    plat::Renderer& g = plat::Gfx();
+    g.SetState(plat::DrawState{});
+    g.SetClsColor(255, 0, 0);
+    g.Cls();
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetScale(4, 4);
+    g.DrawImage(a.get(), 100, 100);  // alpha 1: green
+    g.DrawImage(b.get(), 300, 100);  // green, its corner half over the red
+    g.SetAlpha(0.5f);
+    g.DrawImage(a.get(), 500, 100);  // half over the red
+    plat::PixmapRef s = Screenshot();
+    g.Flip(false);
+    g.SetState(plat::DrawState{});
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(opaque->texOpaque);
+    EXPECT_FALSE(holed->texOpaque);
+    ExpectColour(*s, 130, 130, 0, 255, 0);
+    ExpectColour(*s, 350, 150, 0, 255, 0);
+    ExpectColour(*s, 310, 110, 128, 128, 0);
+    ExpectColour(*s, 530, 130, 128, 128, 0);
+    ExpectColour(*s, 50, 50, 255, 0, 0);
+}
+
 // A picture decoded from a file is held once: the texture keeps it, and the
 // pixels come back from the file only when something reads them again.
 TEST_F(RealDisplay, PicturesThatCanBeReadAgainAreHeldOnlyByTheirTexture) {
