@@ -89,15 +89,22 @@ plat::PixmapRef ApplyMask(const plat::Pixmap& colour, const plat::Pixmap& mask) 
     return out;
 }
 
+// A picture file with its mask applied when it has one; null when either
+// cannot be read. Reports nothing: the callers decide what a failure means.
+plat::PixmapRef DecodePicture(const std::string& path, const std::string& maskPath) {
+    plat::PixmapRef pm = DecodeFrom(path);
+    if (pm && !maskPath.empty()) {
+        plat::PixmapRef mask = DecodeFrom(maskPath);
+        pm = mask ? ApplyMask(*pm, *mask) : nullptr;
+    }
+    return pm;
+}
+
 // Lets the drawing back end give a loaded picture's pixels up once its texture
 // holds them: they are decoded again from the same files (and mask) when wanted.
 void ReadAgainFrom(plat::Pixmap& pm, const std::string& path, const std::string& maskPath) {
     pm.reload = [path, maskPath](plat::Pixmap& into) {
-        plat::PixmapRef again = DecodeFrom(path);
-        if (again && !maskPath.empty()) {
-            plat::PixmapRef mask = DecodeFrom(maskPath);
-            again = mask ? ApplyMask(*again, *mask) : nullptr;
-        }
+        plat::PixmapRef again = DecodePicture(path, maskPath);
         if (!again || again->width != into.width || again->height != into.height) return false;
         into.pixels.swap(again->pixels);
         return true;
@@ -292,15 +299,8 @@ void TResManager::PrefetchPictures(const std::string& scope) {
     for (size_t i = 0; i < files.size(); ++i)
         job->entries.push_back({files[i].first, files[i].second, promises[i].get_future().share()});
     job->worker = std::thread([files = std::move(files), promises = std::move(promises)]() mutable {
-        for (size_t i = 0; i < files.size(); ++i) {
-            const auto& [path, maskPath] = files[i];
-            plat::PixmapRef pm = DecodeFrom(path);
-            if (pm && !maskPath.empty()) {
-                plat::PixmapRef mask = DecodeFrom(maskPath);
-                pm = mask ? ApplyMask(*pm, *mask) : nullptr;
-            }
-            promises[i].set_value(std::move(pm));
-        }
+        for (size_t i = 0; i < files.size(); ++i)
+            promises[i].set_value(DecodePicture(files[i].first, files[i].second));
     });
     // An earlier prefetch finishes (its worker is joined) before this one counts.
     prefetch_ = std::move(job);

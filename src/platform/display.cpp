@@ -118,14 +118,20 @@ int DisplayLost(::Display*) {
     std::_Exit(1);
 }
 
+// The X connection of a window; null when it is not shown through X11.
+::Display* X11DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
 // False on an X server where no window manager announces itself on the root
 // window. Nobody would answer a full-screen request there, and SDL waits 100 ms
 // for that answer each time.
 bool WindowManagerRuns(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    ::Display* dpy = info.info.x11.display;
+    ::Display* dpy = X11DisplayOf(window);
+    if (!dpy) return true;
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     Atom type = None;
@@ -197,9 +203,7 @@ bool OpenDisplay(bool fullScreen) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(d.window, &wm) && wm.subsystem == SDL_SYSWM_X11) XSetIOErrorHandler(DisplayLost);
+    if (X11DisplayOf(d.window)) XSetIOErrorHandler(DisplayLost);
     if (fullScreen) ApplyWindowMode(true);
     d.fullScreen = fullScreen;
     d.closeRequested = false;
