@@ -41,6 +41,9 @@ GLRenderer::~GLRenderer() {
 }
 
 void GLRenderer::Layout() {
+    // A software rasteriser would spend a core on frames nobody sees; the
+    // game itself goes on as before (a level pauses when the focus goes).
+    unseen_ = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) {
@@ -82,6 +85,10 @@ void GLRenderer::LogicalToWindow(float lx, float ly, int& wx, int& wy) const {
 void GLRenderer::Cls() {
     Flush();
     Layout();
+    if (unseen_) {
+        Renderer::Cls();
+        return;
+    }
     // Bars black, the picture in the clear colour.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -102,7 +109,10 @@ void GLRenderer::Flip(bool sync) {
         SDL_GL_SetSwapInterval(interval);
         swapInterval_ = interval;
     }
-    SDL_GL_SwapWindow(window_);
+    if (!unseen_) {
+        SDL_GL_SwapWindow(window_);
+        ++presented_;
+    }
     EndFrameAccounting();
     Layout();
 }
@@ -219,6 +229,7 @@ void GLRenderer::ApplyBatchState() {
 }
 
 void GLRenderer::Flush() {
+    if (unseen_) verts_.clear();
     if (!verts_.empty()) {
         ApplyBatchState();
         const GLVertex* v = verts_.data();

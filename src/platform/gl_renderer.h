@@ -26,6 +26,9 @@ public:
     void WindowToLogical(float wx, float wy, float& lx, float& ly) const;
     void LogicalToWindow(float lx, float ly, int& wx, int& wy) const;
     unsigned Generation() const { return gen_; }
+    // Frames handed to the window system; a minimised or hidden window is
+    // given none, and nothing is rasterised for it.
+    unsigned FramesPresented() const { return presented_; }
     // Textures of freed pixmaps, deleted after the batch that may still use them.
     void QueueTextureDelete(unsigned id) { deadTextures_.push_back(id); }
 
@@ -44,7 +47,7 @@ private:
         int blend = BLEND_ALPHA;
         IRect clip;
     };
-    void Layout();  // picks up the drawable size and the letterbox
+    void Layout();  // picks up the drawable size, the letterbox and whether the window is seen
     void Begin(unsigned tex, bool filter, int blend, const DrawState& s);
     void Flush();
     void ApplyBatchState();
@@ -58,6 +61,8 @@ private:
     int drawW_ = kScreenW, drawH_ = kScreenH;  // drawable size in pixels
     float scale_ = 1, offX_ = 0, offY_ = 0;    // letterbox in drawable pixels
     int swapInterval_ = -1;
+    bool unseen_ = false;  // the window cannot be seen: draw nothing, present nothing
+    unsigned presented_ = 0;
     Batch batch_;
     bool batchOpen_ = false;
     std::vector<GLVertex> verts_;

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL2/SDL.h>
+
 #include "platform/display.h"
 #include "platform/gfx.h"
+#include "platform/gl_renderer.h"
 #include "platform/pixmap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -81,6 +84,44 @@ TEST_F(RealDisplay, DrawsARectAndReadsItBack) {
     ExpectColour(*pm, 50, 50, 0, 0, 0);
     g.Flip(false);
     g.SetState(plat::DrawState{});
+}
+
+// A hidden (or minimised) window is given no frames; shown again, it gets
+// the next frame whole.
+TEST_F(RealDisplay, AHiddenWindowIsNotDrawn) {
+    auto* gl = dynamic_cast<plat::GLRenderer*>(&plat::Gfx());
+    ASSERT_NE(gl, nullptr);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    plat::Renderer& g = plat::Gfx();
+    auto frame = [&](int r, int gr, int b) {
+        g.SetState(plat::DrawState{});
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        g.SetColor(r, gr, b);
+        g.DrawRect(100, 100, 200, 100);
+    };
+    frame(255, 0, 0);
+    g.Flip(false);
+    const unsigned shown = gl->FramesPresented();
+
+    SDL_HideWindow(window);
+    plat::ProcessEvents();
+    for (int i = 0; i < 3; ++i) {
+        frame(0, 255, 0);
+        g.Flip(false);
+    }
+    EXPECT_EQ(gl->FramesPresented(), shown);
+
+    SDL_ShowWindow(window);
+    plat::ProcessEvents();
+    frame(0, 0, 255);
+    plat::PixmapRef pm = Screenshot();
+    ASSERT_TRUE(pm);
+    ExpectColour(*pm, 150, 120, 0, 0, 255);
+    ExpectColour(*pm, 50, 50, 0, 0, 0);
+    g.Flip(false);
+    EXPECT_EQ(gl->FramesPresented(), shown + 1);
 }
 
 TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
