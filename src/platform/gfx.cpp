@@ -236,23 +236,35 @@ bool Renderer::Quad(const Image* img, const FRect& src, float x, float y, float 
     return Submit(img ? img->Source().get() : nullptr, v, 4);
 }
 
-void Renderer::Cls() {
+// The record of a draw call as it was asked for.
+static DrawCall CallOf(DrawCall::Kind kind, float x, float y, float w = 0, float h = 0) {
     DrawCall call;
-    call.kind = DrawCall::CLS;
+    call.kind = kind;
+    call.x = x;
+    call.y = y;
+    call.w = w;
+    call.h = h;
+    return call;
+}
+
+// Names the picture of an image call; returns the frame's rectangle.
+static const IRect& NameImage(DrawCall& call, const Image* img, int frame) {
+    call.image = img->name;
+    call.imagePtr = img;
+    call.frame = std::clamp(frame, 0, std::max(img->Frames() - 1, 0));
+    return img->FrameRect(frame);
+}
+
+void Renderer::Cls() {
+    DrawCall call = CallOf(DrawCall::CLS, 0, 0);
     Log(call, true);
 }
 
 void Renderer::DrawImage(const Image* img, float x, float y, int frame) {
-    DrawCall call;
-    call.kind = DrawCall::IMAGE;
-    call.x = x;
-    call.y = y;
+    DrawCall call = CallOf(DrawCall::IMAGE, x, y);
     bool drawn = false;
     if (img) {
-        call.image = img->name;
-        call.imagePtr = img;
-        call.frame = std::clamp(frame, 0, std::max(img->Frames() - 1, 0));
-        const IRect& f = img->FrameRect(frame);
+        const IRect& f = NameImage(call, img, frame);
         call.w = float(f.w);
         call.h = float(f.h);
         drawn = Quad(img, FRect{float(f.x), float(f.y), float(f.w), float(f.h)}, x, y, float(f.w), float(f.h),
@@ -262,18 +274,10 @@ void Renderer::DrawImage(const Image* img, float x, float y, int frame) {
 }
 
 void Renderer::DrawImageRect(const Image* img, float x, float y, float w, float h, int frame) {
-    DrawCall call;
-    call.kind = DrawCall::IMAGE_RECT;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
+    DrawCall call = CallOf(DrawCall::IMAGE_RECT, x, y, w, h);
     bool drawn = false;
     if (img) {
-        call.image = img->name;
-        call.imagePtr = img;
-        call.frame = std::clamp(frame, 0, std::max(img->Frames() - 1, 0));
-        const IRect& f = img->FrameRect(frame);
+        const IRect& f = NameImage(call, img, frame);
         if (f.w > 0 && f.h > 0) {
             float hx = img->handleX * w / float(f.w), hy = img->handleY * h / float(f.h);
             drawn = Quad(img, FRect{float(f.x), float(f.y), float(f.w), float(f.h)}, x, y, w, h, hx, hy);
@@ -284,18 +288,10 @@ void Renderer::DrawImageRect(const Image* img, float x, float y, float w, float 
 
 void Renderer::DrawSubImageRect(const Image* img, float x, float y, float w, float h, float sx, float sy, float sw,
                                 float sh, int frame) {
-    DrawCall call;
-    call.kind = DrawCall::SUBIMAGE;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
+    DrawCall call = CallOf(DrawCall::SUBIMAGE, x, y, w, h);
     bool drawn = false;
     if (img && sw > 0 && sh > 0) {
-        call.image = img->name;
-        call.imagePtr = img;
-        call.frame = std::clamp(frame, 0, std::max(img->Frames() - 1, 0));
-        const IRect& f = img->FrameRect(frame);
+        const IRect& f = NameImage(call, img, frame);
         // Keep the source inside the frame; the destination shrinks in proportion.
         float x0 = std::max(sx, 0.0f), y0 = std::max(sy, 0.0f);
         float x1 = std::min(sx + sw, float(f.w)), y1 = std::min(sy + sh, float(f.h));
@@ -311,16 +307,10 @@ void Renderer::DrawSubImageRect(const Image* img, float x, float y, float w, flo
 }
 
 void Renderer::TileImage(const Image* img, float x, float y, int frame) {
-    DrawCall call;
-    call.kind = DrawCall::TILE;
-    call.x = x;
-    call.y = y;
+    DrawCall call = CallOf(DrawCall::TILE, x, y);
     bool drawn = false;
     if (img && img->Source() && Visible()) {
-        call.image = img->name;
-        call.imagePtr = img;
-        call.frame = std::clamp(frame, 0, std::max(img->Frames() - 1, 0));
-        const IRect& f = img->FrameRect(frame);
+        const IRect& f = NameImage(call, img, frame);
         // Tiles follow the scale but never rotate; tiny tiles would mean a flood of quads.
         const float tw = f.w * std::fabs(st_.scaleX), th = f.h * std::fabs(st_.scaleY);
         call.w = tw;
@@ -352,26 +342,18 @@ void Renderer::TileImage(const Image* img, float x, float y, int frame) {
 }
 
 void Renderer::DrawRect(float x, float y, float w, float h) {
-    DrawCall call;
-    call.kind = DrawCall::RECT;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
+    DrawCall call = CallOf(DrawCall::RECT, x, y, w, h);
     bool drawn = Quad(nullptr, FRect{0, 0, 0, 0}, x, y, w, h, 0, 0);
     Log(call, drawn);
 }
 
 void Renderer::DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2) {
-    DrawCall call;
-    call.kind = DrawCall::TRIANGLE;
-    call.x = x0;
-    call.y = y0;
+    DrawCall call = CallOf(DrawCall::TRIANGLE, x0, y0);
     bool drawn = false;
     if (Visible()) {
         // Corners are relative to the origin, scaled and rotated about it.
         float s, c;
-    Rotation(s, c);
+        Rotation(s, c);
         const float ix = c * st_.scaleX, iy = -s * st_.scaleY, jx = s * st_.scaleX, jy = c * st_.scaleY;
         const float px[3] = {x0, x1, x2}, py[3] = {y0, y1, y2};
         Vertex v[3];
@@ -389,15 +371,12 @@ void Renderer::DrawTriangle(float x0, float y0, float x1, float y1, float x2, fl
 }
 
 void Renderer::DrawText(const std::u16string& text, float x, float y) {
-    DrawCall call;
-    call.kind = DrawCall::TEXT;
-    call.x = x;
-    call.y = y;
+    DrawCall call = CallOf(DrawCall::TEXT, x, y);
     call.text = text;
     bool drawn = false;
     if (st_.font && !text.empty() && Visible()) {
         float s, c;
-    Rotation(s, c);
+        Rotation(s, c);
         const double before = fillPixels_;
         inText_ = true;
         // The glyphs go through DrawImage, which adds the origin itself.
