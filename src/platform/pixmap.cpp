@@ -15,6 +15,19 @@ TextureReleaseHook g_releaseHook = nullptr;
 // the game comes near it, and a corrupt header must not eat the memory.
 constexpr uint32_t kMaxSide = 16384;
 constexpr uint64_t kMaxPixels = uint64_t(8192) * 8192;
+
+// Every chunk must fit in the bytes there are: libpng would first allocate
+// what a corrupt length claims (up to 2 GB) and only then find the data short.
+bool ChunksFit(const uint8_t* data, size_t size) {
+    size_t at = 8;  // after the signature
+    while (size - at >= 8) {
+        const uint64_t length = uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+        if (length + 12 > size - at) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += size_t(length) + 12;
+    }
+    return true;  // whatever is left over, libpng judges
+}
 }  // namespace
 
 Pixmap::Pixmap(int w, int h, uint32_t fill) {
@@ -63,7 +76,7 @@ std::shared_ptr<Pixmap> Pixmap::Copy(int x, int y, int w, int h) const {
 void SetTextureReleaseHook(TextureReleaseHook hook) { g_releaseHook = hook; }
 
 PixmapRef DecodePng(const uint8_t* data, size_t size) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !ChunksFit(data, size)) return nullptr;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;

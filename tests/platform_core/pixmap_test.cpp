@@ -117,6 +117,12 @@ TEST(Png, GarbageAndTruncatedInputGiveNull) {
     std::vector<uint8_t> flipped = good;
     flipped[flipped.size() / 2] ^= 0xFF;  // a corrupt data chunk (CRC mismatch)
     EXPECT_FALSE(plat::DecodePng(flipped.data(), flipped.size()));
+    // A chunk after the header that claims 1.9 GB in a file of a hundred bytes.
+    std::vector<uint8_t> lying(good.begin(), good.begin() + 33);
+    const uint8_t chunk[] = {0x73, 0x73, 0x73, 0x73, 's', 'P', 'L', 'T', 0x00, 0x01};
+    lying.insert(lying.end(), std::begin(chunk), std::end(chunk));
+    lying.insert(lying.end(), good.begin() + 33, good.end());
+    EXPECT_FALSE(plat::DecodePng(lying.data(), lying.size()));
     plat::MemoryStream s(good);
     EXPECT_TRUE(plat::DecodePng(s));
 }
