@@ -21,7 +21,7 @@ constexpr uint64_t kMaxPixels = uint64_t(8192) * 8192;
 bool ChunksFit(const uint8_t* data, size_t size) {
     size_t at = 8;  // after the signature
     while (size - at >= 8) {
-        const uint64_t length = uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+        const uint64_t length = png_get_uint_32(data + at);
         if (length + 12 > size - at) return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
         at += size_t(length) + 12;
