@@ -20,6 +20,7 @@ static int32_t NowMs() { return int32_t(plat::Millisecs()); }
 void ResetGameClock() {
     GameTime = 0;
     LastFrameTime = NowMs();
+    FrameClockMs = uint32_t(LastFrameTime);
 }
 
 void CenterWindow() {
@@ -46,11 +47,15 @@ void SetDisplayFullScreen() { OpenDisplayMode(true); }
 void SetDisplayWindowed() { OpenDisplayMode(false); }
 
 float StepFrame() {
+    // One clock read a frame: the time that passed is exactly the time the
+    // next frame measures from, so the clock never loses what a frame took.
     const int32_t now = NowMs();
     const int32_t elapsed = now - LastFrameTime;
+    LastFrameTime = now;
+    FrameClockMs = uint32_t(now);
+    FrameElapsedMs = float(elapsed);
     GameTime += float(elapsed);
     const float step = float(elapsed) / 17.0f * TimeScale;
-    LastFrameTime = NowMs();
     WidgetManager->Update(step);
     WidgetManager->Draw();
     // This frame's key and button hits have been seen; collect the next ones.

@@ -11,6 +11,17 @@
 // The clock of all animations, in milliseconds. Advanced by the frame loop,
 // reset when a level loads, held while a level is paused.
 extern float GameTime;
+// The platform clock (ms) read once at the start of the frame being stepped:
+// everything in one frame sees the same instant.
+extern uint32_t FrameClockMs;
+// Milliseconds of the frame being stepped (FrameClockMs minus the previous one).
+extern float FrameElapsedMs;
+// Audio-to-ear latency the player measured or set (ms, may be negative): the
+// chart is drawn and judged this much behind the music position. Kept in
+// the game's own settings file.
+extern float AudioOffsetMs;
+// Pick movement per unit of mouse motion (1.2 unless the player changed it).
+extern float MouseSensitivity;
 // Volume given to every sound when it starts, 0..1.
 extern float SoundVolume;
 // Speed factor of the level being played.

@@ -1,6 +1,10 @@
 #include "app/globals.h"
 
 float GameTime = 0;
+uint32_t FrameClockMs = 0;
+float FrameElapsedMs = 0;
+float AudioOffsetMs = 0;
+float MouseSensitivity = 1.2f;
 float SoundVolume = 0;
 float LevelSpeed = 1.0f;
 int LevelsCount = 28;

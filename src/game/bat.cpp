@@ -97,21 +97,49 @@ int TBat::LineOfX(float& x) {
     return 4;
 }
 
-int TBat::Update(float f) {
-    auto& in = plat::GetInput();
-    // The pointer is put back in the middle every frame, so its offset from
-    // there is this frame's motion.
-    const float dx = in.MouseX() - float(plat::kScreenW / 2);
-    mx += dx * 1.2f;
-    const int line = LineOfX(mx);
-    for (int k = 0; k < 5; ++k)
-        if (in.KeyDown(kLineKeys[k])) mx = geo::PickKeyX[k];
-    if (line != LineNum) {
-        LineNum = line;
-        LineLight[size_t(line)]->Impulse(0.6f);
+namespace {
+
+void SetLine(TBat& bat) {
+    const int line = TBat::LineOfX(bat.mx);
+    if (line != bat.LineNum) {
+        bat.LineNum = line;
+        bat.LineLight[size_t(line)]->Impulse(0.6f);
     }
+}
+
+}  // namespace
+
+void TBat::ApplyEvent(const plat::InputEvent& e) {
+    if (e.kind == plat::InputEvent::Motion) {
+        mx += e.dx * MouseSensitivity;
+    } else if (e.kind == plat::InputEvent::Key && e.down) {
+        for (int k = 0; k < 5; ++k)
+            if (e.code == kLineKeys[k]) mx = geo::PickKeyX[k];
+    } else {
+        return;
+    }
+    SetLine(*this);
+}
+
+void TBat::ApplyHeldKeys() {
+    auto& in = plat::GetInput();
+    bool held = false;
+    for (int k = 0; k < 5; ++k)
+        if (in.KeyDown(kLineKeys[k])) {
+            mx = geo::PickKeyX[k];
+            held = true;
+        }
+    if (held) SetLine(*this);
+}
+
+int TBat::Update(float f) {
+    if (!InputTaken) {
+        for (const plat::InputEvent& e : plat::GetInput().Events()) ApplyEvent(e);
+        ApplyHeldKeys();
+    }
+    InputTaken = false;
+    SetLine(*this);  // mx may have been set directly
     pos->x += (mx - pos->x) / 3.0f;
-    in.MoveMouse(float(plat::kScreenW / 2), float(plat::kScreenH / 2));
 
     const float R = CurrentGryph ? CurrentGryph->Razogrev : 0.0f;
     if (CurrentGryph && R >= float(CurrentGryph->Razogrev4)) {

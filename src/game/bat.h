@@ -1,13 +1,15 @@
 // The pick and the five line lights. The pick slides along the catch line
-// following relative mouse motion (the pointer is put back in the middle of
-// the screen every frame) or the X C V N M keys; its line decides what it
-// catches. Its picture and badge show the points multiplier.
+// following the relative motion of the mouse (the pointer is captured while a
+// level plays, so no absolute position is ever read) or the X C V N M keys;
+// its line decides what it catches. Its picture and badge show the points
+// multiplier.
 #pragma once
 #include <array>
 #include <memory>
 
 #include "fx/curves.h"
 #include "game/items.h"
+#include "platform/input.h"
 
 class TLineLight {
 public:
@@ -36,6 +38,13 @@ public:
 
     TBat();
     int UpdatePosition();
+    // One input event of the frame: motion moves the wanted x, a line key puts
+    // it on its line. The neck feeds them at the instants they happened.
+    void ApplyEvent(const plat::InputEvent& e);
+    // The line keys held at the end of the frame keep the pick on their line.
+    void ApplyHeldKeys();
+    // Set when the frame's events were already fed (Update then reads none).
+    bool InputTaken = false;
     int Update(float f) override;
     int Draw() override { return draw(); }
     int draw();

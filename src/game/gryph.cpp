@@ -98,13 +98,22 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
     SongChannel = audio.PlaySound(SongSound, nullptr, true);
     if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
     if (SongChannel) SongChannel->SetVolume(SoundVolume);
-    if (GuitarChannel) GuitarChannel->Resume();
-    if (SongChannel) SongChannel->Resume();
+    // Both tracks start in the same mixer update, so they never drift apart.
+    audio.ResumeTogether(GuitarChannel, SongChannel);
 
     RazogrevList.clear();
     hooks::ResetGameClock();
     StartTime = int(GameTime);
-    SongTime = 0;
+    // The chart runs behind the music by the latency the player set, so a
+    // note reaches the catch line when its sound reaches the ear.
+    SongClockMs = -double(AudioOffsetMs);
+    RulesDoneMs = SongClockMs;
+    SongTime = int(std::floor(SongClockMs));
+    lastGameTime_ = GameTime;
+    songLocked_ = true;
+    stepButton_ = plat::GetInput().MouseDown(1);
+    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    levelRng_ = uint32_t(plat::Rand(1, 0x7ffffffe));
     // Times kept from an earlier level belong to that level's clock, which
     // has just restarted at 0; compared with the new clock they would stall
     // the warm-up decay or hand out a free click.
@@ -127,6 +136,7 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
     CurrentBat = std::make_shared<TBat>();
     CurrentBat->UpdatePosition();
     plat::GetInput().ShowPointer(false);
+    plat::GetInput().CapturePointer(true);
     return true;
 }
 
@@ -185,14 +195,25 @@ int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
     switch (kind) {
         case ITEM_NOTE: item = AddNote(n); break;
         case ITEM_FRET: item = TFret::Create(); break;
-        case ITEM_BONUS50: item = TBonus50::Create(); break;
+        case ITEM_BONUS50: {
+            auto next = [this](uint32_t n) {
+                levelRng_ = levelRng_ * 1664525u + 1013904223u;
+                return int((levelRng_ >> 8) % n);
+            };
+            const int picture = next(7) + 1;
+            item = TBonus50::Create(picture, next(5));
+            break;
+        }
         default: return 0;
     }
     if (kind != ITEM_BONUS50 && CurrentLevelStat) CurrentLevelStat->NotesAll += 1;
-    // An event due before an item could travel the whole neck (the start of a
-    // song) starts further down, where it would be by now.
-    const int lead = int(float(n->StartTime) - float(GryphTime) / speed);
-    if (lead < 0) item->time = float(-lead / 30) * speed;
+    // The item is where the song clock says it is: exactly on the catch point
+    // at its event's time. An event due before an item could travel the whole
+    // neck (the start of a song) starts further down, where it would be by now.
+    item->SpeedCoef = speed;
+    item->OnSongClock = true;
+    item->ArriveMs = double(n->StartTime);
+    item->time = std::max(0.0f, item->ProgressAt(std::max(SongClockMs, double(SongTime))));
     item->MidiNote = n;
     item->owner = this;
     LastItem = item;
@@ -230,8 +251,11 @@ void TGryph::UpdateItems(float f) {
     for (size_t i = 0; i < Items.size();) {
         TItemRef item = Items[i];
         item->Update(f);
-        if (CanPickUpItem(*item)) PickUpItem(*item);
-        if (item->time > 83 && item->SongError == 0 && item->PickUpStarted == 0) ErrorPick(*item);
+        // Chart items were judged by the rule steps; others once a frame.
+        if (!item->OnSongClock) {
+            if (CanPickUpItem(*item)) PickUpItem(*item);
+            if (item->time > 83 && item->SongError == 0 && item->PickUpStarted == 0) ErrorPick(*item);
+        }
         if (item->PickUpStarted == 1 && item->IsOut == 0 && item->PickUpEnded == 0 && CurrentBat) {
             const int line = std::clamp(CurrentBat->LineNum, 0, 4);
             CurrentBat->LineLight[size_t(line)]->Impulse(1.0f);
@@ -272,16 +296,112 @@ void TGryph::UpdateDisplayValues(float f) {
     if (MessagesAlpha->ValueAchieved()) MessagesImage.reset();
 }
 
+void TGryph::AdvanceSongClock() {
+    const float dt = std::max(0.0f, GameTime - lastGameTime_);
+    if (!songLocked_ || !SongChannel) {
+        SongClockMs = double(GameTime) - double(StartTime);
+    } else {
+        // Predict by the time the frame took, then pull a tenth of the way
+        // towards the music: the jitter of single readings averages out, and
+        // the clock follows the music within a millisecond or two.
+        double t = SongClockMs + double(dt);
+        if (SongChannel->Playing() && !SongChannel->Paused()) {
+            const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs);
+            const double err = music - t;
+            if (err > 250)
+                t = music;  // the music ran on while we stalled: catch up
+            else if (err < -250)
+                t = SongClockMs;  // the music stalled: wait for it
+            else
+                t += err * 0.1;
+        }
+        SongClockMs = std::max(SongClockMs, t);
+        GameTime = float(double(StartTime) + SongClockMs);
+    }
+    lastGameTime_ = GameTime;
+    SongTime = int(std::floor(SongClockMs));
+}
+
+bool TGryph::ButtonDown() const { return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1); }
+bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : plat::GetInput().KeyDown(plat::KEY_SPACE); }
+
+void TGryph::RuleStep(float f) {
+    TrackMouseButton();
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TItem& item = *Items[i];
+        if (!item.OnSongClock || item.IsOut) continue;
+        item.time = item.ProgressAt(SongClockMs);
+        if (auto* n = dynamic_cast<TNote*>(&item); n && n->Held()) n->PickNoteStars();
+        item.CheckHeldAndOut();
+        if (CanPickUpItem(item)) PickUpItem(item);
+        if (item.time > 83 && item.SongError == 0 && item.PickUpStarted == 0) ErrorPick(item);
+    }
+    UpdateRazogrev(f);
+}
+
+void TGryph::RunRules() {
+    const auto& events = plat::GetInput().Events();
+    const double now = SongClockMs;
+    // A stall longer than this is judged from its last two seconds only:
+    // everything older has left the catch window and counts as missed.
+    double from = std::max(RulesDoneMs, now - 2000.0);
+    const float gameNow = GameTime;
+    const double start = double(gameNow) - now;  // game time at song time 0
+    // The instant (song time) of an input event: as long before now as it
+    // happened before this frame's clock reading, never before the last step.
+    auto instantOf = [&](const plat::InputEvent& e) {
+        const double age = std::max(0.0, double(int32_t(FrameClockMs - e.ms)));
+        return std::max(from, now - age);
+    };
+    stepping_ = true;
+    size_t next = 0;
+    double last = from;
+    auto apply = [&](double upTo) {
+        for (; next < events.size(); ++next) {
+            const plat::InputEvent& e = events[next];
+            const double at = std::max(last, instantOf(e));
+            if (at > upTo) break;
+            last = at;
+            if (CurrentBat) CurrentBat->ApplyEvent(e);
+            if (e.kind == plat::InputEvent::Button && e.code == 1) {
+                stepButton_ = e.down;
+                GameTime = float(start + at);
+                TrackMouseButton();  // a press and release inside one step both count
+            } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
+                stepSpace_ = e.down;
+            }
+        }
+    };
+    const float stepF = 1.0f / 17.0f;
+    for (double s = std::floor(from) + 1; s <= now; s += 1) {
+        apply(s);
+        SongClockMs = s;
+        GameTime = float(start + s);
+        RuleStep(stepF);
+    }
+    apply(now);
+    SongClockMs = now;
+    GameTime = gameNow;
+    RulesDoneMs = now;
+    if (CurrentBat) {
+        CurrentBat->ApplyHeldKeys();
+        CurrentBat->InputTaken = true;
+    }
+    // What the window back end holds now (a focus change can drop keys unseen).
+    stepButton_ = plat::GetInput().MouseDown(1) && stepButton_;
+    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    stepping_ = false;
+}
+
 int TGryph::Update(float f) {
-    SongTime = int(GameTime - float(StartTime));
+    AdvanceSongClock();
     if (MIDI && MIDI->notes.empty() && Items.empty()) hooks::PrizesSendEvent("notesended");
     ReleaseEvents();
+    RunRules();
     UpdateItems(f);
     UpdateEmitterList(Emitters, f);
     UpdateEmitterList(EmittersBack, f);
     if (CurrentBat) CurrentBat->Update(f);
-    TrackMouseButton();
-    UpdateRazogrev(f);
     UpdateDisplayValues(f);
     TImpulseEffectController::Update(f);
     const bool guitar = GuitarChannel && GuitarChannel->Playing();
@@ -293,8 +413,8 @@ int TGryph::Update(float f) {
 // ---------------------------------------------------------------- pause, stop
 
 int TGryph::Pause() {
-    if (GuitarChannel) GuitarChannel->Pause();
-    if (SongChannel) SongChannel->Pause();
+    plat::GetAudio().PauseTogether(GuitarChannel, SongChannel);
+    plat::GetInput().CapturePointer(false);
     plat::GetInput().ShowPointer(true);
     SetEnable(0);
     for (auto& e : Emitters) e->Pause = 1;
@@ -317,11 +437,10 @@ int TGryph::Resume() {
     for (auto& item : Items)
         if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Resume();
     plat::GetInput().ShowPointer(false);
-    plat::GetInput().MoveMouse(400, 300);
+    plat::GetInput().CapturePointer(true);
     UnpauseEmitters();
     SetEnable(1);
-    if (GuitarChannel) GuitarChannel->Resume();
-    if (SongChannel) SongChannel->Resume();
+    plat::GetAudio().ResumeTogether(GuitarChannel, SongChannel);
     return 0;
 }
 
@@ -336,6 +455,8 @@ int TGryph::StopGame() {
     for (auto& item : Items) item->Remove();
     Items.clear();
     LastItem.reset();
+    songLocked_ = false;
+    plat::GetInput().CapturePointer(false);
     plat::GetInput().ShowPointer(true);
     return 0;
 }

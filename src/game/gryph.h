@@ -2,8 +2,11 @@
 // tracks), releases the chart's events onto the neck as the song time reaches
 // them, moves, catches and draws the items, keeps the warm-up level that the
 // stars and frets raise, and draws the skies, eyes and lights it calls for.
-// The song time is the game clock since the level started; the clock and the
-// music stop together during a pause, which keeps them in step.
+// The song time is locked to the music: each frame the clock moves on by the
+// time the frame took and is pulled gently towards the position of the
+// music stream, never backwards. The rules of catching run on that clock in
+// steps of one millisecond, with the player's input applied at the instant
+// it happened, so a catch is judged the same at any frame rate.
 #pragma once
 #include <array>
 #include <memory>
@@ -34,6 +37,10 @@ public:
     std::shared_ptr<TMidiFile> MIDI;
     int StartTime = 0;
     int SongTime = 0;
+    // The song clock in ms with its fraction (SongTime is its whole part).
+    double SongClockMs = 0;
+    // How far the rules have been run (ms of song time).
+    double RulesDoneMs = 0;
     int ErrorTime = 0;
     TItemRef LastItem;
     plat::ChannelRef SongChannel, GuitarChannel;
@@ -102,6 +109,14 @@ public:
     void UpdateRazogrev(float f);
     void UpdateDisplayValues(float f);
 
+    // Moves the song clock to this frame: locked to the music while a level
+    // plays, the game clock otherwise.
+    void AdvanceSongClock();
+    // Runs the rules from RulesDoneMs up to the song clock in 1 ms steps,
+    // feeding the frame's input at the instants it happened.
+    void RunRules();
+    // One step of the rules at song time ms.
+    void RuleStep(float f);
     // A press waiting to be used, or a release less than 300 ms ago.
     bool ClickAvailable() const;
     void UseClick();
@@ -111,7 +126,19 @@ public:
     float ReleaseTime(const TMidiNote& note, float speed) const;
 
 private:
+    bool ButtonDown() const;
+    bool SpaceDown() const;
     void UnpauseEmitters();
+    // While the rules step: the button and space bar as of the step's instant.
+    bool stepping_ = false;
+    bool stepButton_ = false;
+    bool stepSpace_ = false;
+    // The game clock at the last update: what a frame took.
+    float lastGameTime_ = 0;
+    bool songLocked_ = false;
+    // Bonus lines and pictures come from the level's own generator, so the
+    // same chart gives the same bonuses whatever else drew random numbers.
+    uint32_t levelRng_ = 1;
     // Whether a sky picture, drawn at the sky scale from the top left, hides
     // the whole screen (then the skies under it need not be drawn).
     bool SkyCoversScreen(int slot, const plat::ImageRef& img);

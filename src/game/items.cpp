@@ -78,18 +78,28 @@ TVectorRef TItem::to2d(float x, float y, float z) {
 }
 
 int TItem::Update(float) {
-    if (UpdTime == 0) UpdTime = GameTime;
-    time += (GameTime - UpdTime) / 30.0f * SpeedCoef;
+    if (OnSongClock && owner) {
+        // The neck's rules have judged this item up to now, step by step.
+        time = ProgressAt(owner->SongClockMs);
+    } else {
+        if (!Placed) UpdTime = GameTime;
+        time += (GameTime - UpdTime) / 30.0f * SpeedCoef;
+    }
+    Placed = true;
     const geo::Point p = geo::ItemPos(LineNum, time);
     if (!pos) pos = CreateVector(p.x, p.y);
     pos->x = p.x;
     pos->y = p.y;
     scale = geo::ItemScale(time);
     UpdTime = GameTime;
+    if (!(OnSongClock && owner)) CheckHeldAndOut();
+    return 0;
+}
+
+void TItem::CheckHeldAndOut() {
     // Leaving the line lets go of a held note.
     if (PickUpStarted == 1 && CurrentBat && CurrentBat->LineNum != LineNum) PickUpEnd();
     IsOutCheck();
-    return 0;
 }
 
 int TItem::IsOutCheck() {
@@ -166,7 +176,9 @@ int TItem::Draw() {
 int TNoteStar::Update() {
     NeedDraw = 0;
     const float z = Note->time - fZ;
-    if (z <= float(Note->NoteLineZ1) && z <= 90 && z >= 10) {
+    // Against the head's exact progress: the first star sits just behind it
+    // and must show for as long as it can still be scored.
+    if (z <= Note->NoteLineHead && z <= 90 && z >= 10) {
         const float x = TItem::LineX(Note->LineNum) + fX;
         const geo::Point p = geo::NeckPoint(x, z);
         if (!StarPos) StarPos = CreateVector(p.x, p.y);
@@ -302,6 +314,7 @@ int TNote::UpdateNoteLine() {
     head = std::max(std::min(head, limit), 15.0f);
     tail = std::max(std::min(tail, limit), 15.0f);
     NoteLineZ1 = int(head);
+    NoteLineHead = head;
     const float x = LineX(LineNum);
     SetTri(tri1, geo::NeckPoint(x - 5, head), geo::NeckPoint(x + 5, head), geo::NeckPoint(x - 4, tail));
     SetTri(tri2, geo::NeckPoint(x - 4, tail), geo::NeckPoint(x + 4, tail), geo::NeckPoint(x + 5, head));
@@ -310,8 +323,14 @@ int TNote::UpdateNoteLine() {
 }
 
 int TNote::UpdateNoteStars() {
+    // On the song clock the neck's rules count the stars; here they are only placed.
+    if (!(OnSongClock && owner)) PickNoteStars();
+    for (auto& star : StarsList) star->Update();
+    return 0;
+}
+
+int TNote::PickNoteStars() {
     for (size_t i = 0; i < StarsList.size();) {
-        StarsList[i]->Update();
         if (StarsList[i]->Picked())
             StarsList.erase(StarsList.begin() + std::ptrdiff_t(i));
         else
@@ -458,11 +477,16 @@ int TFret::PickUp() {
 // ---------------------------------------------------------------- TBonus50
 
 std::shared_ptr<TBonus50> TBonus50::Create() {
+    const int k = plat::Rand(1, 7);
+    return Create(k, plat::Rand(0, 4));
+}
+
+std::shared_ptr<TBonus50> TBonus50::Create(int picture, int line) {
     auto b = std::make_shared<TBonus50>();
     b->Points = 50;
     b->SpeedCoef = gSpeedCoef;
-    const int k = plat::Rand(1, 7);
-    b->LineNum = plat::Rand(0, 4);
+    const int k = std::clamp(picture, 1, 7);
+    b->LineNum = std::clamp(line, 0, 4);
     b->AnimImage = LoadAnim(*kBonusAnims[k - 1], "IMAGE_ITEM_BONUS50_" + std::to_string(k));
     return b;
 }

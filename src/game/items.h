@@ -34,7 +34,13 @@ public:
     plat::ImageRef Image;
     float time = 0;     // progress along the neck
     float scale = 0;    // drawing scale from the perspective
-    float UpdTime = 0;  // GameTime at the last update, 0 before the first
+    float UpdTime = 0;  // GameTime at the last update
+    bool Placed = false;  // UpdTime holds a time (the first update sets it)
+    // A chart item's place is a function of the song clock: it reaches the
+    // catch point exactly at ArriveMs of song time, at any frame rate. Items
+    // made without a chart move on the game clock instead.
+    bool OnSongClock = false;
+    double ArriveMs = 0;
     int LineNum = 0;
     TVectorRef pos;     // screen position, none before the first update
     TColor color;       // fade-in from transparent gold to white
@@ -63,6 +69,13 @@ public:
     // 1 when it starts the catch, 0 when the item was already caught.
     virtual int PickUp();
     virtual int SetPrevious(const TItemRef& item);
+
+    // Progress along the neck at a song time (OnSongClock items).
+    float ProgressAt(double songMs) const {
+        return geo::CatchTime - float((ArriveMs - songMs) / 30.0) * SpeedCoef;
+    }
+    // Letting go of a held item whose line the pick left, and leaving the neck.
+    void CheckHeldAndOut();
 
     static TVectorRef to2d(float x, float y, float z);
     static float LineX(int line) { return geo::LineX(line); }
@@ -105,6 +118,7 @@ public:
     std::vector<std::unique_ptr<TNoteStar>> StarsList;
     TEmitterRef Emitter;  // gold glow during a gold rush
     int NoteLineZ1 = 0;
+    float NoteLineHead = 0;  // the tail's near end, exact
     plat::ChannelRef LongnoteChannel;
 
     ~TNote() override;
@@ -126,6 +140,8 @@ public:
     int DrawNoteLink();
     int UpdateNoteLine();
     int UpdateNoteStars();
+    // Counts the tail stars the held note has carried past the pick.
+    int PickNoteStars();
     int UpdateNoteLink();
 };
 
@@ -142,6 +158,8 @@ public:
 
     ~TBonus50() override;
     static std::shared_ptr<TBonus50> Create();
+    // With its picture (1..7) and line chosen by the caller.
+    static std::shared_ptr<TBonus50> Create(int picture, int line);
     int Update(float f) override;
     int PickUp() override;
     int Remove() override;

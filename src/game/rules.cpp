@@ -25,7 +25,7 @@ void HintEvent(const char* word) {
 // ---------------------------------------------------------------- clicks
 
 void TGryph::TrackMouseButton() {
-    const bool down = plat::GetInput().MouseDown(1);
+    const bool down = ButtonDown();
     if (!down && MouseUpped == 0) {
         MouseUpped = 1;
         MouseUppTime = int(GameTime);
@@ -86,7 +86,7 @@ int TGryph::CanPickUpItem(TItem& item) {
 
     if (dynamic_cast<TFret*>(&item)) {
         const bool click = ClickAvailable();
-        if (!click && !plat::GetInput().KeyDown(plat::KEY_SPACE)) return 0;
+        if (!click && !SpaceDown()) return 0;
         UseClick();
         item.Points = int(100.0f * (3.0f - d) * 2.0f);
         LinesLightAlpha->value = 1;

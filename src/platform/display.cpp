@@ -51,7 +51,25 @@ void WarpPointer(float x, float y) {
 }
 
 void ShowSystemPointer(bool show) {
-    if (D().window) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (D().window && !GetInput().PointerCaptured()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// During play the pointer is held in the window and only its motion counts:
+// SDL's relative mode reads raw motion where the server offers it (XInput2,
+// Wayland's relative pointer) and never hands the game a warped position.
+void CaptureSystemPointer(bool capture) {
+    if (!D().window) return;
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+        std::fprintf(stderr, "display: no relative mouse mode (%s)\n", SDL_GetError());
+    if (!capture) SDL_ShowCursor(GetInput().PointerShown() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// An event's time on the platform clock (SDL stamps events with its own ticks).
+uint32_t EventMs(Uint32 sdlTicks) {
+    const Uint32 now = SDL_GetTicks();
+    const uint32_t age = now >= sdlTicks ? now - sdlTicks : 0;
+    const uint32_t ms = Millisecs();
+    return age < ms ? ms - age : 0;
 }
 
 void PumpHook() { ProcessEvents(); }
@@ -216,7 +234,9 @@ bool OpenDisplay(bool fullScreen) {
     Input& in = GetInput();
     in.warpHook = WarpPointer;
     in.pointerHook = ShowSystemPointer;
+    in.captureHook = CaptureSystemPointer;
     SDL_ShowCursor(in.PointerShown() ? SDL_ENABLE : SDL_DISABLE);
+    if (in.PointerCaptured()) CaptureSystemPointer(true);
     SDL_StartTextInput();
     d.renderer->Cls();
     d.renderer->Flip(false);
@@ -234,6 +254,7 @@ void CloseDisplay() {
     SetEventPumpHook(nullptr);
     GetInput().warpHook = nullptr;
     GetInput().pointerHook = nullptr;
+    GetInput().captureHook = nullptr;
     SDL_StopTextInput();
     SDL_GL_DeleteContext(d.context);
     SDL_DestroyWindow(d.window);
@@ -267,6 +288,8 @@ void ProcessEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.FeedFocus(false);
+                    // The pointer belongs to the desktop again at once.
+                    in.CapturePointer(false);
                     // Releases would go to another window: nothing may stay held.
                     for (int b = 1; b <= 3; ++b) in.FeedMouseButton(b, false);
                     for (int k = 1; k < KEY_COUNT; ++k)
@@ -274,12 +297,16 @@ void ProcessEvents() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                FeedMousePos(float(e.motion.x), float(e.motion.y));
+                // A captured pointer has no position worth reading, only motion.
+                if (!in.PointerCaptured()) FeedMousePos(float(e.motion.x), float(e.motion.y));
+                if (e.motion.xrel != 0 || e.motion.yrel != 0)
+                    in.FeedMouseMotion(float(e.motion.xrel), float(e.motion.yrel), EventMs(e.motion.timestamp));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                FeedMousePos(float(e.button.x), float(e.button.y));
-                if (int b = MapButton(e.button.button)) in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+                if (!in.PointerCaptured()) FeedMousePos(float(e.button.x), float(e.button.y));
+                if (int b = MapButton(e.button.button))
+                    in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, EventMs(e.button.timestamp));
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -291,7 +318,7 @@ void ProcessEvents() {
                 if (down && e.key.repeat && key != KEY_BACKSPACE && key != KEY_DELETE && key != KEY_LEFT &&
                     key != KEY_RIGHT)
                     break;
-                in.FeedKey(key, down);
+                in.FeedKey(key, down, EventMs(e.key.timestamp));
                 if (down && c) in.FeedChar(c);
                 break;
             }

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include "platform/clock.h"
+
 namespace plat {
 
 namespace {
@@ -32,6 +34,30 @@ void Input::ShowPointer(bool show) {
     if (pointerHook) pointerHook(show);
 }
 
+void Input::CapturePointer(bool capture) {
+    if (captured_ == capture) return;
+    captured_ = capture;
+    if (captureHook) captureHook(capture);
+}
+
+void Input::Log(const InputEvent& e) {
+    // A frame that never ends (a long stall) must not grow the log for ever.
+    if (events_.size() < 4096) events_.push_back(e);
+}
+
+void Input::FeedMouseMotion(float dx, float dy) { FeedMouseMotion(dx, dy, Millisecs()); }
+
+void Input::FeedMouseMotion(float dx, float dy, uint32_t ms) {
+    mdx_ += dx;
+    mdy_ += dy;
+    InputEvent e;
+    e.kind = InputEvent::Motion;
+    e.dx = dx;
+    e.dy = dy;
+    e.ms = ms;
+    Log(e);
+}
+
 void Input::FlushKeys() {
     for (int i = 0; i < KEY_COUNT; ++i) {
         keys_[i] = false;
@@ -45,30 +71,55 @@ void Input::FlushMouse() {
         buttons_[i] = false;
         buttonHits_[i] = 0;
     }
+    mdx_ = mdy_ = 0;
 }
 
-void Input::FeedMouseButton(int button, bool down) {
+void Input::FeedMouseButton(int button, bool down) { FeedMouseButton(button, down, Millisecs()); }
+
+void Input::FeedMouseButton(int button, bool down, uint32_t ms) {
     if (!ValidButton(button)) return;
     if (down && !buttons_[button]) ++buttonHits_[button];
+    if (down != buttons_[button]) {
+        InputEvent e;
+        e.kind = InputEvent::Button;
+        e.code = button;
+        e.down = down;
+        e.ms = ms;
+        Log(e);
+    }
     buttons_[button] = down;
 }
 
-void Input::FeedKey(int key, bool down) {
+void Input::FeedKey(int key, bool down) { FeedKey(key, down, Millisecs()); }
+
+void Input::FeedKey(int key, bool down, uint32_t ms) {
     if (!ValidKey(key)) return;
     // Auto-repeat presses count as hits too, so held arrows repeat in text fields.
     if (down) ++keyHits_[key];
+    if (down != keys_[key]) {
+        InputEvent e;
+        e.kind = InputEvent::Key;
+        e.code = key;
+        e.down = down;
+        e.ms = ms;
+        Log(e);
+    }
     keys_[key] = down;
 }
 
 void Input::EndFrame() {
     for (int i = 0; i < 4; ++i) buttonHits_[i] = 0;
     for (int i = 0; i < KEY_COUNT; ++i) keyHits_[i] = 0;
+    mdx_ = mdy_ = 0;
+    events_.clear();
 }
 
 void Input::Reset() {
     FlushKeys();
     FlushMouse();
     mx_ = my_ = 0;
+    mdx_ = mdy_ = 0;
+    events_.clear();
     focused_ = true;
     // The pointer visibility belongs to the window; keep it.
 }

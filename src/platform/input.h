@@ -1,8 +1,14 @@
 // Mouse and keyboard state, polled once per frame. Fed by the window's events in
 // the game and by a script in tests; read by everything above the platform.
+//
+// Everything fed between two frames is one frame's input: the held state, the
+// hits, the relative mouse motion summed, and the same events in order with
+// the clock time each happened at, so the level can judge a catch at the
+// instant a move or a click was made rather than at the frame boundary.
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace plat {
 
@@ -30,6 +36,16 @@ enum Key : int {
     KEY_COUNT = 300
 };
 
+// One input event of the frame, stamped with the platform clock (ms).
+struct InputEvent {
+    enum Kind : uint8_t { Motion, Button, Key };
+    Kind kind = Motion;
+    bool down = false;   // Button, Key
+    int code = 0;        // button 1..3 or key code
+    float dx = 0, dy = 0;  // Motion: relative motion in window pixels
+    uint32_t ms = 0;
+};
+
 class Input {
 public:
     // --- read by the game ---
@@ -43,17 +59,32 @@ public:
     // Next typed character (UTF-16 code unit), or 0 when the queue is empty.
     char16_t GetChar();
     bool FocusLost() const { return !focused_; }
+    // Relative motion since the previous frame, in window pixels (whatever the
+    // pointer's absolute position, and also while it is captured).
+    float MouseDX() const { return mdx_; }
+    float MouseDY() const { return mdy_; }
+    // This frame's events in the order they came, with their clock times.
+    const std::vector<InputEvent>& Events() const { return events_; }
     // Moves the pointer (in logical units); the window back end warps the real one.
     void MoveMouse(float x, float y);
     void ShowPointer(bool show);
     bool PointerShown() const { return pointerShown_; }
+    // Captures the pointer in the window and reports only relative motion
+    // (play), or gives it back (menus, pause, focus lost).
+    void CapturePointer(bool capture);
+    bool PointerCaptured() const { return captured_; }
     void FlushKeys();
     void FlushMouse();
 
     // --- fed by the window back end or a test script ---
+    // Times are platform clock milliseconds; none means "now".
     void FeedMouseMove(float x, float y) { mx_ = x; my_ = y; }
+    void FeedMouseMotion(float dx, float dy);
+    void FeedMouseMotion(float dx, float dy, uint32_t ms);
     void FeedMouseButton(int button, bool down);
+    void FeedMouseButton(int button, bool down, uint32_t ms);
     void FeedKey(int key, bool down);
+    void FeedKey(int key, bool down, uint32_t ms);
     void FeedChar(char16_t c) { chars_.push_back(c); }
     void FeedFocus(bool focused) { focused_ = focused; }
     // Called once per frame, after the game has read this frame's hits.
@@ -63,9 +94,13 @@ public:
     // Window back end hooks (set by the display; null in tests).
     void (*warpHook)(float x, float y) = nullptr;
     void (*pointerHook)(bool show) = nullptr;
+    void (*captureHook)(bool capture) = nullptr;
 
 private:
+    void Log(const InputEvent& e);
     float mx_ = 0, my_ = 0;
+    float mdx_ = 0, mdy_ = 0;
+    std::vector<InputEvent> events_;
     bool buttons_[4] = {};
     int buttonHits_[4] = {};
     bool keys_[KEY_COUNT] = {};
@@ -73,6 +108,7 @@ private:
     std::deque<char16_t> chars_;
     bool focused_ = true;
     bool pointerShown_ = true;
+    bool captured_ = false;
 };
 
 Input& GetInput();

@@ -4,8 +4,10 @@
 // touches is guarded by the core's mutex.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -37,7 +39,19 @@ struct Core {
     bool alive = true;
     std::set<ALChannel*> channels;
     std::set<ALSound*> sounds;
+    // Offset and output latency of a source in one query, where OpenAL Soft
+    // offers it (AL_SOFT_source_latency).
+    LPALGETSOURCEDVSOFT getSourcedv = nullptr;
 };
+
+double SteadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The mixer moves a source's offset a whole update at a time (about 20 ms);
+// between updates the position is carried on by the clock, never further than this.
+constexpr double kMaxExtrapolateMs = 60.0;
 
 ALenum FormatOf(int channels, int bits) {
     if (bits == 8) return channels == 2 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
@@ -166,9 +180,12 @@ public:
     void Resume() override {
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive || !source_ || stopped_ || !paused_) return;
-        paused_ = false;
+        SetPausedLocked(false);
         alSourcePlay(source_);
     }
+    // Can this channel take part in a paused/resumed pair now? Core locked.
+    bool CanResumeLocked() const { return core_->alive && source_ && !stopped_ && paused_; }
+    bool CanPauseLocked() { return core_->alive && source_ && !stopped_ && !paused_ && PlayingLocked(); }
     void Stop() override {
         std::lock_guard<std::mutex> lock(core_->m);
         stopped_ = true;
@@ -188,6 +205,43 @@ public:
         int64_t frames = playedFrames_ + offset;
         if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
         return uint32_t(frames * 1000 / sound_->Rate());
+    }
+
+    double PlayPositionMs() override {
+        std::lock_guard<std::mutex> lock(core_->m);
+        if (!core_->alive || !source_ || !sound_) return 0;
+        if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
+        ObserveLocked();
+        double ms = heardMs_;
+        if (!paused_ && !stopped_ && observedAt_ > 0) ms += std::min(SteadyMs() - observedAt_, kMaxExtrapolateMs);
+        // Latency can shrink between two readings; the listener never hears backwards.
+        if (ms < lastReported_ && !paused_) ms = lastReported_;
+        lastReported_ = ms;
+        return ms;
+    }
+
+    // Notes when the mixer moved the source on, so the position between two
+    // mixer updates can be carried on from that moment. The worker calls this
+    // every few milliseconds while a stream plays. Core locked.
+    void ObserveLocked() {
+        if (!core_->alive || !source_ || !sound_ || stopped_) return;
+        double offsetSec = 0, latencySec = 0;
+        if (core_->getSourcedv) {
+            ALdouble v[2] = {0, 0};
+            core_->getSourcedv(source_, AL_SEC_OFFSET_LATENCY_SOFT, v);
+            offsetSec = v[0];
+            latencySec = v[1];
+        } else {
+            ALint offset = 0;
+            alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+            offsetSec = double(offset) / sound_->Rate();
+        }
+        const double raw = double(playedFrames_) * 1000.0 / sound_->Rate() + offsetSec * 1000.0;
+        if (raw != rawMs_ || observedAt_ == 0) {
+            rawMs_ = raw;
+            heardMs_ = std::max(0.0, raw - latencySec * 1000.0);
+            observedAt_ = SteadyMs();
+        }
     }
 
     // Worker and Update: keeps a stream's queue full. Core locked.
@@ -214,6 +268,13 @@ public:
         }
     }
     bool IsStream() const { return ogg_ != nullptr; }
+    ALuint Source() const { return source_; }
+    bool PausedLocked() const { return paused_; }
+    bool AudibleStreamLocked() const { return ogg_ && !paused_ && !stopped_ && !finished_; }
+    void SetPausedLocked(bool p) {
+        paused_ = p;
+        if (!p) observedAt_ = 0;  // the clock carries on from the next reading
+    }
     bool Reapable() {
         // Core locked by the caller.
         return !PlayingLocked();
@@ -276,6 +337,8 @@ private:
         queuedFrames_.clear();
         playedFrames_ = 0;
         eof_ = finished_ = false;
+        rawMs_ = heardMs_ = lastReported_ = 0;
+        observedAt_ = 0;
     }
 
     std::shared_ptr<Core> core_;
@@ -290,6 +353,9 @@ private:
     std::deque<long> queuedFrames_;
     int64_t playedFrames_ = 0;
     bool eof_ = false, finished_ = false;
+    // position tracking (PlayPositionMs)
+    double rawMs_ = 0, heardMs_ = 0, lastReported_ = 0;
+    double observedAt_ = 0;  // steady ms of the last move of the offset, 0: none yet
     std::vector<int16_t> scratch_;
 };
 
@@ -309,6 +375,8 @@ public:
             return false;
         }
         core_ = std::make_shared<Core>();
+        if (alIsExtensionPresent("AL_SOFT_source_latency"))
+            core_->getSourcedv = reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
         running_ = true;
         worker_ = std::thread([this] { Work(); });
         return true;
@@ -343,7 +411,29 @@ public:
 
     void Update() override { Reap(); }
 
+    void PauseTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, false); }
+    void ResumeTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, true); }
+
 private:
+    // One alSourcePlayv/alSourcePausev for both: the mixer starts or stops
+    // them in the same update.
+    void Together(const ChannelRef& a, const ChannelRef& b, bool play) {
+        std::lock_guard<std::mutex> lock(core_->m);
+        ALuint ids[2];
+        ALsizei n = 0;
+        for (const ChannelRef& c : {a, b}) {
+            auto* ch = dynamic_cast<ALChannel*>(c.get());
+            if (!ch || !(play ? ch->CanResumeLocked() : ch->CanPauseLocked())) continue;
+            ch->SetPausedLocked(!play);
+            ids[n++] = ch->Source();
+        }
+        if (n == 0) return;
+        if (play)
+            alSourcePlayv(n, ids);
+        else
+            alSourcePausev(n, ids);
+    }
+
     // Frees channels that nobody can hear or resume any more.
     void Reap() {
         std::vector<std::shared_ptr<ALChannel>> dead;
@@ -367,9 +457,16 @@ private:
     void Work() {
         std::unique_lock<std::mutex> lock(core_->m);
         while (running_) {
+            bool streaming = false;
             for (ALChannel* ch : core_->channels)
-                if (ch->IsStream()) ch->RefillLocked();
-            wake_.wait_for(lock, std::chrono::milliseconds(20));
+                if (ch->IsStream()) {
+                    ch->RefillLocked();
+                    ch->ObserveLocked();
+                    streaming = streaming || ch->AudibleStreamLocked();
+                }
+            // While music plays, look often enough to see each mixer update
+            // within a couple of milliseconds (the game clock follows them).
+            wake_.wait_for(lock, std::chrono::milliseconds(streaming ? 2 : 20));
         }
     }
 

@@ -34,6 +34,11 @@ public:
     virtual bool Paused() const = 0;
     // Milliseconds of the sound played so far (paused time excluded).
     virtual uint32_t PositionMs() = 0;
+    // The position a listener hears now, in ms with a fraction: smooth between
+    // the mixer's updates and less the output's latency where the back end
+    // knows it. Never runs backwards while playing. The game clock of a level
+    // is locked to this.
+    virtual double PlayPositionMs() { return double(PositionMs()); }
 };
 using ChannelRef = std::shared_ptr<Channel>;
 
@@ -51,6 +56,16 @@ public:
                                  bool paused = false) = 0;
     // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
     virtual void Update() = 0;
+    // Pauses or resumes two channels at the same sample (the two tracks of a
+    // song must never drift apart by a mixer period).
+    virtual void PauseTogether(const ChannelRef& a, const ChannelRef& b) {
+        if (a) a->Pause();
+        if (b) b->Pause();
+    }
+    virtual void ResumeTogether(const ChannelRef& a, const ChannelRef& b) {
+        if (a) a->Resume();
+        if (b) b->Resume();
+    }
 };
 
 // Opens the audio back end. Auto tries OpenAL and falls back to Silent when no

@@ -64,6 +64,8 @@ public:
         uint32_t d = sound_->DurationMs();
         return e < d ? e : d;
     }
+    // Whole milliseconds of the platform clock are exact here.
+    double PlayPositionMs() override { return double(PositionMs()); }
 
 private:
     // Played time: wall time since the start minus every pause so far.

@@ -81,7 +81,7 @@ TEST(GameRules, EarlyEventsStartFurtherDownTheNeck) {
         float speed;
         int start;
         float time;
-    } cases[] = {{1.0f, 1000, 48.0f}, {1.5f, 1000, 31.5f}, {1.0f, 2445, 0.0f}, {1.0f, 0, 81.0f}};
+    } cases[] = {{1.0f, 1000, 81.5f - 1000.0f / 30.0f}, {1.5f, 1000, 31.5f}, {1.0f, 2445, 0.0f}, {1.0f, 0, 81.5f}};
     for (const Case& c : cases) {
         NeckFixture fx;
         LevelSpeed = c.speed;
@@ -348,10 +348,14 @@ TEST(GameRules, PickFollowsRelativeMotionAndKeys) {
     EXPECT_NEAR(bat.ToPos->x, 334.0f, 0.1f);
     EXPECT_NEAR(bat.ToPos->y, 499.3f, 0.1f);
     const float start = bat.mx;
-    fx.input.Move(500, 300);
+    fx.input.Move(300, 300);  // an absolute position means nothing to the pick
+    plat::GetInput().FeedMouseMotion(100, 40);
     bat.Update(1);
     EXPECT_NEAR(bat.mx, start + 120, 1e-3f);
-    EXPECT_EQ(plat::GetInput().MouseX(), 400.0f) << "the pointer goes back to the middle";
+    EXPECT_EQ(plat::GetInput().MouseX(), 300.0f) << "the pointer is never warped";
+    plat::GetInput().EndFrame();
+    bat.Update(1);
+    EXPECT_NEAR(bat.mx, start + 120, 1e-3f) << "no motion, no move";
 
     struct Case {
         float mx;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/globals.h"
 #include "game/bat.h"
 #include "game/geometry.h"
 #include "game/gryph.h"
@@ -121,8 +122,8 @@ void Bot::BeforeFrame(uint32_t frameMs) {
     } else if (!bonuses.empty()) {
         target = bonuses.front().item->LineNum;
     }
-    const float dx = (geo::PickKeyX[std::clamp(target, 0, 4)] - bat->mx) / 1.2f;
-    in.FeedMouseMove(float(plat::kScreenW / 2) + dx, float(plat::kScreenH / 2));
+    const float dx = (geo::PickKeyX[std::clamp(target, 0, 4)] - bat->mx) / MouseSensitivity;
+    if (dx != 0) in.FeedMouseMotion(dx, 0);
 
     // The button: pressed shortly before a star (or, for the fair player, a
     // fret) arrives, so the press has been seen when it enters the window,

@@ -1,0 +1,22 @@
+// The game's own settings, beside the 5-byte options.dat (whose format stays as
+// it is): a small text file of `key=value` lines, settings.ini in the data
+// folder. Keys this version does not know are kept when it is written again.
+//   audio_offset_ms    the latency between the music and the ear (-300..300)
+//   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
+#pragma once
+#include <string>
+
+namespace settings {
+
+inline constexpr const char* kFile = "settings.ini";
+inline constexpr float kMinOffsetMs = -300, kMaxOffsetMs = 300;
+inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
+
+// Reads the file into AudioOffsetMs and MouseSensitivity. A missing file
+// leaves the defaults; a value out of range or unreadable is ignored (with a
+// line on stderr). Returns false only when the file exists but cannot be read.
+bool Load(const std::string& path = kFile);
+// Writes them atomically; false (nothing changed on disk) when it failed.
+bool Save(const std::string& path = kFile);
+
+}  // namespace settings

@@ -1,0 +1,88 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "platform/stream.h"
+
+namespace settings {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
+    const std::string t = Trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = float(v);
+    return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> lines;
+    if (!plat::ReadFileBytes(path, bytes)) return lines;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+bool Load(const std::string& path) {
+    if (!plat::FileExists(path)) return true;
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadFileBytes(path, bytes)) {
+        std::fprintf(stderr, "%s could not be read; using the default settings\n", path.c_str());
+        return false;
+    }
+    for (const std::string& raw : ReadLines(path)) {
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = Trim(line.substr(0, eq)), value = line.substr(eq + 1);
+        float v = 0;
+        if (key == "audio_offset_ms") {
+            if (ParseNumber(value, kMinOffsetMs, kMaxOffsetMs, v))
+                AudioOffsetMs = v;
+            else
+                std::fprintf(stderr, "%s: audio_offset_ms \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "mouse_sensitivity") {
+            if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
+                MouseSensitivity = v;
+            else
+                std::fprintf(stderr, "%s: mouse_sensitivity \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        }
+    }
+    return true;
+}
+
+bool Save(const std::string& path) {
+    std::string out;
+    // Keep what a newer version (or the player) put there.
+    for (const std::string& raw : ReadLines(path)) {
+        const std::string line = Trim(raw);
+        const size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity") continue;
+        if (!line.empty()) out += line + "\n";
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "audio_offset_ms=%d\nmouse_sensitivity=%.2f\n", int(std::lround(AudioOffsetMs)),
+                  double(MouseSensitivity));
+    out += buf;
+    return plat::WriteFileAtomic(path, out.data(), out.size());
+}
+
+}  // namespace settings
