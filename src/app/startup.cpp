@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/globals.h"
+#include "app/settings.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
@@ -110,6 +111,7 @@ int TApp::Init() {
     ResManager->LoadScope("Init");
     BindInitResources();
     TOptions::LoadOptions();
+    settings::Load();
     if (FullScreen)
         TOptions::SetFullScreen();
     else

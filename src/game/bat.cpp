@@ -7,6 +7,7 @@
 #include "game/gryph.h"
 #include "game/hooks.h"
 #include "game/level.h"
+#include "game/playlog.h"
 #include "platform/input.h"
 
 TCurveValueRef PickScale = TCurveValue::Create(1, 1, 2);
@@ -104,6 +105,7 @@ void SetLine(TBat& bat) {
     if (line != bat.LineNum) {
         bat.LineNum = line;
         bat.LineLight[size_t(line)]->Impulse(0.6f);
+        if (playlog::Enabled()) playlog::Write("pick line=" + std::to_string(line));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/display.h"
 #include "game/hooks.h"
 #include "game/level.h"
+#include "game/playlog.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -114,6 +115,12 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
     stepButton_ = plat::GetInput().MouseDown(1);
     stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
     levelRng_ = uint32_t(plat::Rand(1, 0x7ffffffe));
+    if (playlog::Enabled()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "start song=%s complexity=%d speed=%.3f offset=%.1f monotonic_ms=%.1f",
+                      song.c_str(), complexity, double(LevelSpeed), double(AudioOffsetMs), playlog::MonotonicMs());
+        playlog::Write(line);
+    }
     // Times kept from an earlier level belong to that level's clock, which
     // has just restarted at 0; compared with the new clock they would stall
     // the warm-up decay or hand out a free click.

@@ -8,6 +8,7 @@
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
+#include "game/playlog.h"
 #include "platform/input.h"
 #include "platform/stream.h"
 
@@ -130,6 +131,7 @@ int TGame::SetHided(int flag) {
 int TGame::PauseGame() {
     PauseStartTime = int(GameTime);
     if (Gryph) Gryph->Pause();
+    if (playlog::Enabled()) playlog::Write("pause");
     return 0;
 }
 
@@ -137,6 +139,12 @@ int TGame::ResumeGame() {
     // The level's clock stands still while paused.
     GameTime = float(PauseStartTime);
     if (Gryph) Gryph->Resume();
+    if (playlog::Enabled() && Gryph) {
+        char line[120];
+        std::snprintf(line, sizeof line, "resume song_ms=%.1f monotonic_ms=%.1f", Gryph->SongClockMs + double(AudioOffsetMs),
+                      playlog::MonotonicMs());
+        playlog::Write(line);
+    }
     return 0;
 }
 
@@ -177,6 +185,12 @@ int TGame::LevelComplete() {
     if (id >= hooks::GetCurrentLevel()) hooks::SetCurrentLevel(id + 1);
     if (hooks::SetHiScore(id, Points)) stat->IsHiScore = 1;
     hooks::SaveUserList();
+    if (playlog::Enabled()) {
+        char line[200];
+        std::snprintf(line, sizeof line, "result level=%d accuracy=%d all=%d caught=%d points=%d stars=%d", id,
+                      stat->Accuracy, stat->NotesAll, stat->NotesCount, Points, stat->StarsForLevel);
+        playlog::Write(line);
+    }
     PauseGame();
     hooks::ShowLevelComplete(stat, id == LevelsCount ? 1 : 0);
     return 0;

@@ -3,6 +3,7 @@
 // frets raise (multipliers x2 and x4, the gold rush) and misses and time lower.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/globals.h"
 #include "fx/bindings.h"
@@ -12,6 +13,7 @@
 #include "game/gryph.h"
 #include "game/hooks.h"
 #include "game/level.h"
+#include "game/playlog.h"
 #include "platform/input.h"
 
 namespace {
@@ -126,6 +128,17 @@ int TGryph::CanPickUpItem(TItem& item) {
 
 int TGryph::PickUpItem(TItem& item) {
     item.PickUp();
+    if (playlog::Enabled()) {
+        const char* kind = dynamic_cast<TFret*>(&item)     ? "fret"
+                           : dynamic_cast<TBonus50*>(&item) ? "bonus"
+                           : dynamic_cast<TNote*>(&item) && static_cast<TNote&>(item).Starred ? "star"
+                                                                                              : "note";
+        char line[160];
+        std::snprintf(line, sizeof line, "catch kind=%s line=%d at_ms=%d song_ms=%.1f points=%d", kind, item.LineNum,
+                      item.MidiNote ? item.MidiNote->StartTime : -1, double(GameTime) - double(StartTime),
+                      item.Points);
+        playlog::Write(line);
+    }
     if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 0);
     if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) hooks::PrizesSendEvent("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.

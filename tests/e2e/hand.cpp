@@ -1,0 +1,210 @@
+// ri-hand: a player's hand on the X server, for the end-to-end tests. It sends
+// only what a physical mouse sends, through XTest: relative motion and button
+// presses. Nothing tells the game where the pointer is.
+//
+//   ri-hand move DX DY              one relative motion
+//   ri-hand press|release|click B   button B (1 left, 3 right)
+//   ri-hand play CHART COMPLEXITY PLAYLOG [SENSITIVITY]
+//       waits for the "start" line the game writes to PLAYLOG (RI_PLAY_LOG) and
+//       plays the chart from the song's start: the pick is moved onto each note's
+//       line shortly before it arrives, the button is clicked for starred notes
+//       and frets. It keeps track of the pick the way the game moves it: one unit
+//       of motion moves it SENSITIVITY (1.2) screen units, the pick stops at the
+//       ends of the catch line.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/geometry.h"
+#include "game/midi.h"
+// After the game's headers: Xlib defines words (None, Status) as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+double NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+void SleepUntil(double ms) {
+    for (;;) {
+        const double left = ms - NowMs();
+        if (left <= 0) return;
+        timespec ts{};
+        ts.tv_sec = time_t(left / 1000.0);
+        ts.tv_nsec = long(std::fmod(left, 1000.0) * 1e6);
+        nanosleep(&ts, nullptr);
+    }
+}
+
+struct Hand {
+    Display* dpy = nullptr;
+    bool Open() {
+        dpy = XOpenDisplay(nullptr);
+        int ev = 0, err = 0, major = 0, minor = 0;
+        if (!dpy || !XTestQueryExtension(dpy, &ev, &err, &major, &minor)) {
+            std::fprintf(stderr, "ri-hand: no X server with the XTest extension\n");
+            return false;
+        }
+        return true;
+    }
+    void Move(int dx, int dy) {
+        XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
+        XFlush(dpy);
+    }
+    void Button(int b, bool down) {
+        XTestFakeButtonEvent(dpy, unsigned(b), down ? True : False, CurrentTime);
+        XFlush(dpy);
+    }
+};
+
+struct Action {
+    double at;  // song ms
+    enum { Move, Press, Release } kind;
+    int dx;
+};
+
+// The song start the game logged, in monotonic ms (and the latency it plays with).
+bool WaitForStart(const std::string& log, double& startMs, double& offsetMs) {
+    const double giveUp = NowMs() + 120000;
+    while (NowMs() < giveUp) {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("start ", 0) != 0) continue;
+            const char* m = std::strstr(line.c_str(), "monotonic_ms=");
+            const char* o = std::strstr(line.c_str(), "offset=");
+            if (!m) continue;
+            startMs = std::atof(m + 13);
+            offsetMs = o ? std::atof(o + 7) : 0;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The last pause or resume the game logged: true while paused; a resume moves
+// the song's start to where the music now says it is.
+bool Paused(const std::string& log, double& startMs) {
+    std::ifstream in(log);
+    std::string line;
+    bool paused = false;
+    while (std::getline(in, line)) {
+        if (line == "pause") paused = true;
+        if (line.rfind("resume ", 0) == 0) {
+            paused = false;
+            const char* s = std::strstr(line.c_str(), "song_ms=");
+            const char* m = std::strstr(line.c_str(), "monotonic_ms=");
+            if (s && m) startMs = std::atof(m + 13) - std::atof(s + 8);
+        }
+    }
+    return paused;
+}
+
+int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity) {
+    TMidiFile chart;
+    chart.Diagnostics = nullptr;
+    chart.Errors = nullptr;
+    chart.Load(chartPath, complexity);
+    if (!chart.Error.empty()) {
+        std::fprintf(stderr, "ri-hand: %s: %s\n", chartPath.c_str(), chart.Error.c_str());
+        return 1;
+    }
+    std::vector<TMidiNoteRef> events;
+    for (auto& n : chart.notes)
+        if (n->note >= MIDI_LINE_FIRST && n->note <= MIDI_FRET) events.push_back(n);
+    std::sort(events.begin(), events.end(),
+              [](const TMidiNoteRef& a, const TMidiNoteRef& b) { return a->StartTime < b->StartTime; });
+
+    // The pick starts on line 1; a long move left puts it against the left end,
+    // from where the hand knows where it is.
+    float mx = geo::PickMinX;
+    std::vector<Action> plan;
+    plan.push_back({-2000, Action::Move, -1000});
+    int presses = 0;
+    double lastPress = -1e9;
+    for (const auto& n : events) {
+        const double t = n->StartTime;
+        if (n->note != MIDI_FRET) {
+            const int line = n->note - MIDI_LINE_FIRST;
+            const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
+            if (dx != 0) {
+                plan.push_back({t - 90, Action::Move, dx});
+                mx = std::clamp(mx + float(dx) * sensitivity, geo::PickMinX, geo::PickMaxX);
+            }
+        }
+        if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
+            plan.push_back({t - 60, Action::Press, 0});
+            plan.push_back({t - 35, Action::Release, 0});
+            lastPress = t;
+            ++presses;
+        }
+    }
+    std::stable_sort(plan.begin(), plan.end(), [](const Action& a, const Action& b) { return a.at < b.at; });
+
+    double start = 0, offset = 0;
+    if (!WaitForStart(log, start, offset)) {
+        std::fprintf(stderr, "ri-hand: the game never logged the start of a song in %s\n", log.c_str());
+        return 1;
+    }
+    // A note of song time t reaches the catch line when the music has played t
+    // plus the latency the game allows for.
+    for (const Action& a : plan) {
+        for (;;) {
+            SleepUntil(start + offset + std::max(a.at, -1000.0));
+            // Nothing reaches a paused game: wait for it, then follow the music again.
+            bool waited = false;
+            while (Paused(log, start)) {
+                waited = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!waited) break;
+        }
+        switch (a.kind) {
+            case Action::Move: hand.Move(a.dx, 0); break;
+            case Action::Press: hand.Button(1, true); break;
+            case Action::Release: hand.Button(1, false); break;
+        }
+    }
+    std::printf("ri-hand: played %zu events (%d clicks) of %s\n", events.size(), presses, chartPath.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ri-hand move DX DY | press|release|click B | play CHART COMPLEXITY PLAYLOG [SENS]\n");
+        return 2;
+    }
+    Hand hand;
+    if (!hand.Open()) return 1;
+    const std::string cmd = argv[1];
+    if (cmd == "move" && argc >= 4) {
+        hand.Move(std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if ((cmd == "press" || cmd == "release" || cmd == "click") && argc >= 3) {
+        const int b = std::atoi(argv[2]);
+        if (cmd != "release") hand.Button(b, true);
+        if (cmd == "click") std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (cmd != "press") hand.Button(b, false);
+    } else if (cmd == "play" && argc >= 5) {
+        const float sens = argc >= 6 ? float(std::atof(argv[5])) : 1.2f;
+        return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens);
+    } else {
+        std::fprintf(stderr, "ri-hand: unknown command\n");
+        return 2;
+    }
+    XCloseDisplay(hand.dpy);
+    return 0;
+}
