@@ -5,6 +5,7 @@
 //   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
 #pragma once
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -18,5 +19,14 @@ inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
 bool Load(const std::string& path = kFile);
 // Writes them atomically; false (nothing changed on disk) when it failed.
 bool Save(const std::string& path = kFile);
+
+// Latency calibration: the player clicks along with a steady click. Each click
+// is matched with the nearest beat (clicks further than a third of a beat from
+// every beat are stray and ignored); the offset is the median of the
+// differences, so one fumbled click does not move it. False (offset
+// untouched) with fewer than `minClicks` matched clicks. Times in ms of the
+// click track's position.
+bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<double>& clicksMs, double& offsetMs,
+                     size_t minClicks = 6);
 
 }  // namespace settings

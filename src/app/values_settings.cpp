@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,30 @@ bool Save(const std::string& path) {
                   double(MouseSensitivity));
     out += buf;
     return plat::WriteFileAtomic(path, out.data(), out.size());
+}
+
+bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<double>& clicksMs, double& offsetMs,
+                     size_t minClicks) {
+    if (beatsMs.size() < 2) return false;
+    std::vector<double> beats = beatsMs;
+    std::sort(beats.begin(), beats.end());
+    double gap = 1e300;
+    for (size_t i = 1; i < beats.size(); ++i) gap = std::min(gap, beats[i] - beats[i - 1]);
+    if (!(gap > 0)) return false;
+    std::vector<double> diffs;
+    for (double c : clicksMs) {
+        auto it = std::lower_bound(beats.begin(), beats.end(), c);
+        double best = 1e300;
+        if (it != beats.end()) best = *it - c;
+        if (it != beats.begin() && std::fabs(c - *(it - 1)) < std::fabs(best)) best = *(it - 1) - c;
+        const double d = -best;  // click minus beat
+        if (std::fabs(d) <= gap / 3) diffs.push_back(d);
+    }
+    if (diffs.size() < std::max<size_t>(minClicks, 1)) return false;
+    std::sort(diffs.begin(), diffs.end());
+    const size_t n = diffs.size();
+    offsetMs = n % 2 ? diffs[n / 2] : (diffs[n / 2 - 1] + diffs[n / 2]) / 2;
+    return true;
 }
 
 }  // namespace settings

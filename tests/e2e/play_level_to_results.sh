@@ -3,7 +3,10 @@
 # story map, "play" starts level 1, Esc pauses it and the pause menu shows,
 # "resume" goes on, the level runs to the end of its music and the results
 # window shows, the profile on disk has moved to level 2, and "menu" returns
-# to the map with level 2 unlocked.
+# to the map with level 2 unlocked. All along a scripted hand (ri-hand) plays
+# the chart through X input events alone, relative motion and clicks, from the
+# song start the game logs: it must catch at least 95 % of the notes, and its
+# clicks on starred notes must count as clicks.
 source "$(dirname "$0")/lib.sh"
 begin_test "$@"
 # The profile and options the first-run test proves the game writes: "Ann" at
@@ -35,6 +38,15 @@ results_window() {
   shows_ref "$IMG" "$GFX/ui/label_result.png" 200 64 0.08 &&
     shows_button "$IMG" "$GFX/ui/result_next.png" 665 450 0.1
 }
+
+HAND="$(dirname "$BIN")/ri-hand"
+[ -x "$HAND" ] || fail "ri-hand is missing next to the game"
+LOG="$OUT/play.log"
+export RI_PLAY_LOG="$LOG"
+rm -f "$LOG"
+"$HAND" play media/songs/palm_harbour/notes.mid 1 "$LOG" > "$OUT/hand.log" 2>&1 &
+HAND_PID=$!
+trap 'kill "$HAND_PID" 2>/dev/null || true; cleanup_game; rm -rf "$WORK"' EXIT
 
 start_game
 focus_game
@@ -77,6 +89,19 @@ for _ in $(seq 1 20); do
   sleep 0.25
 done
 check_profile_after_level_1 User.dat
+
+# The hand's play, as the game judged it.
+wait "$HAND_PID" || fail "the hand failed: $(cat "$OUT/hand.log")"
+note "$(cat "$OUT/hand.log")"
+result="$(grep '^result ' "$LOG" | tail -1)"
+note "the game's result: $result"
+accuracy="$(sed -n 's/.*accuracy=\([0-9]*\).*/\1/p' <<< "$result")"
+expect "the hand caught at least 95 % of the notes" fcmp "${accuracy:-0} >= 95"
+# A star caught without a click is worth 100, with one 100 x (3 - distance) x 1.5.
+clicked="$(awk -F'points=' '/^catch kind=star/ && $2 + 0 > 100 { n++ } END { print n + 0 }' "$LOG")"
+stars="$(grep -c '^catch kind=star' "$LOG" || true)"
+LAST="$clicked of $stars caught stars scored more than a plain note"
+expect "starred notes clicked as they arrived score as clicked" fcmp "$stars > 0 && $clicked >= $stars * 0.95"
 
 click_at $RESULTS_MENU
 wait_screen 10_story_map_after 15 "the story map after the level" story_map

@@ -1,11 +1,16 @@
 // Whole levels of the content pack played by the bot through the real game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "app/globals.h"
 #include "bot.h"
+#include "game/geometry.h"
 #include "game/midi.h"
 #include "harness.h"
+#include "platform/input.h"
 
 using namespace sim;
 
@@ -24,6 +29,7 @@ protected:
         if (levels_.empty()) GTEST_SKIP() << "media/levels.xml lists no level";
     }
     // A level by id, or the last one when the pack has fewer.
+    static const std::vector<TLevelInfoRef>& Levels() { return levels_; }
     static const TLevelInfo& Level(int id) {
         for (auto& l : levels_)
             if (l->id == id) return *l;
@@ -135,4 +141,143 @@ TEST_F(Sim, FairBotMissesSomeAndStillFinishes) {
     // The same seed plays the same game.
     const LevelRun again = Play(level, BotMode::Fair, FrameRate::Hz(75));
     EXPECT_EQ(again.stat.NotesCount, r.stat.NotesCount);
+}
+
+namespace {
+
+// A hand that plays a chart by the clock alone, as a person would by ear: it
+// moves onto each note's line 90 ms before the note and clicks for starred
+// notes and frets (pressed 60 ms before, released 35 ms before). Its events
+// are fed with the clock time they happen at, whatever the frame rate.
+struct TimedHand {
+    struct Action {
+        double at;  // song ms
+        int kind;   // 0 move, 1 press, 2 release
+        float dx;
+    };
+    std::vector<Action> plan;
+    size_t next = 0;
+
+    explicit TimedHand(const TLevelInfo& level) {
+        TMidiFile chart;
+        chart.Diagnostics = nullptr;
+        chart.Errors = nullptr;
+        chart.Load("media/songs/" + level.song + "/notes.mid", level.complexity);
+        std::vector<TMidiNoteRef> ev;
+        for (auto& n : chart.notes)
+            if (n->note >= MIDI_LINE_FIRST && n->note <= MIDI_FRET) ev.push_back(n);
+        std::sort(ev.begin(), ev.end(), [](auto& a, auto& b) { return a->StartTime < b->StartTime; });
+        float mx = geo::PickMinX;
+        plan.push_back({0, 0, -1000});
+        double lastPress = -1e9;
+        for (auto& n : ev) {
+            const double t = n->StartTime;
+            if (n->note != MIDI_FRET) {
+                const float dx = (geo::PickKeyX[n->note - MIDI_LINE_FIRST] - mx) / MouseSensitivity;
+                if (dx != 0) plan.push_back({t - 90, 0, dx});
+                mx = geo::PickKeyX[n->note - MIDI_LINE_FIRST];
+            }
+            if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
+                plan.push_back({t - 60, 1, 0});
+                plan.push_back({t - 35, 2, 0});
+                lastPress = t;
+            }
+        }
+        std::stable_sort(plan.begin(), plan.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    }
+    // Feeds every action due by clock time `until`; song time 0 is clock `t0`.
+    void Feed(uint32_t t0, uint32_t until) {
+        auto& in = plat::GetInput();
+        for (; next < plan.size(); ++next) {
+            const Action& a = plan[next];
+            const double at = std::max(0.0, a.at);
+            if (double(t0) + at > double(until)) break;
+            const uint32_t ms = t0 + uint32_t(std::lround(at));
+            if (a.kind == 0)
+                in.FeedMouseMotion(a.dx, 0, ms);
+            else
+                in.FeedMouseButton(1, a.kind == 1, ms);
+        }
+    }
+};
+
+struct Verdicts {
+    TLevelStat stat;
+    int points = 0;
+    std::map<std::string, int> events;
+    bool completed = false;
+};
+
+// Plays a level with the timed hand at the given frame lengths (`frame(i)` is
+// the length of frame i in ms).
+template <typename FrameFn>
+Verdicts PlayTimed(const TLevelInfo& level, const std::vector<TLevelInfoRef>& levels, FrameFn frame) {
+    Harness h;
+    h.Levels = levels;
+    Verdicts v;
+    if (!h.Start(level)) return v;
+    TimedHand hand(level);
+    const uint32_t t0 = h.Clock().Millisecs();
+    for (int i = 0; h.Results.empty() && i < 2000000; ++i) {
+        const uint32_t ms = frame(i);
+        hand.Feed(t0, h.Clock().Millisecs() + ms);
+        h.Frame(ms);
+    }
+    v.completed = !h.Results.empty();
+    if (v.completed) v.stat = *h.Results.back();
+    v.points = Game->Points;
+    v.events = h.Events;
+    // Sent once a frame while they hold: not verdicts.
+    for (const char* perFrame : {"notesended", "x2", "x4"}) v.events.erase(perFrame);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Sim, TheSamePlayGivesTheSameVerdictsAtEveryFrameRate) {
+    // A slow level and the fastest one (speed 1.6: the catch window lasts 33 ms).
+    for (int id : {3, 28}) {
+        const TLevelInfo& level = Level(id);
+        SCOPED_TRACE("level " + std::to_string(level.id));
+        const Verdicts ref = PlayTimed(level, Levels(), [](int) { return 13u; });
+        ASSERT_TRUE(ref.completed);
+        EXPECT_GE(ref.stat.Accuracy, 99);
+        for (int hz : {20, 30, 60, 75, 144, 240}) {
+            SCOPED_TRACE(std::to_string(hz) + " frames a second");
+            FrameRate rate = FrameRate::Hz(hz);
+            const Verdicts r = PlayTimed(level, Levels(), [&](int) { return rate.Next(); });
+            ASSERT_TRUE(r.completed);
+            EXPECT_EQ(r.stat.NotesAll, ref.stat.NotesAll);
+            EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
+            EXPECT_EQ(r.stat.Notes, ref.stat.Notes);
+            EXPECT_EQ(r.stat.Stars, ref.stat.Stars);
+            EXPECT_EQ(r.stat.Frets, ref.stat.Frets);
+            EXPECT_EQ(r.stat.Melodies, ref.stat.Melodies);
+            EXPECT_EQ(r.points, ref.points);
+            EXPECT_EQ(r.events, ref.events);
+        }
+    }
+}
+
+TEST_F(Sim, AStallInsideTheCatchWindowStillCatches) {
+    // Every note of the level is given a 100 ms frame that starts just before it
+    // enters the catch window and ends after the window has closed.
+    const TLevelInfo& level = Level(28);
+    const Verdicts ref = PlayTimed(level, Levels(), [](int) { return 13u; });
+    ASSERT_TRUE(ref.completed);
+    int stalls = 0;
+    const Verdicts r = PlayTimed(level, Levels(), [&](int i) {
+        // 13 ms frames with a 100 ms one every 77 frames: over the level the
+        // stalls fall on notes, on their windows' edges and between notes.
+        if (i % 77 == 40) {
+            ++stalls;
+            return 100u;
+        }
+        return 13u;
+    });
+    ASSERT_TRUE(r.completed);
+    EXPECT_GT(stalls, 100);
+    EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
+    EXPECT_EQ(r.stat.Accuracy, ref.stat.Accuracy);
+    EXPECT_EQ(r.points, ref.points);
 }

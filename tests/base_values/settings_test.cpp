@@ -1,0 +1,83 @@
+// settings.ini (audio offset, mouse sensitivity) and the latency calibration.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "support.h"
+
+namespace {
+
+struct SettingsFixture : ::testing::Test {
+    InTempDir dir;
+    void SetUp() override {
+        AudioOffsetMs = 0;
+        MouseSensitivity = 1.2f;
+    }
+    void TearDown() override { SetUp(); }
+};
+
+}  // namespace
+
+TEST_F(SettingsFixture, ValuesSurviveASaveAndUnknownKeysAreKept) {
+    dir.Write("settings.ini", "language=de\n# a comment\naudio_offset_ms=12\n");
+    ASSERT_TRUE(settings::Load());
+    EXPECT_FLOAT_EQ(AudioOffsetMs, 12);
+    AudioOffsetMs = -37;
+    MouseSensitivity = 2;
+    ASSERT_TRUE(settings::Save());
+    AudioOffsetMs = 0;
+    MouseSensitivity = 1.2f;
+    ASSERT_TRUE(settings::Load());
+    EXPECT_FLOAT_EQ(AudioOffsetMs, -37);
+    EXPECT_FLOAT_EQ(MouseSensitivity, 2);
+    std::ifstream in("settings.ini");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("language=de"), std::string::npos) << all;
+}
+
+TEST_F(SettingsFixture, BadValuesAreIgnoredAndAMissingFileKeepsTheDefaults) {
+    ASSERT_TRUE(settings::Load());  // no file
+    EXPECT_FLOAT_EQ(AudioOffsetMs, 0);
+    const char* cases[] = {"audio_offset_ms=9000\nmouse_sensitivity=0\n", "audio_offset_ms=nan\nmouse_sensitivity=x\n",
+                           "audio_offset_ms=\n=3\nmouse_sensitivity=1e99\n", "\xff\xfe\x00garbage"};
+    for (const char* c : cases) {
+        dir.Write("settings.ini", c);
+        ASSERT_TRUE(settings::Load()) << c;
+        EXPECT_FLOAT_EQ(AudioOffsetMs, 0) << c;
+        EXPECT_FLOAT_EQ(MouseSensitivity, 1.2f) << c;
+    }
+}
+
+TEST(Calibration, APlayerClicking40msLateMeasures40) {
+    // Twelve beats at 100 bpm; the player is 40 ms late with a human spread
+    // of +-15 ms, fumbles one click and adds a stray one between two beats.
+    std::vector<double> beats, clicks;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-15, 15);
+    for (int i = 0; i < 12; ++i) beats.push_back(1000 + 600.0 * i);
+    for (int i = 0; i < 12; ++i)
+        if (i != 5) clicks.push_back(beats[size_t(i)] + 40 + jitter(rng));
+    clicks.push_back(beats[7] + 300);  // halfway between two beats: stray
+    double offset = 0;
+    ASSERT_TRUE(settings::MeasureOffsetMs(beats, clicks, offset));
+    EXPECT_NEAR(offset, 40, 5);
+
+    struct Case {
+        double late;
+        bool measured;
+    } table[] = {{0, true}, {-60, true}, {150, true}, {250, false}};
+    for (const Case& c : table) {
+        std::vector<double> k;
+        for (double b : beats) k.push_back(b + c.late);
+        double o = 0;
+        EXPECT_EQ(settings::MeasureOffsetMs(beats, k, o), c.measured) << c.late;
+        if (c.measured) {
+            EXPECT_NEAR(o, c.late, 0.5) << c.late;
+        }
+    }
+    double o = 0;
+    EXPECT_FALSE(settings::MeasureOffsetMs(beats, {beats[0] + 30, beats[1] + 30}, o)) << "two clicks are too few";
+    EXPECT_FALSE(settings::MeasureOffsetMs({}, clicks, o));
+}
