@@ -22,8 +22,8 @@ bool Save(const std::string& path = kFile);
 
 // Latency calibration: the player clicks along with a steady click. Each click
 // is matched with the nearest beat (clicks further than a third of a beat from
-// every beat are stray and ignored); the offset is the median of the
-// differences, so one fumbled click does not move it. False (offset
+// every beat are stray and ignored); the offset is the mean of the middle half
+// of the differences, so one fumbled click does not move it. False (offset
 // untouched) with fewer than `minClicks` matched clicks. Times in ms of the
 // click track's position.
 bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<double>& clicksMs, double& offsetMs,

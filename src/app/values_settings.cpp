@@ -104,9 +104,13 @@ bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<doubl
         if (std::fabs(d) <= gap / 3) diffs.push_back(d);
     }
     if (diffs.size() < std::max<size_t>(minClicks, 1)) return false;
+    // The mean of the middle half: a fumbled click at either end does not move
+    // it, and it wobbles less than the median for a steady hand.
     std::sort(diffs.begin(), diffs.end());
-    const size_t n = diffs.size();
-    offsetMs = n % 2 ? diffs[n / 2] : (diffs[n / 2 - 1] + diffs[n / 2]) / 2;
+    const size_t n = diffs.size(), cut = n / 4;
+    double sum = 0;
+    for (size_t i = cut; i < n - cut; ++i) sum += diffs[i];
+    offsetMs = sum / double(n - 2 * cut);
     return true;
 }
 

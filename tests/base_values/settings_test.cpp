@@ -1,6 +1,8 @@
 // settings.ini (audio offset, mouse sensitivity) and the latency calibration.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "app/globals.h"
@@ -10,7 +12,7 @@
 namespace {
 
 struct SettingsFixture : ::testing::Test {
-    InTempDir dir;
+    testsupport::InTempDir dir;
     void SetUp() override {
         AudioOffsetMs = 0;
         MouseSensitivity = 1.2f;
@@ -52,17 +54,22 @@ TEST_F(SettingsFixture, BadValuesAreIgnoredAndAMissingFileKeepsTheDefaults) {
 
 TEST(Calibration, APlayerClicking40msLateMeasures40) {
     // Twelve beats at 100 bpm; the player is 40 ms late with a human spread
-    // of +-15 ms, fumbles one click and adds a stray one between two beats.
-    std::vector<double> beats, clicks;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> jitter(-15, 15);
+    // of +-5 ms, fumbles one click, adds a stray one between two beats and
+    // one far too late.
+    std::vector<double> beats;
     for (int i = 0; i < 12; ++i) beats.push_back(1000 + 600.0 * i);
-    for (int i = 0; i < 12; ++i)
-        if (i != 5) clicks.push_back(beats[size_t(i)] + 40 + jitter(rng));
-    clicks.push_back(beats[7] + 300);  // halfway between two beats: stray
-    double offset = 0;
-    ASSERT_TRUE(settings::MeasureOffsetMs(beats, clicks, offset));
-    EXPECT_NEAR(offset, 40, 5);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> jitter(-5, 5);
+        std::vector<double> clicks;
+        for (int i = 0; i < 12; ++i)
+            if (i != 5) clicks.push_back(beats[size_t(i)] + 40 + jitter(rng));
+        clicks.push_back(beats[7] + 300);  // halfway between two beats: stray
+        clicks.push_back(beats[9] + 180);  // matched, but far off
+        double offset = 0;
+        ASSERT_TRUE(settings::MeasureOffsetMs(beats, clicks, offset));
+        EXPECT_NEAR(offset, 40, 5) << "seed " << seed;
+    }
 
     struct Case {
         double late;
@@ -79,5 +86,5 @@ TEST(Calibration, APlayerClicking40msLateMeasures40) {
     }
     double o = 0;
     EXPECT_FALSE(settings::MeasureOffsetMs(beats, {beats[0] + 30, beats[1] + 30}, o)) << "two clicks are too few";
-    EXPECT_FALSE(settings::MeasureOffsetMs({}, clicks, o));
+    EXPECT_FALSE(settings::MeasureOffsetMs({}, {1000, 1600}, o));
 }

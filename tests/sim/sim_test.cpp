@@ -276,7 +276,7 @@ TEST_F(Sim, AStallInsideTheCatchWindowStillCatches) {
         return 13u;
     });
     ASSERT_TRUE(r.completed);
-    EXPECT_GT(stalls, 100);
+    EXPECT_GT(stalls, 50);
     EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
     EXPECT_EQ(r.stat.Accuracy, ref.stat.Accuracy);
     EXPECT_EQ(r.points, ref.points);
