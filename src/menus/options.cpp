@@ -10,6 +10,7 @@
 #include "gui/layout.h"
 #include "menus/menuhooks.h"
 #include "menus/profiles.h"
+#include "menus/timing.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -109,6 +110,7 @@ int TOptions::AddedToManager() {
     BuildStatics(this, "");
     BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     BUTTON_CANCEL = BuildButton(this, "cancel", Button_CANCEL_ID, 1);
+    BUTTON_TIMING = BuildButton(this, "timing", Button_TIMING_ID, 1);
     Scroll_Sound = BuildScrollBar(this, "sound", Scroll_SOUND_ID, 1);
     if (Scroll_Sound) Scroll_Sound->Value = SoundVolume;
     CB_FullScreen = BuildCheckbox(this, "full_screen", CB_FullScreen_ID, FullScreen ? 1 : 0, 1);
@@ -152,6 +154,7 @@ int TOptions::Update(float f) {
 int TOptions::DePress(int pressed) {
     if (pressed == Button_OK_ID) return OK();
     if (pressed == Button_CANCEL_ID) return CANCEL();
+    if (pressed == Button_TIMING_ID) ShowTiming();
     return 0;
 }
 

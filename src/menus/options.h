@@ -21,10 +21,11 @@ public:
     static constexpr int Button_CANCEL_ID = 2;
     static constexpr int CB_FullScreen_ID = 3;
     static constexpr int Scroll_SOUND_ID = 6;
+    static constexpr int Button_TIMING_ID = 7;
     // Slider positions below this are silence.
     static constexpr float kVolumeFloor = 0.03f;
 
-    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL;
+    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL, BUTTON_TIMING;
     TCheckboxRef CB_FullScreen;
     TScrollBarHRef Scroll_Sound;
 

@@ -15,6 +15,7 @@
 //   name         the name box with a name being typed, over the main menu
 //   pause        the pause menu over a level being played
 //   quit         the quit question of the pause menu
+//   timing       the timing page over the options (--phase idle|clicking|done)
 //   switch       the options window across a switch to full screen and back
 //                (the display modes of the options' OK, without saving)
 //
@@ -22,6 +23,7 @@
 //   --frames N     frames to run after the window opens (default 60)
 //   --mouse X Y    where the pointer rests (default: over the first button)
 //   --page N       help page to show
+//   --phase P      timing page: idle, clicking (mid-way, clicks 30 ms late) or done
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@
 #include "game/level.h"
 #include "gui/layout.h"
 #include "menus/help.h"
+#include "menus/timing.h"
 #include "menus/ingame.h"
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
@@ -64,6 +67,7 @@ void RunFrames(int n, float mx, float my) {
         input.FeedMouseMove(mx, my);
         input.FeedFocus(true);
         GameTime += 17;
+        FrameClockMs = Clock->Millisecs();
         WidgetManager->Update(1);
         input.EndFrame();
         Clock->Advance(17);
@@ -114,10 +118,13 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string scene = argv[1], out = argv[2];
     int frames = 60, page = 1;
+    std::string phase = "idle";
     float mx = -1, my = -1;
     for (int i = 3; i < argc; ++i) {
         if (std::string(argv[i]) == "--page" && i + 1 < argc)
             page = std::clamp(std::atoi(argv[++i]), 1, THelp::kPages);
+        else if (std::string(argv[i]) == "--phase" && i + 1 < argc)
+            phase = argv[++i];
         else if (!menuview::ReadViewOption(argc, argv, i, frames, mx, my))
             return Usage();
     }
@@ -150,6 +157,23 @@ int main(int argc, char** argv) {
         MakeProfiles({u"Marina"}, 1);
         MainMenuBehind();
         auto w = ShowOptions();
+        Over(w->BUTTON_OK, mx, my);
+    } else if (scene == "timing") {
+        MakeProfiles({u"Marina"}, 1);
+        MainMenuBehind();
+        ShowOptions();
+        auto w = ShowTiming();
+        if (phase == "clicking" || phase == "done") {
+            w->Start();
+            // On the silent back end the track keeps time on the steady clock:
+            // run to the seventh beat (clicks 30 ms late) and, for "done", to the end.
+            const double until = phase == "done" ? 11000 : TTimingWindow::kFirstBeatMs + 6 * TTimingWindow::kBeatMs + 20;
+            for (double t = 0; t < until; t += 17) {
+                for (double b : TTimingWindow::Beats())
+                    if (b + 30 >= t && b + 30 < t + 17) plat::GetInput().FeedMouseButton(1, true), plat::GetInput().FeedMouseButton(1, false);
+                RunFrames(1, 0, 0);
+            }
+        }
         Over(w->BUTTON_OK, mx, my);
     } else if (scene == "help") {
         MakeProfiles({u"Marina"}, 1);

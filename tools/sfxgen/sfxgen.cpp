@@ -105,6 +105,16 @@ void GryphClick(Buffer& b) {
     Reverb(b, 0.4, 0.4, 0.15);
 }
 
+// The timing page's click track: a dry woodblock-like tick on every beat at
+// 100 bpm from 0.6 s, four higher ones to count in and twelve to click along
+// with. Its attack is at the beat (the page measures against these times).
+void TimingClicks(Buffer& b) {
+    for (int k = 0; k < 16; ++k) {
+        const double t = 0.6 + 0.6 * k;
+        AddStruck(b, t, NoteHz(k < 4 ? 96 : 89), 0.12, Marimba());
+    }
+}
+
 // A melody completed: a quick bell arpeggio to the octave.
 void GryphMelody(Buffer& b) {
     const int notes[] = {84, 88, 91, 96};
@@ -168,6 +178,7 @@ const std::vector<Recipe>& Recipes() {
         {"gryph_longnote", 1.0, -22.0, true, GryphLongNote},
         {"bonus_eat", 0.45, kFrequentLevel, false, BonusEat},
         {"result_achievement", 1.4, kRewardLevel, false, ResultAchievement},
+        {"timing_clicks", 10.4, kMenuLevel, false, TimingClicks},
     };
     return r;
 }
