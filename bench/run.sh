@@ -10,8 +10,9 @@
 # budget. Benchmarks measure and report; this script never fails on a figure.
 # --all also runs the smaller benchmarks (XML, archive, chart reading,
 # particles, widget frames). The raw results are kept as JSON in
-# <build dir>/bench-results/. Takes about seven minutes after the build (three
-# of them are a whole level played in real time).
+# <build dir>/bench-results/. Takes about twelve minutes after the build (eight
+# of them are whole levels played in real time: one for memory, two for the
+# game clock against the music).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -27,6 +28,7 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_gl_frame
   run bench_load
   run bench_process
+  run bench_sync
   if [ "$ALL" = 1 ]; then
     for p in bench_data_parse bench_midi_parse bench_fx_particles bench_frame; do run "$p"; done
   fi
@@ -53,7 +55,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
-  bench_game_frame bench_gl_frame bench_load bench_process \
+  bench_game_frame bench_gl_frame bench_load bench_process bench_sync \
   bench_data_parse bench_midi_parse bench_fx_particles bench_frame
 
 OUT="$BUILD/bench-results"
@@ -113,6 +115,10 @@ row "  highest VmRSS less Mesa's renderer code"                 "$(value bench_p
 row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % -
 row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
+row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync sync/clock p99_ms)" ms 2
+row "  the same, largest difference"                            "$(value bench_sync sync/clock max_ms)" ms -
+row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync sync/heard median_ms)" ms 5
+row "  the same, p99 of the distance"                           "$(value bench_sync sync/heard p99_abs_ms)" ms -
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \

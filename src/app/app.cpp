@@ -75,8 +75,21 @@ void RunFrame() {
     StepFrame();
 }
 
+// With a display that paces presentation (vertical sync on real hardware),
+// frames follow the screen: 60, 75, 144 Hz alike, the game steps by the time
+// each frame took. The timer then only caps a driver that ignores the swap
+// interval. Without it (software OpenGL, a virtual X server), the 75 Hz timer.
+void ChooseFramePacing() {
+    const int hz = plat::DisplayRefreshHz();
+    if (hz >= 30 && plat::PresentWaitsForVsync())
+        FrameTimer = plat::FrameTimer(hz + hz / 2);
+    else
+        FrameTimer = plat::FrameTimer(75);
+}
+
 void RunLoop() {
     AppRunning = 1;
+    ChooseFramePacing();
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
     ResetGameClock();
     while (AppRunning) RunFrame();

@@ -34,6 +34,9 @@ extern int32_t LastFrameTime;
 extern float TimeScale;
 
 void CenterWindow();
+// Sets the frame timer for the display: its refresh rate when presenting waits
+// for vertical sync, 75 Hz otherwise.
+void ChooseFramePacing();
 void RunLoop();
 // One frame: clear, wait for the 75 Hz timer, then StepFrame().
 void RunFrame();

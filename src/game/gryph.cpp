@@ -303,24 +303,34 @@ void TGryph::UpdateDisplayValues(float f) {
     if (MessagesAlpha->ValueAchieved()) MessagesImage.reset();
 }
 
+// How much faster or slower than the platform clock the music plays (sound
+// cards and their clocks drift, 1 % is not rare). Learnt while a level plays,
+// kept for the next one: the same device drifts the same way.
+static double s_musicRate = 0;
+
 void TGryph::AdvanceSongClock() {
     const float dt = std::max(0.0f, GameTime - lastGameTime_);
     if (!songLocked_ || !SongChannel) {
         SongClockMs = double(GameTime) - double(StartTime);
     } else {
-        // Predict by the time the frame took, then pull a tenth of the way
-        // towards the music: the jitter of single readings averages out, and
-        // the clock follows the music within a millisecond or two.
-        double t = SongClockMs + double(dt);
+        // Predict by the time the frame took at the music's own rate, then
+        // pull a tenth of the way towards the music; what stays off after that
+        // is a drift, and it corrects the rate. The jitter of single readings
+        // averages out and the clock stays within a millisecond of the music.
+        double t = SongClockMs + double(dt) * (1.0 + s_musicRate);
+        MusicAtStepMs = -1;
         if (SongChannel->Playing() && !SongChannel->Paused()) {
             const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs);
+            MusicAtStepMs = music;
             const double err = music - t;
-            if (err > 250)
+            if (err > 250) {
                 t = music;  // the music ran on while we stalled: catch up
-            else if (err < -250)
+            } else if (err < -250) {
                 t = SongClockMs;  // the music stalled: wait for it
-            else
+            } else {
                 t += err * 0.1;
+                if (dt > 0) s_musicRate = std::clamp(s_musicRate + 0.005 * err / double(dt), -0.05, 0.05);
+            }
         }
         SongClockMs = std::max(SongClockMs, t);
         GameTime = float(double(StartTime) + SongClockMs);

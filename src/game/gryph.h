@@ -41,6 +41,9 @@ public:
     double SongClockMs = 0;
     // How far the rules have been run (ms of song time).
     double RulesDoneMs = 0;
+    // The music position (less the audio offset) the clock was last pulled
+    // towards, read in the same instant; negative when it was not read.
+    double MusicAtStepMs = -1;
     int ErrorTime = 0;
     TItemRef LastItem;
     plat::ChannelRef SongChannel, GuitarChannel;

@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -396,6 +397,29 @@ bool OpenDocument(const std::string& path) {
         }
     }
     return SDL_OpenURL(url.c_str()) == 0;
+}
+
+int DisplayRefreshHz() {
+    DisplayState& d = D();
+    if (!d.window) return 0;
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(d.window);
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+bool PresentWaitsForVsync() {
+    DisplayState& d = D();
+    if (!d.window || !d.context) return false;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string r = renderer ? renderer : "";
+    if (r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+        r.find("Software") != std::string::npos || r.find("swrast") != std::string::npos)
+        return false;
+    // Asked for (the frame loop presents with sync) and accepted by the driver.
+    if (SDL_GL_SetSwapInterval(1) != 0) return false;
+    const int interval = SDL_GL_GetSwapInterval();
+    return interval == 1 || interval == -1;
 }
 
 bool SaveScreenshot(const std::string& pngPath) {

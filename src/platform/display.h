@@ -33,6 +33,13 @@ int ShowMessageBox(const std::string& title, const std::string& text);
 // Opens a document with the desktop's handler; false when it does not exist or fails.
 bool OpenDocument(const std::string& path);
 
+// How frames can be paced on this display: its refresh rate (0 when unknown)
+// and whether presenting waits for it. Software OpenGL (Mesa's llvmpipe,
+// softpipe) and X servers without a real screen never wait, whatever they
+// accept as a swap interval.
+int DisplayRefreshHz();
+bool PresentWaitsForVsync();
+
 // Reads the back buffer (800x600 logical picture) into a PNG, for tests and tools.
 bool SaveScreenshot(const std::string& pngPath);
 

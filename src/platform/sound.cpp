@@ -213,7 +213,8 @@ public:
         if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
         ObserveLocked();
         double ms = heardMs_;
-        if (!paused_ && !stopped_ && observedAt_ > 0) ms += std::min(SteadyMs() - observedAt_, kMaxExtrapolateMs);
+        if (!paused_ && !stopped_ && anchorAt_ > 0 && rawMs_ > 0)
+            ms += std::clamp(SteadyMs() - anchorAt_, 0.0, kMaxExtrapolateMs);
         // Latency can shrink between two readings; the listener never hears backwards.
         if (ms < lastReported_ && !paused_) ms = lastReported_;
         lastReported_ = ms;
@@ -222,7 +223,9 @@ public:
 
     // Notes when the mixer moved the source on, so the position between two
     // mixer updates can be carried on from that moment. The worker calls this
-    // every few milliseconds while a stream plays. Core locked.
+    // every couple of milliseconds while a stream plays; a move seen late (the
+    // worker was not scheduled in time) is placed where the previous moves
+    // say it happened, not where it was seen. Core locked.
     void ObserveLocked() {
         if (!core_->alive || !source_ || !sound_ || stopped_) return;
         double offsetSec = 0, latencySec = 0;
@@ -236,12 +239,23 @@ public:
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
             offsetSec = double(offset) / sound_->Rate();
         }
+        const double now = SteadyMs();
         const double raw = double(playedFrames_) * 1000.0 / sound_->Rate() + offsetSec * 1000.0;
-        if (raw != rawMs_ || observedAt_ == 0) {
+        if (raw != rawMs_ || anchorAt_ == 0) {
+            const double heard = std::max(0.0, raw - latencySec * 1000.0);
+            double at = now;
+            if (anchorAt_ > 0 && lastLookAt_ > 0 && now - lastLookAt_ > 3.0) {
+                // Seen late: the move happened after the previous look and, if
+                // the music ran steadily, when the old anchor says it reached `heard`.
+                at = std::clamp(anchorAt_ + (heard - heardMs_), lastLookAt_, now);
+            } else if (lastLookAt_ > 0) {
+                at = (now + lastLookAt_) / 2;  // between this look and the one before
+            }
             rawMs_ = raw;
-            heardMs_ = std::max(0.0, raw - latencySec * 1000.0);
-            observedAt_ = SteadyMs();
+            heardMs_ = heard;
+            anchorAt_ = at;
         }
+        lastLookAt_ = now;
     }
 
     // Worker and Update: keeps a stream's queue full. Core locked.
@@ -273,7 +287,7 @@ public:
     bool AudibleStreamLocked() const { return ogg_ && !paused_ && !stopped_ && !finished_; }
     void SetPausedLocked(bool p) {
         paused_ = p;
-        if (!p) observedAt_ = 0;  // the clock carries on from the next reading
+        if (!p) anchorAt_ = lastLookAt_ = 0;  // the clock carries on from the next reading
     }
     bool Reapable() {
         // Core locked by the caller.
@@ -338,7 +352,7 @@ private:
         playedFrames_ = 0;
         eof_ = finished_ = false;
         rawMs_ = heardMs_ = lastReported_ = 0;
-        observedAt_ = 0;
+        anchorAt_ = lastLookAt_ = 0;
     }
 
     std::shared_ptr<Core> core_;
@@ -355,7 +369,8 @@ private:
     bool eof_ = false, finished_ = false;
     // position tracking (PlayPositionMs)
     double rawMs_ = 0, heardMs_ = 0, lastReported_ = 0;
-    double observedAt_ = 0;  // steady ms of the last move of the offset, 0: none yet
+    double anchorAt_ = 0;    // steady ms at which the position was heardMs_, 0: none yet
+    double lastLookAt_ = 0;  // steady ms of the previous look at the source
     std::vector<int16_t> scratch_;
 };
 

@@ -1,0 +1,287 @@
+// The game clock against the music, on the real OpenAL Soft path in real time:
+//
+//   sync/clock:  a whole level (the shortest of the story) played by the perfect
+//                bot on OpenAL Soft's null device (it keeps real time without a
+//                sound card). Every frame compares the song clock the chart runs
+//                on with the position of the music stream (its mixer offset less
+//                the output latency, carried on between mixer updates) read in
+//                the same instant. Reports p50, p99 and max of the difference in
+//                ms. Target: p99 under 2 ms.
+//   sync/heard:  the same level with its guitar track replaced by a sharp click
+//                on every chart note, on OpenAL Soft's wave-file writer. For each
+//                note, the moment its frame shows it on the catch line
+//                (interpolated between the two frames around it) against the
+//                moment its click is in the recorded output (the recording's
+//                sample clock, tied to the steady clock through the device
+//                clock). Reports the median and p99 of click minus picture, ms.
+//                Target: median under 5 ms.
+//
+// Both take as long as the level's music (about two and a half minutes each).
+#include <benchmark/benchmark.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/globals.h"
+#include "audio.h"
+#include "game/gryph.h"
+#include "game/level.h"
+#include "game/midi.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/stream.h"
+#include "scenes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double SteadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// The level with the shortest music.
+TLevelInfoRef ShortestLevel(const std::vector<TLevelInfoRef>& levels) {
+    TLevelInfoRef best;
+    uint32_t bestMs = ~0u;
+    for (const auto& l : levels) {
+        const uint32_t ms = plat::SoundFileDurationMs("media/songs/" + l->song + "/song.ogg");
+        if (ms > 0 && ms < bestMs) {
+            bestMs = ms;
+            best = l;
+        }
+    }
+    return best;
+}
+
+// Plays a level in real time at 75 Hz with the perfect bot, calling `each`
+// after every frame with the steady time the frame was presented.
+template <typename Each>
+bool PlayRealTime(sim::Harness& h, const TLevelInfo& level, Each each) {
+    plat::SetClock(nullptr);  // the real clock: the music runs in real time
+    sim::Bot bot(sim::BotMode::Perfect, 1);
+    if (!h.Start(level)) return false;
+    bot.Reset();
+    plat::FrameTimer timer(75);
+    ResetGameClock();
+    Game->Gryph->RulesDoneMs = Game->Gryph->SongClockMs;
+    const size_t before = h.Results.size();
+    while (h.Results.size() == before) {
+        timer.Wait();
+        bot.BeforeFrame(13);
+        StepFrame();
+        each(SteadyMs());
+    }
+    return true;
+}
+
+void BM_Clock(benchmark::State& state) {
+    if (!bench::Ready()) return state.SkipWithError("no content pack");
+    for (auto _ : state) {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        sim::Harness h;
+        h.Levels = sim::ReadLevels();
+        plat::InitAudio(plat::AudioBackend::OpenAL);
+        if (std::string(plat::GetAudio().Name()) != "openal") return state.SkipWithError("OpenAL Soft did not open");
+        TLevelInfoRef level = ShortestLevel(h.Levels);
+        if (!level) return state.SkipWithError("no level");
+        std::vector<double> diff;
+        // RI_SYNC_TRACE=file writes every frame: steady ms, song clock, music, mixer position.
+        FILE* trace = std::getenv("RI_SYNC_TRACE") ? std::fopen(std::getenv("RI_SYNC_TRACE"), "w") : nullptr;
+        const bool ok = PlayRealTime(h, *level, [&](double shown) {
+            TGryph& g = *Game->Gryph;
+            if (!g.SongChannel || !g.SongChannel->Playing()) return;
+            // The music as the clock step read it, in the same instant.
+            const double music = g.MusicAtStepMs;
+            if (trace)
+                std::fprintf(trace, "%.3f %.3f %.3f %u\n", shown, g.SongClockMs, music, g.SongChannel->PositionMs());
+            // The first mixer update starts the music: from then on.
+            if (music <= 0) return;
+            (void)shown;
+            diff.push_back(std::fabs(g.SongClockMs - music));
+        });
+        if (trace) std::fclose(trace);
+        plat::InitAudio(plat::AudioBackend::Silent);
+        if (!ok) return state.SkipWithError("the level did not start");
+        state.counters["p50_ms"] = Percentile(diff, 0.5);
+        state.counters["p99_ms"] = Percentile(diff, 0.99);
+        state.counters["max_ms"] = Percentile(diff, 1.0);
+        state.counters["frames"] = double(diff.size());
+        std::printf("clock: %s, %zu frames, |song clock - music| p50 %.2f p99 %.2f max %.2f ms\n",
+                    level->song.c_str(), diff.size(), Percentile(diff, 0.5), Percentile(diff, 0.99),
+                    Percentile(diff, 1.0));
+    }
+}
+
+// A working folder that sees the whole data folder and one more song.
+struct ClickSongFolder {
+    fs::path root;
+    fs::path previous;
+    std::string song = "bench_clicks";
+    explicit ClickSongFolder(const fs::path& data) {
+        previous = fs::current_path();
+        root = fs::temp_directory_path() / ("ri-bench-sync-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "media" / "songs" / song);
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().filename() != "media") fs::create_symlink(e.path(), root / e.path().filename());
+        for (const auto& e : fs::directory_iterator(data / "media"))
+            if (e.path().filename() != "songs") fs::create_symlink(e.path(), root / "media" / e.path().filename());
+        for (const auto& e : fs::directory_iterator(data / "media" / "songs"))
+            fs::create_symlink(e.path(), root / "media" / "songs" / e.path().filename());
+        fs::current_path(root);
+    }
+    ~ClickSongFolder() {
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+};
+
+// The click track: a 2 ms burst at full scale on every note and fret of the
+// chart (their exact song times), and a silent backing of the same length.
+bool WriteClickSong(const TLevelInfo& level, const std::string& dir, std::vector<double>& noteMs) {
+    TMidiFile chart;
+    chart.Diagnostics = nullptr;
+    chart.Errors = nullptr;
+    chart.Load("media/songs/" + level.song + "/notes.mid", level.complexity);
+    if (!chart.Error.empty()) return false;
+    const uint32_t ms = plat::SoundFileDurationMs("media/songs/" + level.song + "/song.ogg");
+    songs::Stereo guitar, backing;
+    const size_t frames = size_t(double(ms) * 44.1);
+    guitar.Resize(frames);
+    backing.Resize(frames);
+    double last = -1e9;
+    for (const auto& n : chart.notes) {
+        if (n->note < MIDI_LINE_FIRST || n->note > MIDI_FRET) continue;
+        // Chords share one click; the picture is the same moment.
+        if (n->StartTime - last < 150) continue;
+        last = n->StartTime;
+        noteMs.push_back(n->StartTime);
+        const size_t at = size_t(double(n->StartTime) * 44.1);
+        for (size_t i = 0; i < 88 && at + i < frames; ++i) {
+            const float v = (i % 2 ? -0.9f : 0.9f) * float(std::exp(-double(i) / 30.0));
+            guitar.s[2 * (at + i)] = guitar.s[2 * (at + i) + 1] = v;
+        }
+    }
+    std::string err;
+    if (!songs::WriteOggVorbis(dir + "/guitar.ogg", guitar, 0.6f, err)) return false;
+    if (!songs::WriteOggVorbis(dir + "/song.ogg", backing, 0.2f, err)) return false;
+    fs::copy_file("media/songs/" + level.song + "/notes.mid", dir + "/notes.mid");
+    return true;
+}
+
+// Sample times of the clicks in a recording: the first sample over half scale
+// after 100 ms of quiet.
+std::vector<double> ClickSamples(const songs::Stereo& rec) {
+    std::vector<double> at;
+    size_t quiet = 0;
+    for (size_t i = 0; i < rec.Frames(); ++i) {
+        const float v = std::fabs(rec.s[2 * i]);
+        if (v > 0.45f && quiet > 4410) at.push_back(double(i));
+        quiet = v > 0.02f ? 0 : quiet + 1;
+    }
+    return at;
+}
+
+void BM_Heard(benchmark::State& state) {
+    if (!bench::Ready()) return state.SkipWithError("no content pack");
+    for (auto _ : state) {
+        sim::Harness h;
+        h.Levels = sim::ReadLevels();
+        TLevelInfoRef base = ShortestLevel(h.Levels);
+        if (!base) return state.SkipWithError("no level");
+        ClickSongFolder folder(fs::current_path());
+        TLevelInfo level = *base;
+        level.song = folder.song;
+        std::vector<double> notes;
+        if (!WriteClickSong(*base, "media/songs/" + folder.song, notes)) return state.SkipWithError("no click song");
+        const std::string wav = (folder.root / "heard.wav").string();
+        const std::string conf = (folder.root / "alsoft.conf").string();
+        {
+            std::ofstream c(conf);
+            c << "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n[wave]\nfile=" << wav
+              << "\n";
+        }
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        plat::InitAudio(plat::AudioBackend::OpenAL);
+        if (std::string(plat::GetAudio().Name()) != "openal") return state.SkipWithError("OpenAL Soft did not open");
+        // Where the recording's sample 0 is on the steady clock: the device
+        // clock counts the samples mixed, and is read right after a mix when
+        // steady minus device time is smallest.
+        ALCdevice* dev = alcGetContextsDevice(alcGetCurrentContext());
+        auto getClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(dev, "alcGetInteger64vSOFT"));
+        double zero = 1e300;
+        auto watchDevice = [&] {
+            if (!getClock) return;
+            ALCint64SOFT ns = 0;
+            getClock(dev, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+            zero = std::min(zero, SteadyMs() - double(ns) / 1e6);
+        };
+        // Song clock and presentation time of every frame.
+        std::vector<std::pair<double, double>> frames;
+        const bool ok = PlayRealTime(h, level, [&](double shown) {
+            watchDevice();
+            frames.push_back({Game->Gryph->SongClockMs, shown});
+        });
+        plat::InitAudio(plat::AudioBackend::Silent);  // closes the file
+        unsetenv("ALSOFT_CONF");
+        if (!ok) return state.SkipWithError("the level did not start");
+        songs::Stereo rec;
+        std::string err;
+        if (!songs::ReadWav(wav, rec, err)) return state.SkipWithError(("no recording: " + err).c_str());
+        std::vector<double> clicks;
+        for (double s : ClickSamples(rec)) clicks.push_back(zero + s / 44.1);
+        // Each note: when its frame showed it on the catch line.
+        std::vector<double> offsets;
+        size_t f = 1;
+        for (double n : notes) {
+            while (f < frames.size() && frames[f].first < n) ++f;
+            if (f >= frames.size()) break;
+            const auto& a = frames[f - 1];
+            const auto& b = frames[f];
+            const double k = b.first > a.first ? (n - a.first) / (b.first - a.first) : 0;
+            const double shown = a.second + k * (b.second - a.second);
+            // Its click: the nearest one.
+            auto it = std::lower_bound(clicks.begin(), clicks.end(), shown);
+            double best = 1e300;
+            if (it != clicks.end()) best = *it - shown;
+            if (it != clicks.begin() && std::fabs(*(it - 1) - shown) < std::fabs(best)) best = *(it - 1) - shown;
+            if (std::fabs(best) < 100) offsets.push_back(best);
+        }
+        std::vector<double> absOff;
+        for (double o : offsets) absOff.push_back(std::fabs(o));
+        state.counters["median_ms"] = Percentile(offsets, 0.5);
+        state.counters["p99_abs_ms"] = Percentile(absOff, 0.99);
+        state.counters["notes"] = double(offsets.size());
+        state.counters["clicks"] = double(clicks.size());
+        std::printf("heard: %zu notes matched of %zu (%zu clicks recorded), click - picture median %.2f ms, "
+                    "p99 |.| %.2f ms\n",
+                    offsets.size(), notes.size(), clicks.size(), Percentile(offsets, 0.5), Percentile(absOff, 0.99));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Clock)->Name("sync/clock")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Heard)->Name("sync/heard")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
