@@ -112,6 +112,8 @@ public:
 
 private:
     void UnpauseEmitters();
+    // Drops the level's particle emitters and the impulses along the neck.
+    void ClearEffects();
     // Whether a sky picture, drawn at the sky scale from the top left, hides
     // the whole screen (then the skies under it need not be drawn).
     bool SkyCoversScreen(int slot, const plat::ImageRef& img);
