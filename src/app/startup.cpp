@@ -26,6 +26,8 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 
+bool StartWithoutDisplay = false;
+
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
     // frame costs several milliseconds on a software renderer: present at
@@ -112,7 +114,7 @@ int TApp::Init() {
     BindInitResources();
     TOptions::LoadOptions();
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
-    if (!opened) {
+    if (!opened && !StartWithoutDisplay) {
         // Without a window nothing can be seen, clicked or closed: a game that
         // went on would play its menu music until someone killed it.
         plat::ShowMessageBox("Riff Islands",
