@@ -240,7 +240,10 @@ constexpr int kListMargin = 6;
 }  // namespace
 
 bool TInputBox::NameFits(const std::u16string& name) const {
-    if (InputFont && WidthIn(InputFont, name + u"_") > float(_width - 2 * kBoxMargin)) return false;
+    // A box the layout gave no size to (a damaged gui.xml) limits nothing:
+    // the name must still be typed.
+    const int room = _width - 2 * kBoxMargin;
+    if (InputFont && room > 0 && WidthIn(InputFont, name + u"_") > float(room)) return false;
     if (FONT_USERLIST && WidthIn(FONT_USERLIST, name) > float(kPlayerListWidth - 2 * kListMargin)) return false;
     if (FONT_HELP && WidthIn(FONT_HELP, GetString(20) + u" " + name) > float(kPlayerLineWidth)) return false;
     return true;
