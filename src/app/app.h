@@ -53,6 +53,11 @@ void SetDisplayWindowed();
 // Replaces process exit (tests): called with the exit code instead of ending.
 extern std::function<void(int)> TerminateHook;
 
+// Set by the simulation harness, which runs the whole start-up with no display:
+// start-up then goes on without a window. Otherwise a window that cannot be
+// opened stops the game with a message and exit code 1.
+extern bool StartWithoutDisplay;
+
 // The program: platform and globals, string table, window title, audio, then
 // TApp::Init and TApp::Run. Returns only when a test hook stops the loop.
 int RunGame(int argc, char** argv);

@@ -1,6 +1,7 @@
 // The program's start and the start-up sequence: resources, display, splashes,
 // the menus behind the loading screen.
 #include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -25,6 +26,8 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+
+bool StartWithoutDisplay = false;
 
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
@@ -112,10 +115,16 @@ int TApp::Init() {
     BindInitResources();
     TOptions::LoadOptions();
     settings::Load();
-    if (FullScreen)
-        TOptions::SetFullScreen();
-    else
-        TOptions::SetWindowed();
+    const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
+    if (!opened && !StartWithoutDisplay) {
+        // Without a window nothing can be seen, clicked or closed: a game that
+        // went on would play its menu music until someone killed it.
+        plat::ShowMessageBox("Riff Islands",
+                             "The game window could not be opened: no display was found (is DISPLAY set?).");
+        plat::ShutdownAudio();
+        std::fflush(stdout);
+        std::exit(1);
+    }
     CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);

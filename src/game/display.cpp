@@ -195,6 +195,12 @@ int TFloatPoints::Draw() {
 
 // ---------------------------------------------------------------- score counter
 
+void TPointsWindow::Reset() {
+    Points = 0;
+    CounterChanged = 0;
+    Emitters.clear();
+}
+
 int TPointsWindow::Update(float f) {
     const float target = CurrentGame ? float(CurrentGame->Points) : 0.0f;
     if (target - Points > 10) CounterChanged = 1;

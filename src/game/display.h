@@ -71,6 +71,8 @@ public:
     float Points = 0;  // the number shown
     int CounterChanged = 0;
 
+    // Back to 0 for a new level, with no count-up or burst left from the last one.
+    void Reset();
     int Update(float f) override;
     int Draw() override;
 };

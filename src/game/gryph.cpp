@@ -1,7 +1,9 @@
 #include "game/gryph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -138,7 +140,9 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
     BlueSkyAlpha = TCurveValue::Create(0, 0, 20);
     MessagesImage.reset();
     LastItem.reset();
-    UnpauseEmitters();
+    // Nothing of an earlier level plays on in this one: its sparks would run
+    // on the new clock (an impulse replays when the clock reaches its start).
+    ClearEffects();
 
     CurrentBat = std::make_shared<TBat>();
     CurrentBat->UpdatePosition();
@@ -474,8 +478,15 @@ int TGryph::StopGame() {
     LastItem.reset();
     songLocked_ = false;
     plat::GetInput().CapturePointer(false);
+    ClearEffects();
     plat::GetInput().ShowPointer(true);
     return 0;
+}
+
+void TGryph::ClearEffects() {
+    Emitters.clear();
+    EmittersBack.clear();
+    TImpulseEffectController::Reset();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -531,7 +542,10 @@ int TGryph::DrawMessages() {
         for (const TMidiNoteRef& m : MIDI->Messages) {
             // Messages are numbered 1 to 6; other numbers have no picture.
             if (m->velocity < 1 || m->velocity > 6) continue;
-            if (m->StartTime <= SongTime && SongTime <= m->StartTime + m->Length) {
+            // A crafted chart can give times whose sum leaves the int range.
+            const int end = int(std::clamp(int64_t(m->StartTime) + int64_t(m->Length), int64_t(INT_MIN),
+                                           int64_t(INT_MAX)));
+            if (m->StartTime <= SongTime && SongTime <= end) {
                 MessagesAlpha->value = 1;
                 if (!MessagesImage) {
                     MessagesImage = *kMessageImages[m->velocity - 1];

@@ -142,6 +142,8 @@ private:
     // Bonus lines and pictures come from the level's own generator, so the
     // same chart gives the same bonuses whatever else drew random numbers.
     uint32_t levelRng_ = 1;
+    // Drops the level's particle emitters and the impulses along the neck.
+    void ClearEffects();
     // Whether a sky picture, drawn at the sky scale from the top left, hides
     // the whole screen (then the skies under it need not be drawn).
     bool SkyCoversScreen(int slot, const plat::ImageRef& img);

@@ -109,7 +109,7 @@ bool TGame::StartLevel(int reuseSounds) {
         hooks::LevelStartFailed(why);
         return false;
     }
-    if (PointsWindow) PointsWindow->Points = 0;
+    if (PointsWindow) PointsWindow->Reset();
     Points = 0;
     return true;
 }

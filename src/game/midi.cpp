@@ -227,13 +227,29 @@ int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size, int complexity, c
         Fail(TMidiFailure::NoHeader, name, "no usable header chunk (MThd with a non-zero division)");
         return 0;
     }
-    if (Info.truncated) {
-        Fail(TMidiFailure::Truncated, name, "file is cut short at byte " + std::to_string(Info.truncatedAt));
+    const std::string cut = "file is cut short at byte " + std::to_string(Info.truncatedAt);
+    if (Info.truncated && !RawHasPlayable(complexity)) {
+        Fail(TMidiFailure::Truncated, name, cut);
         return 0;
     }
     if (Tempo <= 0) Tempo = float(MIDI_DEFAULT_TEMPO);
     Decode(complexity);
+    if (Info.truncated && Errors) {
+        // A copy that stopped early, or a writer that never closed its last
+        // track: what came before the cut is still a song to play.
+        *Errors << "Chart " << name << ": " << cut << "; playing the " << notes.size()
+                << " events read before the cut" << std::endl;
+    }
     return 0;
+}
+
+bool TMidiFile::RawHasPlayable(int complexity) const {
+    const int64_t shift = int64_t(complexity) * 12;
+    for (const RawNote& r : raw_) {
+        const int64_t note = int64_t(r.note) + shift;
+        if (note >= MIDI_LINE_FIRST && note <= MIDI_FRET) return true;
+    }
+    return false;
 }
 
 void TMidiFile::readtrackdata(TMidiCursor& in, int64_t& length) {

@@ -134,7 +134,8 @@ public:
     // null keeps quiet). Errors go to Errors (standard error by default).
     std::ostream* Diagnostics;
     std::ostream* Errors;
-    // Empty after a good read; otherwise the reason the chart came out empty.
+    // Empty after a good (or a cut but playable) read; otherwise the reason
+    // the chart came out empty.
     std::string Error;
     TMidiReadInfo Info;
 
@@ -145,8 +146,10 @@ public:
     TMidiFile();
 
     // Reads the chart at path (backslashes allowed). Always returns 0; a file
-    // that is missing, headerless or cut short leaves both lists empty and
-    // writes one line to Errors.
+    // that is missing or headerless, or cut short before its first note or
+    // fret, leaves both lists empty and writes one line to Errors. A file cut
+    // short later keeps the events before the cut (Info.truncated tells) and
+    // writes one warning line to Errors.
     int Load(const std::string& path, int complexity);
     // The same from the rest of a stream or from bytes in memory; name labels
     // the error line.
@@ -170,6 +173,8 @@ private:
     // Reads one MTrk chunk whose identifier has just been read; sets length to the chunk's length.
     void readtrackdata(TMidiCursor& in, int64_t& length);
     void Decode(int complexity);
+    // Whether the events read so far hold a note or a fret at this complexity.
+    bool RawHasPlayable(int complexity) const;
 
     std::vector<RawNote> raw_;
     int32_t lastOn_[256];  // index in raw_ of the last Note On per note number, -1 when none

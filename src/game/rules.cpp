@@ -152,6 +152,7 @@ int TGryph::ErrorPick(TItem& item) {
         // Its SongError stays 0, so this runs every frame until it leaves the neck.
         if (item.IsOut) {
             HintEvent("fretfail");
+            hooks::PrizesSendEvent("fretfail");  // ends a run of frets caught
             RemoveOldestRazogrev(4);
         }
         return 0;
@@ -161,6 +162,7 @@ int TGryph::ErrorPick(TItem& item) {
     if (note->Starred) {
         RemoveOldestRazogrev(2);
         HintEvent("starfail");
+        hooks::PrizesSendEvent("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
     hooks::PrizesSendEvent("notefail");

@@ -447,7 +447,7 @@ int TMainMenu::Draw() {
     if (CurrentUser) {
         if (FONT_HELP) g.SetImageFont(FONT_HELP);
         g.SetColor(70, 40, 20);  // ink on the frame's sand panel
-        DrawTextBlock(255, IMAGE_FRAME_Y + 310, GetString(20) + u" " + CurrentUser->name, 300, 1, 1);
+        DrawTextBlock(255, IMAGE_FRAME_Y + 310, GetString(20) + u" " + CurrentUser->name, kPlayerLineWidth, 1, 1);
         DrawTextBlock(300, IMAGE_FRAME_Y + 330, GetString(21), 200, 1, 1);
     }
     PopGraphicsState();

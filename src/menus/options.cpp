@@ -32,7 +32,16 @@ bool WriteOptions(float volume, int fullScreen) {
     out.WriteFloat(volume);
     out.WriteByte(fullScreen ? 1 : 0);
     if (plat::WriteFileAtomic(kOptionsFile, out.Data())) return true;
-    Say(std::string("The options could not be saved to ") + kOptionsFile + ".");
+    // The old file is untouched; the player must know the settings are not kept.
+    // Once a run is enough: every later save would fail the same way.
+    static bool told = false;
+    const std::string text = std::string("The options could not be saved to ") + kOptionsFile +
+                             " in the game folder. The settings will be lost when the game ends.";
+    Say(text);
+    if (!told) {
+        told = true;
+        plat::ShowMessageBox("Riff Islands", text);
+    }
     return false;
 }
 

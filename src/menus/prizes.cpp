@@ -107,9 +107,12 @@ void TPrizesControl::SendEvent(const std::string& event) {
         }
         const std::string name = plat::TypeNameOf(*prize);
         if (!ProfileHasPrize(name)) {
-            // Stored now; it reaches User.dat with the next save of the list
-            // (at the latest when the level is completed).
-            if (CurrentUser && CurrentUser->GameData) CurrentUser->GameData->AddPrize(name);
+            // Saved at once: a level left through the pause menu, or a game
+            // closed in the middle of one, must not take the prize with it.
+            if (CurrentUser && CurrentUser->GameData) {
+                CurrentUser->GameData->AddPrize(name);
+                TUserOptions::SaveUserList();
+            }
             TVector at;
             at.x = 150;
             at.y = float(TPrizeWidget::GetActivePrizesHeight());

@@ -153,7 +153,8 @@ int TPoint::Draw() {
 }
 
 int TPoint::MouseUp(int) {
-    if (!locked && TStoryMenu::Instance) TStoryMenu::Instance->StartLevel(num);
+    // Like a button: a press taken back by sliding off the point starts nothing.
+    if (IsOver && !locked && TStoryMenu::Instance) TStoryMenu::Instance->StartLevel(num);
     return 0;
 }
 
@@ -206,6 +207,10 @@ int TStoryMenu::Update(float f) {
         p->locked = p->num > level ? 1 : 0;
     }
 
+    // A level restarts the game clock at 0: a splash planned on the clock of
+    // before would be minutes away. None is ever planned further ahead than
+    // 2 s, so one further away is due now.
+    if (float(NextWaterEffectTime) - GameTime > 2000) NextWaterEffectTime = int(GameTime);
     if (GameTime - float(NextWaterEffectTime) > 0 && !WaterEffectCoords.empty()) {
         const TVector& at = WaterEffectCoords[size_t(plat::Rand(0, int(WaterEffectCoords.size()) - 1))];
         if (auto e = StartEmitter(at.x, at.y, EFFECT_water)) WaterEmitters.push_back(e);

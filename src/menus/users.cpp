@@ -51,7 +51,7 @@ int TUserOptions::RemovedFromManager() {
 
 int TUserOptions::Resize(int x_, int y_, int width, int height) {
     TDialog::Resize(x_, y_, width, height);
-    if (User_ListBox) User_ListBox->Resize(int(_x + 94), int(_y + 100), 214, 147);
+    if (User_ListBox) User_ListBox->Resize(int(_x + 94), int(_y + 100), kPlayerListWidth, 147);
     return 0;
 }
 
@@ -113,8 +113,13 @@ int TUserOptions::DeleteUser() {
     // not be saved): the first remaining profile takes over; with none left
     // there is no current profile until the name box below gives one.
     if (gone == CurrentUser) CurrentUser = UserList.empty() ? nullptr : UserList.front();
-    RefreshList();
+    // The highlight goes back to the profile that plays on, since OK and Enter
+    // make the highlighted line current: the first line only when none plays.
     if (User_ListBox) User_ListBox->Selected = 1;
+    RefreshList();
+    // The player confirmed it: the deletion is kept even if the list is left
+    // with "cancel" or the game is closed now.
+    SaveUserList();
     if (UserList.empty()) ShowInputBox(this);
     if (Button_NEW && int(UserList.size()) < kMaxUsers) Button_NEW->SetEnable(1);
     return 0;
@@ -182,7 +187,7 @@ int TInputBox::Update(float f) {
         if (InputFont) g.SetImageFont(InputFont);
         const float w = g.TextWidth(std::u16string(1, c));
         PopGraphicsState();
-        if (w > 1) Name.push_back(c);
+        if (w > 1 && NameFits(Name + c)) Name.push_back(c);
     }
     if (c == 8 && !Name.empty()) Name.pop_back();
     if (c == 13) {
@@ -214,6 +219,34 @@ int TInputBox::Draw() {
     g.DrawText(t, float(_width / 2 - int(g.TextWidth(t)) / 2), float(_height / 2 - g.TextHeight() / 2));
     PopGraphicsState();
     return 0;
+}
+
+namespace {
+
+float WidthIn(const plat::ImageFontRef& font, const std::u16string& text) {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetImageFont(font);
+    g.SetScale(1, 1);
+    const float w = g.TextWidth(text);
+    PopGraphicsState();
+    return w;
+}
+
+// Kept clear of the frames around the name box and the player list.
+constexpr int kBoxMargin = 30;
+constexpr int kListMargin = 6;
+
+}  // namespace
+
+bool TInputBox::NameFits(const std::u16string& name) const {
+    // A box the layout gave no size to (a damaged gui.xml) limits nothing:
+    // the name must still be typed.
+    const int room = _width - 2 * kBoxMargin;
+    if (InputFont && room > 0 && WidthIn(InputFont, name + u"_") > float(room)) return false;
+    if (FONT_USERLIST && WidthIn(FONT_USERLIST, name) > float(kPlayerListWidth - 2 * kListMargin)) return false;
+    if (FONT_HELP && WidthIn(FONT_HELP, GetString(20) + u" " + name) > float(kPlayerLineWidth)) return false;
+    return true;
 }
 
 int TInputBox::Resize(int x_, int y_, int width, int height) { return TDialog::Resize(x_, y_, width, height); }

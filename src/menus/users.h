@@ -12,6 +12,12 @@
 #include "menus/profiles.h"
 #include "platform/gfx.h"
 
+// Where a player's name is shown, and how much room it has there: the list
+// of the player list window, and the "playing as" line of the main menu
+// (which holds the line's caption too).
+constexpr int kPlayerListWidth = 214;
+constexpr int kPlayerLineWidth = 300;
+
 // "window_inputbox": a name typed from the keyboard. Enter or "ok" hands the
 // text to the listener, Esc hands it the empty text; the box closes either way.
 class TInputBox : public TDialog {
@@ -33,6 +39,10 @@ public:
     int Resize(int x, int y, int width, int height) override;
     int OK();
     int CANCEL();
+    // True when the name fits everywhere it will be shown: in this box (with
+    // its cursor), on a line of the player list and on the main menu's
+    // "playing as" line. Typing stops at the first character that would not.
+    bool NameFits(const std::u16string& name) const;
 };
 using TInputBoxRef = std::shared_ptr<TInputBox>;
 

@@ -437,6 +437,28 @@ TEST(GameLevel, FloatingPointsAndTheCounter) {
     EXPECT_TRUE(FloatPointsList.empty());
 }
 
+TEST(GameLevel, ALevelLeftWhileTheCounterCountsStartsTheNextOneQuietly) {
+    GameFixture fx;
+    auto burst = std::make_shared<TEffect>();  // keeps generating: a burst would stay in the list
+    burst->GenSpeed = 20;
+    burst->Lifetime[0] = burst->Lifetime[1] = 300;
+    EFFECT_COUNTER = burst;
+    Chart chart;
+    chart.At(3000, kLine1, 70);
+    fx.WriteSong("s", chart, 4000, 4000);
+    ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
+    fx.Step(17);
+    TFloatPoints::Create(600, CreateVector(300, 400), 0);
+    fx.Step(17);
+    ASSERT_EQ(Game->PointsWindow->CounterChanged, 1) << "still counting up";
+    Game->ExitToMainMenu();
+    ASSERT_TRUE(fx.Start(fx.Level(2, "s")));
+    for (int i = 0; i < 10; ++i) fx.Step(17);
+    EXPECT_EQ(Game->PointsWindow->Points, 0.0f);
+    EXPECT_TRUE(Game->PointsWindow->Emitters.empty()) << "a burst at the counter with nothing scored";
+    EFFECT_COUNTER = nullptr;
+}
+
 TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
     GameFixture fx;
     int opened = 0;

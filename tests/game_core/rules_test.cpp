@@ -2,6 +2,9 @@
 // the catch window, the points of a catch, the warm-up level and what misses do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "app/globals.h"
 #include "fixture.h"
 #include "platform/input.h"
@@ -287,6 +290,53 @@ TEST(GameRules, MissesTakeWarmUpEntries) {
         }
         EXPECT_EQ(fx.Neck().RazogrevList.size(), c.left) << c.what;
     }
+}
+
+TEST(GameRules, MissedStarsAndFretsBreakTheirRuns) {
+    // The prizes for stars clicked and frets caught "in a row" start counting
+    // again on these words; a plain note's miss breaks only the note series.
+    struct Case {
+        const char* what;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"star", {"starclickfailed", "notefail"}},
+        {"fret", {"fretfail"}},
+        {"note", {"notefail"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NeckFixture fx;
+        if (std::string(c.what) == "fret") {
+            auto f = fx.Fret(90);
+            fx.Neck().ErrorPick(*f);  // still on the neck: not missed yet
+            EXPECT_TRUE(fx.prizeEvents.empty());
+            f->IsOut = 1;
+            fx.Neck().ErrorPick(*f);
+        } else {
+            auto n = fx.Note(1, 84, std::string(c.what) == "star");
+            fx.Neck().ErrorPick(*n);
+        }
+        std::vector<std::string> got = fx.prizeEvents, want = c.sent;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(GameRules, AMessageNearTheEndOfTheIntRangeStillShows) {
+    // A crafted chart: start and length add up past INT_MAX.
+    NeckFixture fx;
+    auto m = Event(90, INT_MAX - 10, 3);
+    m->Length = 1000;
+    fx.Neck().MIDI->Messages.push_back(m);
+    fx.Neck().SongTime = INT_MAX - 5;
+    fx.Neck().MessagesAlpha->value = 0;
+    fx.Neck().DrawMessages();
+    EXPECT_EQ(fx.Neck().MessagesAlpha->value, 1.0f) << "the message is on";
+    fx.Neck().SongTime = INT_MAX - 20;
+    fx.Neck().MessagesAlpha->value = 0;
+    fx.Neck().DrawMessages();
+    EXPECT_EQ(fx.Neck().MessagesAlpha->value, 0.0f) << "not before its start";
 }
 
 TEST(GameRules, MissMutesTheGuitarUntilACatch300msLater) {

@@ -484,10 +484,13 @@ TEST(MidiReader, BrokenFilesGiveAnEmptyChartAndOneLine) {
     RawTrack good;
     good.Ev(480, {0x90, 84, 70}).Ev(480, {0x90, 90, 2}).Ev(480, {0x80, 90, 0}).End();
     std::vector<uint8_t> whole = File(480, {good});
-
-    std::vector<uint8_t> cutMidEvent(whole.begin(), whole.end() - 5);
     std::vector<uint8_t> cutInHeader(whole.begin(), whole.begin() + 11);
-    std::vector<uint8_t> cutAtEventBoundary(whole.begin(), whole.end() - 4);  // no End of Track
+
+    // Cut before anything playable: a message, then the only note.
+    RawTrack late;
+    late.Ev(480, {0x90, 90, 2}).Ev(480, {0x80, 90, 0}).Ev(480, {0x90, 84, 70}).End();
+    std::vector<uint8_t> lateWhole = File(480, {late});
+    std::vector<uint8_t> cutInTheOnlyNote(lateWhole.begin(), lateWhole.end() - 5);
 
     std::vector<uint8_t> headerless;
     smf::PutChunk(headerless, "MTrk", good.bytes);
@@ -497,11 +500,9 @@ TEST(MidiReader, BrokenFilesGiveAnEmptyChartAndOneLine) {
     smf::PutChunk(shortHeader, "MTrk", good.bytes);
 
     RawTrack runOff;  // a delta time whose continuation bytes never come
-    runOff.Ev(0, {0x90, 84, 70}).Bytes({0xFF, 0xFF});
+    runOff.Ev(0, {0x90, 90, 2}).Bytes({0xFF, 0xFF});
     RawTrack hugeMeta;  // a text event claiming far more bytes than the file has
-    hugeMeta.Ev(0, {0x90, 84, 70}).Ev(0, {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 'a'});
-    RawTrack hugeSysex;
-    hugeSysex.Ev(0, {0x90, 84, 70}).Ev(0, {0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 0x01});
+    hugeMeta.Ev(0, {0x90, 90, 2}).Ev(0, {0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 'a'});
 
     const std::string text = "This is not a chart, just some words.";
     Case cases[] = {
@@ -511,11 +512,9 @@ TEST(MidiReader, BrokenFilesGiveAnEmptyChartAndOneLine) {
         {"division 0", File(0, {good}), "no usable header"},
         {"a header chunk too short", shortHeader, "no usable header"},
         {"cut inside the header", cutInHeader, "no usable header"},
-        {"cut inside an event", cutMidEvent, "cut short"},
-        {"cut between events", cutAtEventBoundary, "cut short"},
-        {"a delta time running off the end", File(480, {runOff}), "cut short"},
-        {"a meta event longer than the file", File(480, {hugeMeta}), "cut short"},
-        {"a system exclusive event longer than the file", File(480, {hugeSysex}), "cut short"},
+        {"cut inside the only note", cutInTheOnlyNote, "cut short"},
+        {"a delta time running off the end before any note", File(480, {runOff}), "cut short"},
+        {"a meta event longer than the file before any note", File(480, {hugeMeta}), "cut short"},
     };
     for (const Case& c : cases) {
         Read r(c.file);
@@ -525,6 +524,50 @@ TEST(MidiReader, BrokenFilesGiveAnEmptyChartAndOneLine) {
         EXPECT_EQ(CountLines(r.err.str()), 1) << c.what;
         EXPECT_NE(r.err.str().find("test.mid"), std::string::npos) << c.what;
         EXPECT_EQ(r.diag.str(), "") << c.what;
+    }
+}
+
+TEST(MidiReader, AChartCutShortKeepsTheEventsBeforeTheCutWithAWarning) {
+    RawTrack good;
+    good.Ev(480, {0x90, 84, 70}).Ev(480, {0x90, 90, 2}).Ev(480, {0x80, 90, 0}).End();
+    std::vector<uint8_t> whole = File(480, {good});
+    std::vector<uint8_t> cutMidEvent(whole.begin(), whole.end() - 5);
+    std::vector<uint8_t> noEndOfTrack(whole.begin(), whole.end() - 4);
+
+    // Of two tracks the first is whole; the file stops after the second
+    // one's last note, before its End of Track.
+    RawTrack first;
+    first.Ev(0, {0x90, 86, 70}).Ev(480, {0x80, 86, 0}).End();
+    RawTrack last;
+    last.Ev(960, {0x90, 87, 70}).Ev(480, {0x90, 88, 70}).End();
+    std::vector<uint8_t> twoTracks = File(480, {first, last});
+    std::vector<uint8_t> lastUnended(twoTracks.begin(), twoTracks.end() - 4);
+
+    RawTrack runOff;
+    runOff.Ev(0, {0x90, 84, 70}).Bytes({0xFF, 0xFF});
+    RawTrack hugeSysex;
+    hugeSysex.Ev(0, {0x90, 84, 70}).Ev(0, {0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 0x01});
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<int> notes;
+    } cases[] = {
+        {"cut inside the last event", cutMidEvent, {84}},
+        {"the only track without its End of Track", noEndOfTrack, {84}},
+        {"the last of two tracks without its End of Track", lastUnended, {86, 87, 88}},
+        {"a delta time running off the end", File(480, {runOff}), {84}},
+        {"a system exclusive event longer than the file", File(480, {hugeSysex}), {84}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read r(c.file);
+        EXPECT_EQ(r.numbers(), c.notes);
+        EXPECT_EQ(r->Error, "") << "a playable chart is not refused";
+        EXPECT_TRUE(r->Info.truncated);
+        EXPECT_EQ(r->Info.failure, TMidiFailure::None);
+        EXPECT_EQ(CountLines(r.err.str()), 1);
+        EXPECT_NE(r.err.str().find("cut short"), std::string::npos) << r.err.str();
     }
 }
 

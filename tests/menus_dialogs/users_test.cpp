@@ -46,6 +46,40 @@ TEST_F(InputBoxTest, TypingFiltersGlyphsAndEditsWithBackspace) {
     }
 }
 
+TEST_F(InputBoxTest, TypingStopsWhenTheNameWouldNoLongerFitWhereItIsShown) {
+    // The box is 480 wide (420 inside its margins, the cursor included), a
+    // player list line 214 (202 inside), the "playing as" line 300 with its
+    // caption. Letters of the test font are 20 wide.
+    const auto narrow = std::make_shared<FixedFont>(2, 2);
+    const auto wide = std::make_shared<FixedFont>(40, 10);
+    const struct {
+        const char* what;
+        plat::ImageFontRef listFont, lineFont;
+        size_t kept;
+    } cases[] = {
+        {"the player list is the narrowest", font, nullptr, 10},       // 10 x 20 = 200 <= 202
+        {"the name box is the narrowest", narrow, nullptr, 20},        // 21 x 20 = 420 with the cursor
+        {"the playing-as line is the narrowest", narrow, wide, 5},     // "As " 90 + 5 x 40 = 290 <= 300
+    };
+    StringTable[20] = u"As";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FONT_USERLIST = c.listFont;
+        FONT_HELP = c.lineFont;
+        auto box = ShowInputBox(listener.get());
+        TypeAll(std::u16string(40, u'W'));
+        EXPECT_EQ(box->Name, std::u16string(c.kept, u'W'));
+        // Room made again takes a character again, and Enter still hands the name over.
+        TypeAll(u"\bX");
+        EXPECT_EQ(box->Name, std::u16string(c.kept - 1, u'W') + u"X");
+        listener->log.clear();
+        TypeAll(u"\r");
+        EXPECT_FALSE(Open(box));
+        EXPECT_EQ(listener->log.size(), 1u);
+    }
+    FONT_HELP = nullptr;
+}
+
 TEST_F(InputBoxTest, OneCharacterPerFrame) {
     auto box = ShowInputBox(listener.get());
     input.Type(u"Ann");
@@ -283,7 +317,7 @@ TEST_F(PlayerListTest, FiveProfilesDisableNewUntilOneIsDeleted) {
     EXPECT_EQ(w->User_ListBox->Selected, 1);
     EXPECT_EQ(w->Button_NEW->Enable, 1);
     EXPECT_EQ(CurrentUser, UserList[0]);
-    EXPECT_FALSE(std::filesystem::exists(kUserFile));  // saved with the next save
+    EXPECT_EQ(SavedNames(), Names());  // a confirmed deletion is saved at once
 
     // A new profile reaches five again: "new" goes off, the profile is current and saved.
     ClickOn(w->Button_NEW);
@@ -306,6 +340,24 @@ TEST_F(PlayerListTest, ConfirmationAnsweredNoDeletesNothing) {
     ConfirmDelete(plat::KEY_ESCAPE);
     EXPECT_EQ(Names().size(), 2u);
     EXPECT_EQ(Top<TUserOptions>(), w);
+}
+
+TEST_F(PlayerListTest, DeletingAnotherProfileKeepsTheCurrentOneHighlightedAndSaved) {
+    Profiles({u"A", u"B", u"C"}, 3);
+    auto w = ShowUserOptions();
+    w->User_ListBox->Selected = 1;
+    ConfirmDelete();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"B", u"C"}));
+    EXPECT_EQ(w->User_ListBox->Selected, 2) << "the highlight must stay on C, the current profile";
+    // Saved without waiting for "ok": closing the game now keeps the deletion.
+    EXPECT_EQ(SavedNames(), Names());
+    // OK (Enter) takes the highlighted line: C plays on.
+    Key(plat::KEY_RETURN);
+    EXPECT_FALSE(Open(w));
+    EXPECT_EQ(CurrentUser, UserList[1]);
+    TUserOptions::LoadUserList();
+    ASSERT_NE(CurrentUser, nullptr);
+    EXPECT_EQ(CurrentUser->name, u"C");
 }
 
 TEST_F(PlayerListTest, DeletingTheCurrentProfileMakesTheFirstOneCurrent) {

@@ -85,6 +85,7 @@ inline int LoadLevels(const std::string& xml) {
 
 class MenuTest : public ::testing::Test {
 protected:
+    testsupport::InTempDir dir;  // the game folder: User.dat is saved here
     testsupport::ScopedRecorder rec;
     testsupport::ScriptedInput input;
     testsupport::ScopedManualClock clock;

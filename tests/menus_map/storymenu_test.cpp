@@ -197,6 +197,23 @@ TEST_F(MapTest, WaterSplashesAppearAtTheirPlacesEverySecondOrSo) {
     EXPECT_GT(places.size(), 4u);
 }
 
+TEST_F(MapTest, SplashesGoOnAfterALevelRestartedTheGameClock) {
+    auto map = MakeMap(1);
+    GameTime = 300000;  // five minutes in the menus
+    Frames(200, 5, 5);
+    const size_t before = map->WaterEmitters.size();
+    ASSERT_GT(before, 0u);
+    GameTime = 60000;  // a level started the clock again at 0 and lasted a minute
+    int spawned = 0;
+    int last = map->NextWaterEffectTime;
+    for (int i = 0; i < 300; ++i) {  // five seconds
+        Frame(5, 5);
+        if (map->NextWaterEffectTime != last) ++spawned;
+        last = map->NextWaterEffectTime;
+    }
+    EXPECT_GE(spawned, 2) << "no splash for minutes after a level";
+}
+
 TEST_F(MapTest, ShowingRefreshesStarsAndHidingTakesThePointsAlong) {
     auto map = MakeMap(3);
     EXPECT_EQ(Count("SOUND_MENU_MAP_OPEN"), 1);
@@ -253,6 +270,27 @@ TEST_F(MapStartTest, ClickingAnOpenPointHandsItsLevelToPlay) {
     Click(357, 339);  // point 3 is locked
     EXPECT_EQ(Game->LevelInfo, nullptr);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MapStartTest, APressTakenBackBySlidingOffAPointStartsNothing) {
+    auto map = MakeMap(2);
+    input.Press(1);
+    Frame(286, 376);  // pressed on point 1
+    Frame(600, 500);  // slid off the point
+    input.Release(1);
+    Frame(600, 500);
+    EXPECT_EQ(Game->LevelInfo, nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(map->Visible, 1);
+    // Back over it before the release, it is a click after all.
+    input.Press(1);
+    Frame(286, 376);
+    Frame(600, 500);
+    Frame(286, 376);
+    input.Release(1);
+    Frame(286, 376);
+    ASSERT_NE(Game->LevelInfo, nullptr);
+    EXPECT_EQ(Game->LevelInfo->id, 1);
 }
 
 TEST_F(MapStartTest, PlayStartsTheCurrentLevel) {

@@ -66,6 +66,22 @@ TEST_F(OptionsFileTest, SavedSettingsReadBack) {
     EXPECT_EQ(FullScreen, 0);
 }
 
+TEST_F(OptionsFileTest, ASaveThatFailsTellsThePlayerAndKeepsTheOldFile) {
+    SoundVolume = 0.25f;
+    FullScreen = 0;
+    ASSERT_EQ(TOptions::SaveOptions(), 1);
+    // A folder where the temporary file would go makes the write fail.
+    fs::create_directory("options.dat.tmp");
+    SoundVolume = 0.75f;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();  // the message box, under RI_MESSAGE_BOX=stderr
+    EXPECT_EQ(TOptions::SaveOptions(), 0);
+    testing::internal::GetCapturedStdout();
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("options could not be saved"), std::string::npos) << "no message box: [" << box << "]";
+    EXPECT_EQ(ReadFile(kOptionsFile), OptionsBytes(0.25f, 0));
+}
+
 TEST_F(OptionsFileTest, DamagedFileFallsBackToDefaultsAndIsKept) {
     struct Case {
         const char* what;

@@ -109,6 +109,24 @@ TEST_F(PrizeTest, SevenNewPrizesAreAllKeptButFiveReachTheResults) {
     }
 }
 
+TEST_F(PrizeTest, APrizeIsSavedTheMomentItIsWon) {
+    // A level left before its end (pause, exit, quit) never reaches the save
+    // at level completion: the prize must already be in User.dat.
+    Send({"starclick"});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadFileBytes(kUserFile, bytes)) << "User.dat was not written when the prize was won";
+    CurrentUser = nullptr;
+    UserList.clear();
+    ASSERT_FALSE(TUserOptions::LoadUserList().damaged);
+    ASSERT_EQ(UserList.size(), 1u);
+    EXPECT_EQ(UserList[0]->name, u"Ann");
+    EXPECT_TRUE(UserList[0]->GameData->HasPrize("TPRIZE_NOTES"));
+    // Events that win nothing save nothing.
+    std::filesystem::remove(kUserFile);
+    Send({"starclick", "notepick", "x3"});
+    EXPECT_FALSE(std::filesystem::exists(kUserFile));
+}
+
 TEST_F(PrizeTest, APrizeAlreadyOwnedIsQuietAndDoneForTheLevel) {
     CurrentUser->GameData->AddPrize("TPRIZE_X2");
     Send({"x2"});

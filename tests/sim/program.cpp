@@ -96,6 +96,7 @@ bool Program::Boot(const std::string& workDir) {
     // box (SDL's own X11 one, which ignores the driver) finds no display and
     // goes to the console instead of waiting for a click nobody makes.
     setenv("SDL_VIDEODRIVER", "ri-none", 1);
+    StartWithoutDisplay = true;
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     fs::current_path(workDir);

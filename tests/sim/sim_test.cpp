@@ -8,6 +8,10 @@
 #include "app/globals.h"
 #include "bot.h"
 #include "game/geometry.h"
+#include "fx/impulse.h"
+#include "fx/particles.h"
+#include "game/display.h"
+#include "game/gryph.h"
 #include "game/midi.h"
 #include "harness.h"
 #include "platform/input.h"
@@ -280,4 +284,61 @@ TEST_F(Sim, AStallInsideTheCatchWindowStillCatches) {
     EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
     EXPECT_EQ(r.stat.Accuracy, ref.stat.Accuracy);
     EXPECT_EQ(r.points, ref.points);
+}
+
+TEST_F(Sim, NothingOfALevelLeftDuringACatchReachesTheNextLevel) {
+    // A star clicked, the pause menu within half a second, "exit to menu",
+    // another level: the first level's sparks and impulses must be gone, and
+    // no spark run may start when the new clock passes the old catch time.
+    Harness h;
+    h.Levels = levels_;
+    Bot bot(BotMode::Perfect, 1);
+    ASSERT_TRUE(h.Start(Level(1)));
+    bot.Reset();
+    for (int i = 0; i < 60 * 240 && !h.Events.count("starclick"); ++i) {
+        bot.BeforeFrame(16);
+        h.Frame(16);
+    }
+    ASSERT_TRUE(h.Events.count("starclick")) << "the bot clicked no star in level 1";
+    ASSERT_FALSE(ImpulseEffects.empty());
+    const int caughtAt = ImpulseEffects.back()->StartTime;
+    for (int i = 0; i < 10; ++i) {  // 160 ms later
+        bot.BeforeFrame(16);
+        h.Frame(16);
+    }
+    Game->PauseGame();
+    for (int i = 0; i < 30; ++i) h.Frame(16);
+
+    // Everything the level has running, watched without keeping it alive.
+    std::vector<std::weak_ptr<TEmitter>> emitters;
+    std::vector<std::weak_ptr<TImpulseEffect>> impulses;
+    for (auto* list : {&Game->Gryph->Emitters, &Game->Gryph->EmittersBack, &Game->PointsWindow->Emitters})
+        for (auto& e : *list) emitters.push_back(e);
+    for (auto& imp : ImpulseEffects) {
+        impulses.push_back(imp);
+        for (auto& e : imp->Emitter) emitters.push_back(e);
+    }
+    ASSERT_FALSE(impulses.empty()) << "the impulse of the catch is still running when the level is left";
+    auto survivors = [&] {
+        int n = 0;
+        for (auto& e : emitters) n += e.expired() ? 0 : 1;
+        for (auto& i : impulses) n += i.expired() ? 0 : 1;
+        return n;
+    };
+
+    Game->ExitToMainMenu();
+    for (int i = 0; i < 60; ++i) h.Frame(16);  // a second in the menus
+    ASSERT_TRUE(h.Start(Level(2)));
+    EXPECT_EQ(survivors(), 0);
+    EXPECT_TRUE(ImpulseEffects.empty());
+    EXPECT_TRUE(Game->Gryph->Emitters.empty());
+    EXPECT_TRUE(Game->Gryph->EmittersBack.empty());
+
+    // Nobody touches the new level; its clock runs past the old catch time.
+    while (GameTime < float(caughtAt + 1000)) {
+        h.Frame(16);
+        for (auto& imp : ImpulseEffects)
+            ASSERT_LE(imp->StartTime, int(GameTime)) << "an impulse from another clock at " << GameTime;
+    }
+    EXPECT_EQ(survivors(), 0);
 }

@@ -265,12 +265,18 @@ void Inspect(Report& r, const std::string& path, int complexity, int musicMs) {
     r.midi.Diagnostics = nullptr;
     r.midi.Errors = nullptr;
     r.midi.Load(path, complexity);
-    r.readable = r.midi.Info.failure == TMidiFailure::None;
+    // A chart cut short still plays in the game (the events before the cut),
+    // but it is never what its author meant to ship.
+    r.readable = r.midi.Info.failure == TMidiFailure::None && !r.midi.Info.truncated;
     if (!r.readable) {
         const char* code = "unreadable";
         if (r.midi.Info.failure == TMidiFailure::NoHeader) code = "no-header";
-        if (r.midi.Info.failure == TMidiFailure::Truncated) code = "truncated";
-        Add(r, true, code, -1, r.midi.Error);
+        if (r.midi.Info.truncated) code = "truncated";
+        std::string why = r.midi.Error;
+        if (why.empty())
+            why = "file is cut short at byte " + std::to_string(r.midi.Info.truncatedAt) +
+                  "; the game plays only the events before the cut";
+        Add(r, true, code, -1, why);
         return;
     }
     Count(r);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Started where there is no display at all (no DISPLAY, no Wayland): the game
+# cannot open a window, so it says so and ends with a non-zero exit code,
+# instead of playing its menu music in a process nobody can see or close.
+source "$(dirname "$0")/lib.sh"
+begin_test "$@"
+
+WIN=0  # no window will exist; message boxes have nowhere to show either
+env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" > "$OUT/game.log" 2>&1 &
+PID=$!
+wait_exit 20
+note "exit code $RC"
+[ "$RC" -ne 0 ] || fail "the game ended with exit code 0 without a display"
+grep -q "window could not be opened" "$OUT/game.log" \
+  || fail "the game did not say why it ended: $(tail -3 "$OUT/game.log" | tr '\n' ' ')"
+echo "without a display the game ends at once with a message and exit code $RC"
