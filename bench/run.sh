@@ -28,7 +28,12 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_gl_frame
   run bench_load
   run bench_process
-  run bench_sync
+  # OpenAL Soft reads its configuration once a process: one device each.
+  for part in clock heard; do
+    echo "   bench_sync sync/$part"
+    "$BIN/bench_sync" --benchmark_filter="sync/$part" --benchmark_out="$OUT/bench_sync_$part.json" \
+      --benchmark_out_format=json >"$OUT/bench_sync_$part.log" 2>&1 || echo "   (bench_sync ended with an error)"
+  done
   if [ "$ALL" = 1 ]; then
     for p in bench_data_parse bench_midi_parse bench_fx_particles bench_frame; do run "$p"; done
   fi
@@ -115,10 +120,10 @@ row "  highest VmRSS less Mesa's renderer code"                 "$(value bench_p
 row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % -
 row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
-row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync sync/clock p99_ms)" ms 2
-row "  the same, largest difference"                            "$(value bench_sync sync/clock max_ms)" ms -
-row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync sync/heard median_ms)" ms 5
-row "  the same, p99 of the distance"                           "$(value bench_sync sync/heard p99_abs_ms)" ms -
+row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync_clock sync/clock p99_ms)" ms 2
+row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
+row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5
+row "  the same, p99 of the distance"                           "$(value bench_sync_heard sync/heard p99_abs_ms)" ms -
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \

@@ -11,12 +11,15 @@
 //                on every chart note, on OpenAL Soft's wave-file writer. For each
 //                note, the moment its frame shows it on the catch line
 //                (interpolated between the two frames around it) against the
-//                moment its click is in the recorded output (the recording's
-//                sample clock, tied to the steady clock through the device
-//                clock). Reports the median and p99 of click minus picture, ms.
-//                Target: median under 5 ms.
+//                moment its click is heard: when the mixer wrote it into the
+//                recording (the recording's sample clock, tied to the steady
+//                clock through the device clock) plus the latency the device
+//                reports between mixing and hearing. Reports the median and p99
+//                of click minus picture, ms. Target: median under 5 ms.
 //
 // Both take as long as the level's music (about two and a half minutes each).
+// OpenAL Soft reads its configuration once a process: run one at a time
+// (--benchmark_filter=sync/clock, then sync/heard), as bench/run.sh does.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
@@ -189,16 +192,48 @@ bool WriteClickSong(const TLevelInfo& level, const std::string& dir, std::vector
     return true;
 }
 
-// Sample times of the clicks in a recording: the first sample over half scale
-// after 100 ms of quiet.
-std::vector<double> ClickSamples(const songs::Stereo& rec) {
-    std::vector<double> at;
-    size_t quiet = 0;
-    for (size_t i = 0; i < rec.Frames(); ++i) {
-        const float v = std::fabs(rec.s[2 * i]);
-        if (v > 0.45f && quiet > 4410) at.push_back(double(i));
-        quiet = v > 0.02f ? 0 : quiet + 1;
+// The left channel of the wave writer's recording (16-bit PCM, any header
+// layout), scaled to -1..1. Empty when it cannot be read.
+std::vector<float> ReadRecording(const std::string& path, int& rate) {
+    std::vector<uint8_t> b;
+    std::vector<float> left;
+    if (!plat::ReadFileBytes(path, b) || b.size() < 44) return left;
+    auto u16 = [&](size_t i) { return unsigned(b[i]) | unsigned(b[i + 1]) << 8; };
+    auto u32 = [&](size_t i) { return u16(i) | u16(i + 2) << 16; };
+    int channels = 0, bits = 0;
+    for (size_t i = 12; i + 8 <= b.size();) {
+        const std::string id(reinterpret_cast<const char*>(&b[i]), 4);
+        size_t len = u32(i + 4);
+        if (id == "fmt ") {
+            channels = int(u16(i + 10));
+            rate = int(u32(i + 12));
+            bits = int(u16(i + 22));
+        } else if (id == "data") {
+            // The writer may leave the length unset until it closes.
+            if (len == 0 || i + 8 + len > b.size()) len = b.size() - i - 8;
+            if (channels <= 0 || bits != 16) return left;
+            for (size_t k = i + 8; k + size_t(2 * channels) <= i + 8 + len; k += size_t(2 * channels))
+                left.push_back(float(int16_t(u16(k))) / 32768.0f);
+            return left;
+        }
+        i += 8 + len + (len & 1);
     }
+    return left;
+}
+
+// Sample times of the clicks in a recording: the first sample over 0.3 of full
+// scale at least 100 ms after the previous click. The clicks are at about 0.45
+// (near full scale at the game's volume); the game's own sound effects stay
+// well under 0.3.
+std::vector<double> ClickSamples(const std::vector<float>& rec, int rate) {
+    std::vector<double> at;
+    const double gap = 0.1 * rate;
+    double last = -1e18;
+    for (size_t i = 0; i < rec.size(); ++i)
+        if (std::fabs(rec[i]) > 0.3f && double(i) - last > gap) {
+            at.push_back(double(i));
+            last = double(i);
+        }
     return at;
 }
 
@@ -225,18 +260,24 @@ void BM_Heard(benchmark::State& state) {
         setenv("ALSOFT_DRIVERS", "wave", 1);
         plat::InitAudio(plat::AudioBackend::OpenAL);
         if (std::string(plat::GetAudio().Name()) != "openal") return state.SkipWithError("OpenAL Soft did not open");
-        // Where the recording's sample 0 is on the steady clock: the device
-        // clock counts the samples mixed, and is read right after a mix when
-        // steady minus device time is smallest.
+        // When a sample of the recording is heard: the device clock counts
+        // the samples mixed, and the device says how long mixed sound takes
+        // to be heard (its latency; the wave writer plays the part of a sound
+        // card that far behind the mixer).
         ALCdevice* dev = alcGetContextsDevice(alcGetCurrentContext());
         auto getClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(dev, "alcGetInteger64vSOFT"));
-        double zero = 1e300;
+        double latency = 0;
+        std::vector<std::pair<double, double>> devClock;  // steady ms, device clock ms
         auto watchDevice = [&] {
             if (!getClock) return;
-            ALCint64SOFT ns = 0;
-            getClock(dev, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
-            zero = std::min(zero, SteadyMs() - double(ns) / 1e6);
+            ALCint64SOFT v[2] = {0, 0};
+            getClock(dev, ALC_DEVICE_CLOCK_LATENCY_SOFT, 2, v);
+            devClock.push_back({SteadyMs(), double(v[0]) / 1e6});
+            latency = double(v[1]) / 1e6;
         };
+        ALCint refresh = 0;
+        alcGetIntegerv(dev, ALC_REFRESH, 1, &refresh);
+        const double update = refresh > 0 ? 1000.0 / refresh : 0;
         // Song clock and presentation time of every frame.
         std::vector<std::pair<double, double>> frames;
         const bool ok = PlayRealTime(h, level, [&](double shown) {
@@ -246,11 +287,31 @@ void BM_Heard(benchmark::State& state) {
         plat::InitAudio(plat::AudioBackend::Silent);  // closes the file
         unsetenv("ALSOFT_CONF");
         if (!ok) return state.SkipWithError("the level did not start");
-        songs::Stereo rec;
-        std::string err;
-        if (!songs::ReadWav(wav, rec, err)) return state.SkipWithError(("no recording: " + err).c_str());
+        if (devClock.size() < 100) return state.SkipWithError("the device clock cannot be read");
+        int rate = 0;
+        const std::vector<float> rec = ReadRecording(wav, rate);
+        if (rec.empty() || rate <= 0) return state.SkipWithError("no recording from the wave-file writer");
+        // The device clock steps once a mix; read at random moments it lies a
+        // uniform 0..one update behind the line of the mix moments. A line
+        // through the readings (the device may run a little fast or slow
+        // against the steady clock) less half an update gives when each
+        // sample was mixed.
+        double st = 0, sd = 0, stt = 0, std_ = 0;
+        const double t0 = devClock.empty() ? 0 : devClock.front().first;
+        for (const auto& [t, d] : devClock) {
+            st += t - t0;
+            sd += d;
+            stt += (t - t0) * (t - t0);
+            std_ += (t - t0) * d;
+        }
+        const double n = double(devClock.size());
+        const double slope = n * stt - st * st > 0 ? (n * std_ - st * sd) / (n * stt - st * st) : 1.0;
+        const double icept = (sd - slope * st) / std::max(n, 1.0);
         std::vector<double> clicks;
-        for (double s : ClickSamples(rec)) clicks.push_back(zero + s / 44.1);
+        for (double k : ClickSamples(rec, rate)) {
+            const double mixedAt = t0 + (k * 1000.0 / rate - icept) / slope - update / 2;
+            clicks.push_back(mixedAt + latency);
+        }
         // Each note: when its frame showed it on the catch line.
         std::vector<double> offsets;
         size_t f = 1;
@@ -272,11 +333,21 @@ void BM_Heard(benchmark::State& state) {
         for (double o : offsets) absOff.push_back(std::fabs(o));
         state.counters["median_ms"] = Percentile(offsets, 0.5);
         state.counters["p99_abs_ms"] = Percentile(absOff, 0.99);
+        state.counters["p90_abs_ms"] = Percentile(absOff, 0.9);
         state.counters["notes"] = double(offsets.size());
         state.counters["clicks"] = double(clicks.size());
-        std::printf("heard: %zu notes matched of %zu (%zu clicks recorded), click - picture median %.2f ms, "
-                    "p99 |.| %.2f ms\n",
-                    offsets.size(), notes.size(), clicks.size(), Percentile(offsets, 0.5), Percentile(absOff, 0.99));
+        state.counters["latency_ms"] = latency;
+        state.counters["device_rate"] = slope;
+        float peak = 0;
+        for (float v : rec) peak = std::max(peak, std::fabs(v));
+        std::printf("heard: %zu notes matched of %zu (%zu clicks recorded, peak %.2f, %d missed by the bot), "
+                    "device latency %.1f ms, click - picture median %.2f ms, p90 |.| %.2f, p99 |.| %.2f ms\n",
+                    offsets.size(), notes.size(), clicks.size(), double(peak),
+                    h.Events.count("notefail") ? h.Events["notefail"] : 0, latency, Percentile(offsets, 0.5),
+                    Percentile(absOff, 0.9), Percentile(absOff, 0.99));
+        if (std::getenv("RI_SYNC_TRACE"))
+            for (size_t i = 0; i < offsets.size(); ++i) std::printf("offset %zu %.2f\n", i, offsets[i]);
+        if (const char* keep = std::getenv("RI_SYNC_KEEP")) fs::copy_file(wav, keep, fs::copy_options::overwrite_existing);
     }
 }
 

@@ -111,6 +111,7 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
     // note reaches the catch line when its sound reaches the ear.
     SongClockMs = -double(AudioOffsetMs);
     RulesDoneMs = SongClockMs;
+    MusicAtStepMs = -1;
     SongTime = int(std::floor(SongClockMs));
     lastGameTime_ = GameTime;
     songLocked_ = true;
@@ -307,10 +308,21 @@ void TGryph::UpdateDisplayValues(float f) {
     if (MessagesAlpha->ValueAchieved()) MessagesImage.reset();
 }
 
-// How much faster or slower than the platform clock the music plays (sound
-// cards and their clocks drift, 1 % is not rare). Learnt while a level plays,
-// kept for the next one: the same device drifts the same way.
-static double s_musicRate = 0;
+// How fast the music plays against the platform clock (sound cards and their
+// clocks drift; 1 % is not rare): the music's advance over the frames' advance
+// in the last few seconds. Kept for the next level: the device stays the same.
+namespace {
+struct MusicRate {
+    double music = 0, wall = 0;  // decaying sums of the advances
+    double Rate() const { return wall > 500 ? std::clamp(music / wall, 0.95, 1.05) : 1.0; }
+    void Add(double dMusic, double dWall) {
+        const double keep = std::exp(-dWall / 3000.0);
+        music = music * keep + dMusic;
+        wall = wall * keep + dWall;
+    }
+};
+MusicRate s_musicRate;
+}  // namespace
 
 void TGryph::AdvanceSongClock() {
     const float dt = std::max(0.0f, GameTime - lastGameTime_);
@@ -318,10 +330,11 @@ void TGryph::AdvanceSongClock() {
         SongClockMs = double(GameTime) - double(StartTime);
     } else {
         // Predict by the time the frame took at the music's own rate, then
-        // pull a tenth of the way towards the music; what stays off after that
-        // is a drift, and it corrects the rate. The jitter of single readings
-        // averages out and the clock stays within a millisecond of the music.
-        double t = SongClockMs + double(dt) * (1.0 + s_musicRate);
+        // pull half way towards the music (whose position is already
+        // a line through several mixer updates): the clock follows the music
+        // within a millisecond or two and never runs backwards.
+        double t = SongClockMs + double(dt) * s_musicRate.Rate();
+        const double before = MusicAtStepMs;
         MusicAtStepMs = -1;
         if (SongChannel->Playing() && !SongChannel->Paused()) {
             const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs);
@@ -332,8 +345,9 @@ void TGryph::AdvanceSongClock() {
             } else if (err < -250) {
                 t = SongClockMs;  // the music stalled: wait for it
             } else {
-                t += err * 0.1;
-                if (dt > 0) s_musicRate = std::clamp(s_musicRate + 0.005 * err / double(dt), -0.05, 0.05);
+                t += err * 0.5;
+                if (before >= 0 && dt > 0 && std::fabs((music - before) - double(dt)) < 50)
+                    s_musicRate.Add(music - before, double(dt));
             }
         }
         SongClockMs = std::max(SongClockMs, t);
@@ -459,6 +473,7 @@ int TGryph::Resume() {
         if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Resume();
     plat::GetInput().ShowPointer(false);
     plat::GetInput().CapturePointer(true);
+    MusicAtStepMs = -1;  // the music's advance is measured afresh
     UnpauseEmitters();
     SetEnable(1);
     plat::GetAudio().ResumeTogether(GuitarChannel, SongChannel);

@@ -76,17 +76,19 @@ void Input::FlushMouse() {
 
 void Input::FeedMouseButton(int button, bool down) { FeedMouseButton(button, down, Millisecs()); }
 
+void Input::LogChange(InputEvent::Kind kind, int code, bool down, uint32_t ms) {
+    InputEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.down = down;
+    e.ms = ms;
+    Log(e);
+}
+
 void Input::FeedMouseButton(int button, bool down, uint32_t ms) {
     if (!ValidButton(button)) return;
     if (down && !buttons_[button]) ++buttonHits_[button];
-    if (down != buttons_[button]) {
-        InputEvent e;
-        e.kind = InputEvent::Button;
-        e.code = button;
-        e.down = down;
-        e.ms = ms;
-        Log(e);
-    }
+    if (down != buttons_[button]) LogChange(InputEvent::Button, button, down, ms);
     buttons_[button] = down;
 }
 
@@ -96,14 +98,7 @@ void Input::FeedKey(int key, bool down, uint32_t ms) {
     if (!ValidKey(key)) return;
     // Auto-repeat presses count as hits too, so held arrows repeat in text fields.
     if (down) ++keyHits_[key];
-    if (down != keys_[key]) {
-        InputEvent e;
-        e.kind = InputEvent::Key;
-        e.code = key;
-        e.down = down;
-        e.ms = ms;
-        Log(e);
-    }
+    if (down != keys_[key]) LogChange(InputEvent::Key, key, down, ms);
     keys_[key] = down;
 }
 

@@ -98,6 +98,7 @@ public:
 
 private:
     void Log(const InputEvent& e);
+    void LogChange(InputEvent::Kind kind, int code, bool down, uint32_t ms);
     float mx_ = 0, my_ = 0;
     float mdx_ = 0, mdy_ = 0;
     std::vector<InputEvent> events_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -213,19 +214,23 @@ public:
         if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
         ObserveLocked();
         double ms = heardMs_;
-        if (!paused_ && !stopped_ && anchorAt_ > 0 && rawMs_ > 0)
-            ms += std::clamp(SteadyMs() - anchorAt_, 0.0, kMaxExtrapolateMs);
-        // Latency can shrink between two readings; the listener never hears backwards.
+        if (!paused_ && !stopped_ && rawMs_ > 0 && anchors_ > 0) {
+            // The line through the recent mixer updates, read at now: single
+            // updates seen a little early or late, and a mixer that catches up
+            // in a burst, average out. Never far from the last update.
+            ms = std::clamp(FitAt(SteadyMs()), heardMs_ - kMaxExtrapolateMs, heardMs_ + kMaxExtrapolateMs);
+        }
+        // The listener never hears backwards.
         if (ms < lastReported_ && !paused_) ms = lastReported_;
         lastReported_ = ms;
         return ms;
     }
 
     // Notes when the mixer moved the source on, so the position between two
-    // mixer updates can be carried on from that moment. The worker calls this
-    // every couple of milliseconds while a stream plays; a move seen late (the
-    // worker was not scheduled in time) is placed where the previous moves
-    // say it happened, not where it was seen. Core locked.
+    // mixer updates can be carried on from there. The worker calls this every
+    // millisecond or two while a stream plays. A move is placed between this
+    // look and the previous one; one seen late (the worker was not scheduled
+    // in time) is not used for the line. Core locked.
     void ObserveLocked() {
         if (!core_->alive || !source_ || !sound_ || stopped_) return;
         double offsetSec = 0, latencySec = 0;
@@ -241,21 +246,44 @@ public:
         }
         const double now = SteadyMs();
         const double raw = double(playedFrames_) * 1000.0 / sound_->Rate() + offsetSec * 1000.0;
-        if (raw != rawMs_ || anchorAt_ == 0) {
+        if (raw != rawMs_) {
             const double heard = std::max(0.0, raw - latencySec * 1000.0);
-            double at = now;
-            if (anchorAt_ > 0 && lastLookAt_ > 0 && now - lastLookAt_ > 3.0) {
-                // Seen late: the move happened after the previous look and, if
-                // the music ran steadily, when the old anchor says it reached `heard`.
-                at = std::clamp(anchorAt_ + (heard - heardMs_), lastLookAt_, now);
-            } else if (lastLookAt_ > 0) {
-                at = (now + lastLookAt_) / 2;  // between this look and the one before
-            }
+            const bool sharp = lastLookAt_ > 0 && now - lastLookAt_ <= 3.0;
+            // A jump (a new stream, a resume, a stall) starts the line afresh.
+            if (anchors_ > 0 && std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
+                anchors_ = 0;
             rawMs_ = raw;
             heardMs_ = heard;
-            anchorAt_ = at;
+            if (sharp && raw > 0) {
+                anchorT_[anchorNext_] = (now + lastLookAt_) / 2;
+                anchorH_[anchorNext_] = heard;
+                anchorNext_ = (anchorNext_ + 1) % kAnchors;
+                anchors_ = std::min(anchors_ + 1, kAnchors);
+            }
         }
         lastLookAt_ = now;
+    }
+
+    // Least-squares line through the anchors, read at steady time t (ms).
+    double FitAt(double t) const {
+        const int n = anchors_;
+        const int last = (anchorNext_ + kAnchors - 1) % kAnchors;
+        if (n < 4) return anchorH_[last] + (t - anchorT_[last]);
+        const double t0 = anchorT_[last];
+        double st = 0, sh = 0, stt = 0, sth = 0;
+        for (int i = 0; i < n; ++i) {
+            const int k = (anchorNext_ + kAnchors - 1 - i) % kAnchors;
+            const double x = anchorT_[k] - t0, y = anchorH_[k] - anchorH_[last];
+            st += x;
+            sh += y;
+            stt += x * x;
+            sth += x * y;
+        }
+        const double den = double(n) * stt - st * st;
+        double slope = den > 1e-9 ? (double(n) * sth - st * sh) / den : 1.0;
+        slope = std::clamp(slope, 0.9, 1.1);  // music plays at about its speed
+        const double icept = (sh - slope * st) / double(n);
+        return anchorH_[last] + icept + slope * (t - t0);
     }
 
     // Worker and Update: keeps a stream's queue full. Core locked.
@@ -287,7 +315,7 @@ public:
     bool AudibleStreamLocked() const { return ogg_ && !paused_ && !stopped_ && !finished_; }
     void SetPausedLocked(bool p) {
         paused_ = p;
-        if (!p) anchorAt_ = lastLookAt_ = 0;  // the clock carries on from the next reading
+        if (!p) anchors_ = 0, lastLookAt_ = 0;  // the line starts again from the next updates
     }
     bool Reapable() {
         // Core locked by the caller.
@@ -352,7 +380,8 @@ private:
         playedFrames_ = 0;
         eof_ = finished_ = false;
         rawMs_ = heardMs_ = lastReported_ = 0;
-        anchorAt_ = lastLookAt_ = 0;
+        anchors_ = anchorNext_ = 0;
+        lastLookAt_ = 0;
     }
 
     std::shared_ptr<Core> core_;
@@ -369,7 +398,9 @@ private:
     bool eof_ = false, finished_ = false;
     // position tracking (PlayPositionMs)
     double rawMs_ = 0, heardMs_ = 0, lastReported_ = 0;
-    double anchorAt_ = 0;    // steady ms at which the position was heardMs_, 0: none yet
+    static constexpr int kAnchors = 16;  // about 370 ms of mixer updates
+    double anchorT_[kAnchors] = {}, anchorH_[kAnchors] = {};  // steady ms, heard ms of each update
+    int anchors_ = 0, anchorNext_ = 0;
     double lastLookAt_ = 0;  // steady ms of the previous look at the source
     std::vector<int16_t> scratch_;
 };
@@ -480,8 +511,8 @@ private:
                     streaming = streaming || ch->AudibleStreamLocked();
                 }
             // While music plays, look often enough to see each mixer update
-            // within a couple of milliseconds (the game clock follows them).
-            wake_.wait_for(lock, std::chrono::milliseconds(streaming ? 2 : 20));
+            // within a millisecond or two (the game clock follows them).
+            wake_.wait_for(lock, std::chrono::milliseconds(streaming ? 1 : 20));
         }
     }
 

@@ -211,6 +211,21 @@ sleep 0.5
 expect_file_hex options.dat "00 00 80 3e 00"
 snap 12_options_closed
 expect "back to the main menu" main_menu
+# ------------------------------------------------------------ options: the timing page
+timing_window() {
+  shows_button "$IMG" "$GFX/ui/button.png" 125 426 0.1 '24 48 0 0' &&
+    shows_button "$IMG" "$GFX/ui/button.png" 505 426 0.1 '24 48 0 0' &&
+    ! shows_ref "$IMG" "$GFX/ui/label_options.png" 250 106 0.1
+}
+click_at $MENU_OPTIONS
+wait_screen 13_options_again 10 "the options window" options_window
+click_at $OPTIONS_TIMING
+wait_screen 14_timing 10 "the timing page over the options" timing_window
+key Escape
+wait_screen 15_options_after_timing 10 "the options window after the timing page" options_window
+key Escape
+[ ! -e settings.ini ] || fail "closing the timing page without OK wrote settings.ini"
+
 # The profile was not touched by the options.
 expect_file_hex User.dat "$ANN_USER_DAT"
 

@@ -20,7 +20,7 @@ namespace gametest {
 
 // A 1000 Hz, 8-bit mono silent WAV of the given length (the silent back end
 // sniffs the content, so it may be saved as .ogg).
-std::string SilentWav(uint32_t ms);
+using testsupport::SilentWav;
 
 // A chart of one track at 120 bpm, ppqn 480, built from millisecond times.
 struct Chart {

@@ -19,31 +19,6 @@ const char* kTimingLayout = R"(<gui>
   <button window_id="window_timing" id="cancel" image="IMAGE_B" pos="440 336"/>
 </gui>)";
 
-// 8-bit mono silence at 1000 samples a second, `ms` long.
-std::string SilentWav(uint32_t ms) {
-    std::string b = "RIFF";
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        b.push_back(char(v & 0xff));
-        b.push_back(char(v >> 8));
-    };
-    u32(36 + ms);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(1000);
-    u32(1000);
-    u16(1);
-    u16(8);
-    b += "data";
-    u32(ms);
-    b.append(ms, char(128));
-    return b;
-}
-
 class TimingTest : public MenuTest {
 protected:
     float savedOffset = AudioOffsetMs;
@@ -51,7 +26,7 @@ protected:
         MenuTest::SetUp();
         GuiXml = XmlParse(reinterpret_cast<const uint8_t*>(kTimingLayout), std::strlen(kTimingLayout));
         plat::InitAudio(plat::AudioBackend::Silent);
-        dir.Write("clicks.wav", SilentWav(10400));
+        dir.Write("clicks.wav", testsupport::SilentWav(10400));
         SOUND_MENU_TIMING_CLICKS = plat::GetAudio().LoadSound("clicks.wav", false);
         ASSERT_NE(SOUND_MENU_TIMING_CLICKS, nullptr);
         AudioOffsetMs = 0;

@@ -36,4 +36,29 @@ std::string DataDir() {
     return {};
 }
 
+std::string SilentWav(uint32_t ms) {
+    std::string b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(char(v & 0xff));
+        b.push_back(char(v >> 8));
+    };
+    b += "RIFF";
+    u32(36 + ms);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);     // PCM
+    u16(1);     // mono
+    u32(1000);  // rate
+    u32(1000);  // bytes per second
+    u16(1);
+    u16(8);
+    b += "data";
+    u32(ms);
+    b.append(ms, char(128));
+    return b;
+}
+
 }  // namespace testsupport

@@ -102,4 +102,8 @@ private:
 // The built data folder, or empty when the content pack has not been built.
 std::string DataDir();
 
+// A silent 8-bit mono PCM WAV at 1000 samples a second, `ms` long (a stand-in
+// for a song's track or a sound: the silent back end plays it for exactly its length).
+std::string SilentWav(uint32_t ms);
+
 }  // namespace testsupport
