@@ -165,6 +165,12 @@ int TGryph::ErrorPick(TItem& item) {
         hooks::PrizesSendEvent("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
+    if (playlog::Enabled()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "miss kind=%s line=%d at_ms=%d", note->Starred ? "star" : "note", item.LineNum,
+                      item.MidiNote ? item.MidiNote->StartTime : -1);
+        playlog::Write(line);
+    }
     hooks::PrizesSendEvent("notefail");
     if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 1);
     if (CurrentBat) CurrentBat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();

@@ -4,13 +4,13 @@
 //
 //   ri-hand move DX DY              one relative motion
 //   ri-hand press|release|click B   button B (1 left, 3 right)
-//   ri-hand play CHART COMPLEXITY PLAYLOG [SENSITIVITY]
+//   ri-hand play CHART COMPLEXITY PLAYLOG [SENSITIVITY [UNTIL_MS]]
 //       waits for the "start" line the game writes to PLAYLOG (RI_PLAY_LOG) and
 //       plays the chart from the song's start: the pick is moved onto each note's
 //       line shortly before it arrives, the button is clicked for starred notes
 //       and frets. It keeps track of the pick the way the game moves it: one unit
 //       of motion moves it SENSITIVITY (1.2) screen units, the pick stops at the
-//       ends of the catch line.
+//       ends of the catch line. With UNTIL_MS it stops at that song time.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -112,7 +112,8 @@ bool Paused(const std::string& log, double& startMs) {
     return paused;
 }
 
-int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity) {
+int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity,
+         double untilMs) {
     TMidiFile chart;
     chart.Diagnostics = nullptr;
     chart.Errors = nullptr;
@@ -133,9 +134,12 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     std::vector<Action> plan;
     plan.push_back({-2000, Action::Move, -1000});
     int presses = 0;
+    size_t played = 0;
     double lastPress = -1e9;
     for (const auto& n : events) {
         const double t = n->StartTime;
+        if (t > untilMs) break;
+        ++played;
         if (n->note != MIDI_FRET) {
             const int line = n->note - MIDI_LINE_FIRST;
             const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
@@ -177,7 +181,7 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
             case Action::Release: hand.Button(1, false); break;
         }
     }
-    std::printf("ri-hand: played %zu events (%d clicks) of %s\n", events.size(), presses, chartPath.c_str());
+    std::printf("ri-hand: played %zu events (%d clicks) of %s\n", played, presses, chartPath.c_str());
     return 0;
 }
 
@@ -200,7 +204,8 @@ int main(int argc, char** argv) {
         if (cmd != "press") hand.Button(b, false);
     } else if (cmd == "play" && argc >= 5) {
         const float sens = argc >= 6 ? float(std::atof(argv[5])) : 1.2f;
-        return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens);
+        const double until = argc >= 7 ? std::atof(argv[6]) : 1e12;
+        return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens, until);
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;

@@ -419,6 +419,7 @@ OPTIONS_TIMING="400 370" # "timing": 170x48 at (210 centred, 256)
 TIMING_START="160 450"   # timing window at (100, 90): "start" 170x48 at (110 centred, 336)
 TIMING_OK="400 450"      # "ok" at (300 centred, 336)
 PAUSE_RESUME="400 230"   # pause menu at (240, 110): "resume" 170x48 at (160 centred, 96)
+PAUSE_EXIT="400 358"     # "main menu" 170x48 at (160 centred, 224)
 RESULTS_MENU="521 486"   # results window at (1, 50): "menu" 72x72 at (520 centred, 400)
 QUIT_YES="310 343"       # quit question: "yes" 170x48 placed by the box under its text at (225, 319)
 

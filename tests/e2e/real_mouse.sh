@@ -81,7 +81,37 @@ play_mode() {
     line="$next"
   done
   snap "${mode}_04_pick_on_line_0"
+  [ "$mode" = fullscreen ] && play_first_seconds "$mode"
   close_game
+}
+
+# Level 1 again from its start (through the pause menu, the main menu and the
+# map), played by the hand for 25 s of song.
+play_first_seconds() {
+  local mode="$1"
+  key Escape
+  sleep 0.5
+  click_at $PAUSE_EXIT
+  wait_screen "${mode}_05_menu_again" 20 "the main menu after leaving the level" main_menu
+  rm -f "$LOG"
+  click_at $MENU_MODE1
+  wait_screen "${mode}_06_map_again" 15 "the story map" story_map
+  click_at $MAP_PLAY
+  for _ in $(seq 1 100); do grep -q '^start ' "$LOG" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^start ' "$LOG" || fail "$mode: the replay did not start"
+  "$HAND" play media/songs/palm_harbour/notes.mid 1 "$LOG" 1.2 25000 > "$OUT/hand_$mode.log" 2>&1 \
+    || fail "the hand failed: $(cat "$OUT/hand_$mode.log")"
+  sleep 1
+  snap "${mode}_07_after_25s_of_play"
+  local caught missed stars clicked played
+  played="$(sed -n 's/^ri-hand: played \([0-9]*\) events.*/\1/p' "$OUT/hand_$mode.log")"
+  caught="$(grep -c '^catch kind=\(note\|star\|fret\)' "$LOG" || true)"
+  missed="$(awk -F'at_ms=' '/^miss/ && $2 + 0 <= 25000 { n++ } END { print n + 0 }' "$LOG")"
+  stars="$(grep -c '^catch kind=star' "$LOG" || true)"
+  clicked="$(awk -F'points=' '/^catch kind=star/ && $2 + 0 > 100 { n++ } END { print n + 0 }' "$LOG")"
+  LAST="${played:-?} notes played, $caught caught, $missed missed, $stars stars of which $clicked clicked"
+  expect "$mode: the hand catches every note of the first 25 s" fcmp "${played:-0} > 0 && $caught == ${played:-0} && $missed == 0"
+  expect "$mode: every starred note clicked as it arrives scores as clicked" fcmp "$stars > 0 && $clicked == $stars"
 }
 
 play_mode windowed "00 00 80 3e 00"
