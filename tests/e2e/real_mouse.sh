@@ -110,9 +110,9 @@ play_first_seconds() {
   stars="$(grep -c '^catch kind=star' "$LOG" || true)"
   clicked="$(awk -F'points=' '/^catch kind=star/ && $2 + 0 > 100 { n++ } END { print n + 0 }' "$LOG")"
   LAST="${played:-?} notes played, $caught caught, $missed missed, $stars stars of which $clicked clicked"
-  # As for the whole level: at least 95 % caught (with 18 notes, one may go;
-  # a clean run catches them all).
-  expect "$mode: the hand catches the notes of the first 25 s" fcmp "${played:-0} > 0 && $caught >= ${played:-0} * 0.94"
+  # A clean run catches them all; one miss in the 18 is let pass (one full-
+  # screen run on a busy machine lost one motion event, cause not found).
+  expect "$mode: the hand catches the notes of the first 25 s" fcmp "${played:-0} > 0 && $caught >= ${played:-0} - 1"
   expect "$mode: every starred note clicked as it arrives scores as clicked" fcmp "$stars > 0 && $clicked == $stars"
 }
 
