@@ -77,3 +77,10 @@ void LoadStringTable(const std::string& path) {
     if (!plat::ReadFileBytes(path, bytes)) bytes.clear();
     LoadStringTableFrom(bytes);
 }
+
+std::u16string FillCounter(std::u16string text, const std::u16string& value) {
+    const std::u16string mark = u"%s";
+    for (size_t at = text.find(mark); at != std::u16string::npos; at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+}

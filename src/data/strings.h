@@ -22,4 +22,6 @@ std::u16string ReadUnicodeLine(plat::Stream& stream);
 
 // Entry n, or its placeholder when n lies outside the table; never out of bounds.
 std::u16string GetString(int n);
+// `text` with every "%s" (a label's counter) replaced by `value`.
+std::u16string FillCounter(std::u16string text, const std::u16string& value);
 std::u16string StringPlaceholder(int n);

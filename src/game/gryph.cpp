@@ -208,12 +208,8 @@ int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
         case ITEM_NOTE: item = AddNote(n); break;
         case ITEM_FRET: item = TFret::Create(); break;
         case ITEM_BONUS50: {
-            auto next = [this](uint32_t n) {
-                levelRng_ = levelRng_ * 1664525u + 1013904223u;
-                return int((levelRng_ >> 8) % n);
-            };
-            const int picture = next(7) + 1;
-            item = TBonus50::Create(picture, next(5));
+            const int picture = LevelRand(7) + 1;
+            item = TBonus50::Create(picture, LevelRand(5));
             break;
         }
         default: return 0;
@@ -355,6 +351,11 @@ void TGryph::AdvanceSongClock() {
     }
     lastGameTime_ = GameTime;
     SongTime = int(std::floor(SongClockMs));
+}
+
+int TGryph::LevelRand(uint32_t n) {
+    levelRng_ = levelRng_ * 1664525u + 1013904223u;
+    return int((levelRng_ >> 8) % n);
 }
 
 bool TGryph::ButtonDown() const { return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1); }

@@ -142,6 +142,7 @@ private:
     // Bonus lines and pictures come from the level's own generator, so the
     // same chart gives the same bonuses whatever else drew random numbers.
     uint32_t levelRng_ = 1;
+    int LevelRand(uint32_t n);  // 0..n-1
     // Drops the level's particle emitters and the impulses along the neck.
     void ClearEffects();
     // Whether a sky picture, drawn at the sky scale from the top left, hides

@@ -46,7 +46,6 @@ bool WriteOptions(float volume, int fullScreen) {
 }
 
 bool KeyPressed(int key) { return plat::GetInput().KeyHit(key) > 0; }
-bool EnterPressed() { return KeyPressed(plat::KEY_RETURN) || KeyPressed(plat::KEY_ENTER_PAD); }
 
 int OpenDisplayMode(bool full) {
     if (!plat::OpenDisplay(full)) {
@@ -152,7 +151,7 @@ int TOptions::Draw() {
 }
 
 int TOptions::Update(float f) {
-    if (EnterPressed())
+    if (plat::GetInput().EnterHit())
         OK();
     else if (KeyPressed(plat::KEY_ESCAPE))
         CANCEL();

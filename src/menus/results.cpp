@@ -18,12 +18,6 @@ namespace {
 
 std::u16string Whole(float v) { return plat::Utf8To16(std::to_string(int(v))); }
 
-std::u16string ReplaceAll(std::u16string s, const std::u16string& what, const std::u16string& with) {
-    for (size_t at = s.find(what); at != std::u16string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
-    return s;
-}
-
 void RemoveFromManager(TWidget* w) {
     if (!w) return;
     if (TWidgetRef self = w->shared_from_this()) WidgetManager->RemoveWidget(self);
@@ -187,7 +181,7 @@ int TLevelComplete::UpdateLabels() {
             v = FormatDecimal(Accuracy->value, 1);
         else
             continue;
-        label->text = ReplaceAll(label->XMLText, u"%s", v);
+        label->text = FillCounter(label->XMLText, v);
     }
     return 0;
 }

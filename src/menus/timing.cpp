@@ -16,12 +16,9 @@
 
 namespace {
 
-std::u16string Fill(int text, const std::string& value) {
-    std::u16string s = GetString(text);
-    const size_t at = s.find(u"%s");
-    const std::u16string v(value.begin(), value.end());
-    if (at != std::u16string::npos) s.replace(at, 2, v);
-    return s;
+std::u16string Fill(int text, int value) {
+    const std::string v = std::to_string(value);
+    return FillCounter(GetString(text), std::u16string(v.begin(), v.end()));
 }
 
 void DrawCentred(const plat::ImageFontRef& font, const std::u16string& text, float cx, float y) {
@@ -81,6 +78,7 @@ void TTimingWindow::StopTrack() {
 void TTimingWindow::Start() {
     StopTrack();
     Clicks.clear();
+    TrackMs = 0;
     if (plat::ChannelRef music = hooks::MenuMusic(); music && music->Playing() && !music->Paused()) {
         music->Pause();
         pausedMusic_ = true;
@@ -109,7 +107,7 @@ int TTimingWindow::Update(float f) {
             Finish();
             return 0;
         }
-        const double now = Track->PlayPositionMs();
+        const double now = TrackMs = Track->PlayPositionMs();
         State = now < kFirstBeatMs + kBeatMs * (kCountIn - 0.5) ? Phase::CountIn : Phase::Clicking;
         // Each press at the instant it happened, on the track's clock.
         for (const plat::InputEvent& e : in.Events()) {
@@ -117,11 +115,11 @@ int TTimingWindow::Update(float f) {
                                           (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE));
             if (press) Clicks.push_back(now - double(std::max(0, int32_t(FrameClockMs - e.ms))));
         }
-        if (now > Beats().back() + kBeatMs * 0.6) Finish();
+        if (now > kLastBeatMs + kBeatMs * 0.6) Finish();
         if (in.KeyHit(plat::KEY_ESCAPE)) Close(false);
         return 0;
     }
-    if (in.KeyHit(plat::KEY_RETURN) || in.KeyHit(plat::KEY_ENTER_PAD))
+    if (in.EnterHit())
         Close(true);
     else if (in.KeyHit(plat::KEY_ESCAPE))
         Close(false);
@@ -138,10 +136,9 @@ int TTimingWindow::Draw() {
     const float cx = float(_width) / 2;
     // The beat: the pick swells on every tick of the track.
     float pulse = 0;
-    if (Track && (State == Phase::CountIn || State == Phase::Clicking)) {
-        const double now = Track->PlayPositionMs();
-        const double since = std::fmod(now - kFirstBeatMs + kBeatMs * 16, kBeatMs);
-        if (now >= kFirstBeatMs - 1) pulse = float(std::exp(-since / 90.0));
+    if (Track && (State == Phase::CountIn || State == Phase::Clicking) && TrackMs >= kFirstBeatMs - 1) {
+        const double since = std::fmod(TrackMs - kFirstBeatMs, kBeatMs);
+        pulse = float(std::exp(-since / 90.0));
     }
     if (IMAGE_GRYPH_BAT_MAIN) {
         const float s = 1.0f + 0.45f * pulse;
@@ -155,18 +152,17 @@ int TTimingWindow::Draw() {
         case Phase::Idle: line = GetString(178); break;
         case Phase::CountIn: line = GetString(174); break;
         case Phase::Clicking: {
-            const double now = Track ? Track->PlayPositionMs() : 0;
-            int left = 0;
-            for (double b : Beats()) left += b + kBeatMs / 2 > now ? 1 : 0;
-            line = Fill(175, std::to_string(left));
+            // Beats to click on that are not yet half a beat past.
+            const int past = int(std::floor((TrackMs - kBeatMs / 2 - kFirstBeatMs) / kBeatMs)) + 1 - kCountIn;
+            line = Fill(175, std::clamp(kBeats - std::max(past, 0), 0, kBeats));
             break;
         }
-        case Phase::Done: line = Fill(176, std::to_string(int(std::lround(Measured)))); break;
+        case Phase::Done: line = Fill(176, int(std::lround(Measured))); break;
         case Phase::Failed: line = GetString(177); break;
     }
     DrawCentred(FONT_HELP, line, cx, 204);
     g.SetColor(255, 255, 255);
-    DrawCentred(FONT_MAIN, Fill(173, std::to_string(int(std::lround(Offset)))), cx, 240);
+    DrawCentred(FONT_MAIN, Fill(173, int(std::lround(Offset))), cx, 240);
     PopGraphicsState();
     return 0;
 }

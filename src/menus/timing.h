@@ -22,6 +22,7 @@ public:
     // four to count in and twelve to click along with.
     static constexpr double kFirstBeatMs = 600, kBeatMs = 600;
     static constexpr int kCountIn = 4, kBeats = 12;
+    static constexpr double kLastBeatMs = kFirstBeatMs + kBeatMs * (kCountIn + kBeats - 1);
 
     enum class Phase { Idle, CountIn, Clicking, Done, Failed };
 
@@ -33,6 +34,7 @@ public:
     double Measured = 0;       // the last measurement, ms
     std::vector<double> Clicks;  // track positions of the player's clicks, ms
     plat::ChannelRef Track;
+    double TrackMs = 0;          // the track's position this frame
 
     TTimingWindow();
     int AddedToManager() override;

@@ -10,7 +10,6 @@
 namespace {
 
 bool KeyPressed(int key) { return plat::GetInput().KeyHit(key) > 0; }
-bool EnterPressed() { return KeyPressed(plat::KEY_RETURN) || KeyPressed(plat::KEY_ENTER_PAD); }
 
 // Removes a window from the manager once; a second request (a key and a click
 // in the same frame) does nothing.
@@ -61,7 +60,7 @@ int TUserOptions::OnShow() {
 }
 
 int TUserOptions::Update(float f) {
-    if (EnterPressed())
+    if (plat::GetInput().EnterHit())
         OK();
     else if (KeyPressed(plat::KEY_ESCAPE))
         CANCEL();
@@ -320,7 +319,7 @@ int TMessageBox::Resize(int x_, int y_, int width, int height) {
 
 int TMessageBox::Update(float f) {
     TDialog::Update(f);
-    if (EnterPressed())
+    if (plat::GetInput().EnterHit())
         DePress(Button_1_ID);
     else if (ButtonsCount > 1 && KeyPressed(plat::KEY_ESCAPE))
         DePress(Button_2_ID);

@@ -56,6 +56,8 @@ public:
     int MouseHit(int button) const;    // presses since the previous frame
     bool KeyDown(int key) const;
     int KeyHit(int key) const;  // presses since the previous frame
+    // Return or the keypad's Enter pressed since the previous frame.
+    bool EnterHit() const { return KeyHit(KEY_RETURN) > 0 || KeyHit(KEY_ENTER_PAD) > 0; }
     // Next typed character (UTF-16 code unit), or 0 when the queue is empty.
     char16_t GetChar();
     bool FocusLost() const { return !focused_; }

@@ -51,7 +51,7 @@ double SteadyMs() {
 }
 
 // The mixer moves a source's offset a whole update at a time (about 20 ms);
-// between updates the position is carried on by the clock, never further than this.
+// the position read between updates never strays further than this from the last one.
 constexpr double kMaxExtrapolateMs = 60.0;
 
 ALenum FormatOf(int channels, int bits) {
