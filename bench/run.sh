@@ -84,42 +84,58 @@ value() {
 
 is_number() { [[ "$1" =~ ^[0-9][0-9.e+-]*$ ]]; }
 
-row() {  # row <figure> <measured> <unit> <budget>
-  local fig="$1" m="$2" unit="$3" budget="$4" ratio="-" mb="$2" bb="-"
+row() {  # row <figure> <measured> <unit> <budget> [the bare window's figure]
+  local fig="$1" m="$2" unit="$3" budget="$4" bare="${5:-}" ratio="-" mb="$2" bb="-" vs="-"
   if is_number "$m" && [ "$budget" != "-" ]; then
     ratio="$(awk -v m="$m" -v b="$budget" 'BEGIN { printf "%.2f", m / b }')"
   fi
+  if is_number "$m" && is_number "$bare"; then
+    vs="$(awk -v m="$m" -v b="$bare" 'BEGIN { if (b > 0) printf "%.2fx", m / b; else print "-" }')"
+  fi
   is_number "$m" && mb="$m $unit"
   [ "$budget" != "-" ] && bb="$budget $unit"
-  printf '| %-58s | %-14s | %-9s | %-5s |\n' "$fig" "$mb" "$bb" "$ratio"
+  printf '| %-62s | %-14s | %-9s | %-5s | %-6s |\n' "$fig" "$mb" "$bb" "$ratio" "$vs"
+}
+
+BARE="$(value bench_process start/bare_window first_frame_ms)"
+BARE_WIN="$(value bench_process start/bare_window window_ms)"
+FIRST_WIN="$(value bench_process start/first_frame_windowed first_frame_ms)"
+FIRST_FULL="$(value bench_process start/first_frame first_frame_ms)"
+# The first frame against the bare window's, both from this one run.
+first_ratio() {
+  is_number "$1" && is_number "$BARE" && awk -v m="$1" -v b="$BARE" 'BEGIN { if (b > 0) printf "%.3g\n", m / b; else print "-" }' || echo "-"
 }
 
 echo
-echo "== figures against the budgets (ratio = measured / budget; above 1 misses)"
-printf '| %-58s | %-14s | %-9s | %-5s |\n' "figure" "measured" "budget" "ratio"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..60})" "$(printf -- '-%.0s' {1..16})" "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..7})"
+echo "== figures against the budgets (ratio = measured / budget, above 1 misses; \"bare\" = against a bare SDL/OpenGL window's first frame in this run)"
+printf '| %-62s | %-14s | %-9s | %-5s | %-6s |\n' "figure" "measured" "budget" "ratio" "bare"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "$(printf -- '-%.0s' {1..16})" "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..7})" "$(printf -- '-%.0s' {1..8})"
 row "engine frame, heaviest scene (p99, thread CPU)"            "$(value bench_game_frame RunScene/heaviest p99_ms)" ms 0.5
 row "fill per frame, plain play (screens)"                     "$(value bench_game_frame RunScene/plain fill)" "" 4
 row "fill per frame, heaviest scene"                           "$(value bench_game_frame RunScene/heaviest fill)" "" 7
-row "fill per frame, main menu"                                "$(value bench_game_frame RunScene/main_menu fill)" "" 4
+row "fill per frame, main menu (still layers kept as one picture)" "$(value bench_game_frame RunScene/main_menu fill)" "" 1.5
+row "fill per frame, story map"                                "$(value bench_game_frame RunScene/story_map fill)" "" 1.5
 row "whole frame on llvmpipe 800x600, plain play (median)"     "$(value bench_gl_frame RunScene/plain median_ms)" ms 12
 row "whole frame on llvmpipe 800x600, heaviest scene (median)" "$(value bench_gl_frame RunScene/heaviest median_ms)" ms 25
-row "start to first drawn frame, first start (full screen)"     "$(value bench_process start/first_frame first_frame_ms)" ms 150
-row "  the same, windowed (options.dat)"                        "$(value bench_process start/first_frame_windowed first_frame_ms)" ms 150
-row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame_windowed first_frame_cpu_ms)" ms 150
-row "  a bare SDL/OpenGL window, 2nd frame (wall; the floor)"  "$(value bench_process start/bare_window first_frame_ms)" ms 150
+row "start to first drawn frame, first start (full screen)"     "$FIRST_FULL" ms 150 "$BARE"
+row "  the same, windowed (options.dat)"                        "$FIRST_WIN" ms 150 "$BARE"
+row "  first frame, windowed, against the bare window's (x)"   "$(first_ratio "$FIRST_WIN")" x 1.25
+row "  CPU time the game used by then (all threads)"            "$(value bench_process start/first_frame_windowed first_frame_cpu_ms)" ms 150 "$(value bench_process start/bare_window first_frame_cpu_ms)"
+row "  a bare SDL/OpenGL window, 2nd frame (wall; the floor)"  "$BARE" ms 150 "$BARE"
 row "  the bare window's CPU time by then"                      "$(value bench_process start/bare_window first_frame_cpu_ms)" ms 150
 row "loading Menu + Gryph, as at start-up (loading screen)"    "$(value bench_load scopes/window ms)" ms 400
 row "loading Menu + Gryph, decoding only"                      "$(value bench_load scopes/decode ms)" ms 400
 row "level load: chart + two tracks (silent back end)"         "$(value bench_load level/silent ms)" ms 150
 row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_load level/openal ms)" ms 150
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
-row "  the same less Mesa's renderer code (LLVM, DRI driver)"    "$(value bench_process menu/idle own_mb)" MB 60
+row "  the game's own: the same less Mesa's renderer code (LLVM, DRI)" "$(value bench_process menu/idle own_mb)" MB 40
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100
-row "  highest VmRSS less Mesa's renderer code"                 "$(value bench_process level/peak own_max_mb)" MB 100
-row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % -
-row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % -
+row "  the game's own: highest VmRSS less Mesa's renderer code" "$(value bench_process level/peak own_max_mb)" MB 50
+row "CPU idle in the main menu, full screen 1024x768 (% of a core)" "$(value bench_process menu/idle idle_cpu_pct)" % 50
+row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_process menu/idle_windowed idle_cpu_pct)" % 30
+row "  frames presented a second there (75 when every frame is)" "$(value bench_process menu/idle_windowed presents_per_s)" /s -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
+row "  the game's own, window"                                  "$(value bench_process menu/idle_windowed own_mb)" MB 40
 row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync_clock sync/clock p99_ms)" ms 2
 row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
 row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5

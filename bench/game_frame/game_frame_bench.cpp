@@ -50,7 +50,7 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
     state.counters["fill_max"] = maxFill;
     state.counters["draws"] = draws / n;
     state.counters["particles"] = particles / n;
-    if (kind != bench::SceneKind::MainMenu) state.counters["gold_rush"] = Game->GoldRush();
+    if (kind != bench::SceneKind::MainMenu && kind != bench::SceneKind::StoryMap) state.counters["gold_rush"] = Game->GoldRush();
 }
 
 }  // namespace
@@ -58,5 +58,6 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
 BENCHMARK_CAPTURE(RunScene, heaviest, bench::SceneKind::Heaviest)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunScene, plain, bench::SceneKind::Plain)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunScene, main_menu, bench::SceneKind::MainMenu)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunScene, story_map, bench::SceneKind::StoryMap)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

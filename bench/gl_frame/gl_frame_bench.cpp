@@ -100,6 +100,7 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
 BENCHMARK_CAPTURE(RunScene, heaviest, bench::SceneKind::Heaviest)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScene, plain, bench::SceneKind::Plain)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScene, main_menu, bench::SceneKind::MainMenu)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScene, story_map, bench::SceneKind::StoryMap)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

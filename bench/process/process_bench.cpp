@@ -21,6 +21,8 @@
 //                      own_mb: VmRSS less the resident code of Mesa's
 //                      software renderer (libLLVM, the DRI driver), which a
 //                      machine with a GPU driver does not load.
+//                      presents_per_s: frames presented a second meanwhile
+//                      (a frame that repeats the one shown is not).
 //   menu/idle_windowed: the same in the 800x600 window.
 //   level/peak:        the game started straight into the level with the
 //                      longest music (ri-bench-level), nobody playing; VmHWM
@@ -249,8 +251,11 @@ void MenuIdle(benchmark::State& state, bool windowed) {
     WorkDir dir(windowed);
     if (!dir.Ok()) return state.SkipWithError("no content pack");
     if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
+    const fs::path log = dir.path / "swaps.log";
     for (auto _ : state) {
-        const pid_t pid = Spawn(dir, {RI_GAME_BIN}, {});
+        fs::remove(log);
+        const pid_t pid = Spawn(dir, {RI_GAME_BIN},
+                                {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string(), "RI_SWAP_LOG_MAX=1000000"});
         // Two 4-second splashes, the loading screen, the menu's show animation.
         for (int i = 0; i < 150 && Alive(pid); ++i) SleepMs(100);
         if (!Alive(pid)) {
@@ -260,8 +265,10 @@ void MenuIdle(benchmark::State& state, bool windowed) {
         const double rss = StatusMb(pid, "VmRSS");
         const double c0 = CpuSeconds(pid);
         const int64_t t0 = MonoNs();
+        const size_t swaps0 = ReadSwaps(log).size();
         SleepMs(10000);
         const double cpu = (CpuSeconds(pid) - c0) / (double(MonoNs() - t0) / 1e9) * 100.0;
+        state.counters["presents_per_s"] = double(ReadSwaps(log).size() - swaps0) / (double(MonoNs() - t0) / 1e9);
         state.counters["rss_mb"] = rss;
         MemoryCounters(state, pid, "");
         state.counters["rss_after_idle_mb"] = StatusMb(pid, "VmRSS");

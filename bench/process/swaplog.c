@@ -1,7 +1,8 @@
 /* Preloaded into the game by bench_process: writes the monotonic time and the
  * CPU time the process has used (all threads) at the first few presented
  * frames (SDL_GL_SwapWindow) to the file named by RI_SWAP_LOG, two nanosecond
- * counts per line, then gets out of the way. The game knows nothing of it. */
+ * counts per line, then gets out of the way (RI_SWAP_LOG_MAX logs that many
+ * instead, to count presents over a while). The game knows nothing of it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,9 +17,15 @@
 void SDL_GL_SwapWindow(void* window) {
     static void (*real)(void*) = NULL;
     static int swaps = 0;
+    static int most = -1;
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     if (real) real(window);
-    if (swaps >= LOGGED_SWAPS) return;
+    if (most < 0) {
+        const char* m = getenv("RI_SWAP_LOG_MAX");
+        most = m ? atoi(m) : LOGGED_SWAPS;
+        if (most < 0) most = LOGGED_SWAPS;
+    }
+    if (swaps >= most) return;
     ++swaps;
     const char* path = getenv("RI_SWAP_LOG");
     if (!path) return;

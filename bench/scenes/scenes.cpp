@@ -14,6 +14,7 @@
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/profiles.h"
+#include "menus/storymenu.h"
 #include "platform/input.h"
 
 namespace bench {
@@ -36,6 +37,7 @@ const char* SceneName(SceneKind k) {
         case SceneKind::Heaviest: return "heaviest";
         case SceneKind::Plain: return "plain";
         case SceneKind::MainMenu: return "main_menu";
+        case SceneKind::StoryMap: return "story_map";
     }
     return "?";
 }
@@ -70,7 +72,7 @@ void Scene::Start() {
     h_ = std::make_unique<sim::Harness>(useRecorder_);
     h_->Levels = sim::ReadLevels();
     rate_ = sim::FrameRate::Hz(75);
-    if (kind_ == SceneKind::MainMenu) {
+    if (kind_ == SceneKind::MainMenu || kind_ == SceneKind::StoryMap) {
         bot_.reset();
         // A player with a few levels behind them; the profile stays in memory.
         UserList.clear();
@@ -82,6 +84,12 @@ void Scene::Start() {
         MainMenu->Show();
         plat::GetInput().MoveMouse(400, 80);  // over the sky: no button hovered
         for (int i = 0; i < 200; ++i) Frame(Prepare());  // the show animation
+        if (kind_ == SceneKind::StoryMap) {
+            MainMenu->SetHided(1);
+            StoryMenu->SetHided(0);
+            plat::GetInput().MoveMouse(700, 500);  // over the sea, no point hovered
+            for (int i = 0; i < 300; ++i) Frame(Prepare());  // splashes under way
+        }
         return;
     }
     const bool heavy = kind_ == SceneKind::Heaviest;
@@ -113,7 +121,7 @@ void Scene::Frame(uint32_t ms) {
 }
 
 int Scene::LiveParticles() const {
-    if (kind_ == SceneKind::MainMenu || !Game || !Game->Gryph) return 0;
+    if (kind_ == SceneKind::MainMenu || kind_ == SceneKind::StoryMap || !Game || !Game->Gryph) return 0;
     int n = 0;
     for (auto* list : {&Game->Gryph->Emitters, &Game->Gryph->EmittersBack})
         for (auto& e : *list) n += e->TreeParticles();

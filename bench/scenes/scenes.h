@@ -7,7 +7,9 @@
 //              line and the impulses run up the neck;
 //   plain:     the first level as a fair player plays it;
 //   main_menu: the main menu of a player part way through the story, after
-//              its show animation, the pointer resting on the landscape.
+//              its show animation, the pointer resting on the landscape;
+//   story_map: that player's map of the islands, splashes in the sea, the
+//              pointer resting on the sea.
 //
 // A scene runs on the harness's manual clock at 75 Hz, so runs repeat.
 #pragma once
@@ -21,7 +23,7 @@
 
 namespace bench {
 
-enum class SceneKind { Heaviest, Plain, MainMenu };
+enum class SceneKind { Heaviest, Plain, MainMenu, StoryMap };
 const char* SceneName(SceneKind k);
 
 // Once per process: the content pack as the game loads it before its menus

@@ -341,6 +341,40 @@ void TParticle::Draw(int64_t now) {
 
 // ---------------------------------------------------------------- TEmitter
 
+namespace {
+
+// How far from its handle a picture drawn at this scale reaches, at any angle.
+float Radius(const plat::Image& img, float scaleX, float scaleY) {
+    float r = 0;
+    for (float cx : {0.0f, float(img.Width())})
+        for (float cy : {0.0f, float(img.Height())}) r = std::max(r, std::hypot(cx - img.handleX, cy - img.handleY));
+    return r * std::max(std::fabs(scaleX), std::fabs(scaleY)) + 1;
+}
+
+void Grow(float& x0, float& y0, float& x1, float& y1, float cx, float cy, float r) {
+    x0 = std::min(x0, cx - r);
+    y0 = std::min(y0, cy - r);
+    x1 = std::max(x1, cx + r);
+    y1 = std::max(y1, cy + r);
+}
+
+}  // namespace
+
+void TEmitter::Reach(float& x0, float& y0, float& x1, float& y1) const {
+    for (const TParticle& p : Particles) {
+        if (!p.Hidden) {
+            const float cx = p.x + p._x, cy = p.y + p._y;
+            if (p.Glowing && GlowImage) Grow(x0, y0, x1, y1, cx, cy, Radius(*GlowImage, 3, 3));
+            if (p.Image) {
+                const float r = Radius(*p.Image, p.ScaleX * p.Scale, p.ScaleY * p.Scale);
+                Grow(x0, y0, x1, y1, cx, cy, r);
+                if (p.Shadow) Grow(x0, y0, x1, y1, cx + float(p.ShadowOffcet), cy + float(p.ShadowOffcet), r);
+            }
+        }
+        if (p.Child) p.Child->Reach(x0, y0, x1, y1);
+    }
+}
+
 TEmitter::TEmitter() = default;
 
 TEmitter::~TEmitter() {

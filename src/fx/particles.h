@@ -196,6 +196,9 @@ public:
 
     int Update(float f);
     int Draw();
+    // Grows [x0, x1] x [y0, y1] to hold every pixel Draw can touch now (the
+    // particles and their children, halos and shadows; turned at any angle).
+    void Reach(float& x0, float& y0, float& x1, float& y1) const;
 
     // Live particles of this emitter and its children together.
     int TreeParticles() const { return *tree_; }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include "app/globals.h"
 #include "data/strings.h"
@@ -406,29 +409,101 @@ int TMainMenu::Update(float f) {
         in.FlushKeys();
         in.FlushMouse();
         SetHided(1);
+        StillLayers.Drop();  // the map covers the screen until the menu comes back
         if (StoryMenu) StoryMenu->SetHided(0);
     }
     return 0;
 }
 
-int TMainMenu::Draw() {
+namespace {
+
+// Where the sun can reach as it turns: its centre and the radius of its corners.
+constexpr float kSunX = 400, kSunY = 317, kSunScale = 2.5f;
+
+plat::IRect Intersect(const plat::IRect& a, const plat::IRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return plat::IRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Overlap(const plat::IRect& a, const plat::IRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The pixels an unscaled, unturned image drawn at (x, y) can touch, a pixel to spare.
+plat::IRect Around(const plat::Image& img, float x, float y) {
+    const int x0 = int(std::floor(x - img.handleX)) - 1, y0 = int(std::floor(y - img.handleY)) - 1;
+    return plat::IRect{x0, y0, img.Width() + 3, img.Height() + 3};
+}
+
+plat::IRect SunReach() {
+    const float r = IMAGE_MENU_SUN ? std::hypot(float(IMAGE_MENU_SUN->Width()), float(IMAGE_MENU_SUN->Height())) / 2 *
+                                         kSunScale + 2
+                                   : 0;
+    return plat::IRect{int(std::floor(kSunX - r)), int(std::floor(kSunY - r)), int(std::ceil(2 * r)) + 1,
+                       int(std::ceil(2 * r)) + 1};
+}
+
+}  // namespace
+
+// Everything the still picture depends on: where the menu is drawn, the
+// frame and logo (they fly in and bounce), the player's line.
+uint64_t TMainMenu::StillKey() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return uint64_t(u);
+    };
+    const plat::DrawState& st = plat::Gfx().State();
+    mix(bits(st.originX));
+    mix(bits(st.originY));
+    mix(uint64_t(uint32_t(st.viewport.x)) << 32 | uint32_t(st.viewport.y));
+    mix(uint64_t(uint32_t(st.viewport.w)) << 32 | uint32_t(st.viewport.h));
+    mix(bits(IMAGE_FRAME_Y));
+    mix(bits(IMAGE_LOGO_Y));
+    mix(CurrentUser ? 1 : 0);
+    if (CurrentUser) {
+        mix(std::hash<std::u16string>()(CurrentUser->name));
+        mix(std::hash<std::u16string>()(GetString(20)));
+        mix(std::hash<std::u16string>()(GetString(21)));
+    }
+    return h;
+}
+
+// Once the frame stands, its opaque middle covers every place the sun turns through.
+bool TMainMenu::SunHidden() const {
+    if (!IMAGE_MENU_SUN || !IMAGE_MENU_FRAME) return !IMAGE_MENU_SUN;
+    const float fx = float(plat::kScreenW) / 2 - float(IMAGE_MENU_FRAME->Width() / 2);
+    if (IMAGE_FRAME_Y != std::floor(IMAGE_FRAME_Y)) return false;
+    const plat::IRect sun = SunReach();
+    const plat::IRect inFrame{sun.x - int(fx), sun.y - int(IMAGE_FRAME_Y), sun.w, sun.h};
+    if (inFrame.x < 0 || inFrame.y < 0 || inFrame.x + inFrame.w > IMAGE_MENU_FRAME->Width() ||
+        inFrame.y + inFrame.h > IMAGE_MENU_FRAME->Height())
+        return false;
+    return plat::OpaqueIn(*IMAGE_MENU_FRAME, inFrame);
+}
+
+// The landscape back to front; moving false leaves out the sun and the animals.
+void TMainMenu::DrawLandscape(bool moving) {
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    g.SetBlend(plat::BLEND_ALPHA);
     const float sw = float(plat::kScreenW);
     if (IMAGE_MENU_BACK) g.DrawImage(IMAGE_MENU_BACK.get(), 0, 0);
 
-    if (IMAGE_MENU_SUN) {
-        g.SetRotation(float((plat::Millisecs() / 50) % 360));
-        g.SetScale(2.5f, 2.5f);
-        g.DrawImage(IMAGE_MENU_SUN.get(), 400, 317);
+    if (moving && IMAGE_MENU_SUN) {
+        g.SetRotation(sunAngle_);
+        g.SetScale(kSunScale, kSunScale);
+        g.DrawImage(IMAGE_MENU_SUN.get(), kSunX, kSunY);
         g.SetScale(1, 1);
         g.SetRotation(0);
     }
 
-    if (IMAGE_MENU_ANIMAL_1) g.DrawImage(IMAGE_MENU_ANIMAL_1.get(), AnimalX[0], 370);
-    if (IMAGE_MENU_ANIMAL_2) g.DrawImage(IMAGE_MENU_ANIMAL_2.get(), AnimalX[1], 440);
-    if (IMAGE_MENU_ANIMAL_3) g.DrawImage(IMAGE_MENU_ANIMAL_3.get(), AnimalX[2], 410);
+    if (moving) {
+        if (IMAGE_MENU_ANIMAL_1) g.DrawImage(IMAGE_MENU_ANIMAL_1.get(), AnimalX[0], 370);
+        if (IMAGE_MENU_ANIMAL_2) g.DrawImage(IMAGE_MENU_ANIMAL_2.get(), AnimalX[1], 440);
+        if (IMAGE_MENU_ANIMAL_3) g.DrawImage(IMAGE_MENU_ANIMAL_3.get(), AnimalX[2], 410);
+    }
     if (IMAGE_MENU_BACK_LAYER1) g.DrawImage(IMAGE_MENU_BACK_LAYER1.get(), 0, 0);
 
     if (IMAGE_MENU_FRAME)
@@ -449,6 +524,62 @@ int TMainMenu::Draw() {
         g.SetColor(70, 40, 20);  // ink on the frame's sand panel
         DrawTextBlock(255, IMAGE_FRAME_Y + 310, GetString(20) + u" " + CurrentUser->name, kPlayerLineWidth, 1, 1);
         DrawTextBlock(300, IMAGE_FRAME_Y + 330, GetString(21), 200, 1, 1);
+    }
+}
+
+// Over the still picture: the whole landscape again, but only inside the
+// rectangles the sun and the animals can touch this frame, so every pixel
+// comes out as if everything had been drawn.
+void TMainMenu::DrawMoving(const plat::DrawState& base) {
+    std::array<plat::IRect, 4> rects{};
+    size_t n = 0;
+    if (!sunHidden_ && IMAGE_MENU_SUN) rects[n++] = SunReach();
+    const std::array<std::pair<const plat::ImageRef*, float>, 3> animals{
+        {{&IMAGE_MENU_ANIMAL_1, 370}, {&IMAGE_MENU_ANIMAL_2, 440}, {&IMAGE_MENU_ANIMAL_3, 410}}};
+    for (size_t i = 0; i < animals.size(); ++i)
+        if (*animals[i].first) rects[n++] = Around(**animals[i].first, AnimalX[i], animals[i].second);
+    // Overlapping rectangles become one: each pixel is drawn once.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (Overlap(rects[i], rects[j])) {
+                const plat::IRect& a = rects[i];
+                const plat::IRect& b = rects[j];
+                const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+                rects[i] = plat::IRect{x0, y0, x1 - x0, y1 - y0};
+                rects[j] = rects[--n];
+                j = i;  // the grown rectangle may reach others it missed
+            }
+    auto& g = plat::Gfx();
+    for (size_t i = 0; i < n; ++i) {
+        const plat::IRect r = Intersect(rects[i], base.viewport);
+        if (r.w <= 0 || r.h <= 0) continue;
+        g.SetState(base);
+        g.SetViewport(r.x, r.y, r.w, r.h);
+        DrawLandscape(true);
+    }
+    g.SetState(base);
+}
+
+int TMainMenu::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    const plat::DrawState base = g.State();
+    sunAngle_ = float((plat::Millisecs() / 50) % 360);
+    const uint64_t key = StillKey();
+    if (StillLayers.Holds(key)) {
+        g.DrawLayers(StillLayers);
+        DrawMoving(base);
+    } else if (key != lastStillKey_) {
+        // Still flying in: drawn whole, nothing kept until it holds still.
+        lastStillKey_ = key;
+        DrawLandscape(true);
+    } else {
+        DrawLandscape(false);
+        sunHidden_ = SunHidden();
+        g.CaptureLayers(StillLayers, key);
+        DrawMoving(base);
     }
     PopGraphicsState();
 

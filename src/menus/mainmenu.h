@@ -115,6 +115,9 @@ public:
     THyperLinkRef UserLink;
     std::array<float, 3> AnimalX{};
     std::shared_ptr<TStatue> StatueLeft, StatueRight;
+    // The landscape, frame, logo and player's line as one picture, redrawn
+    // each frame under the animals (and the sun when the frame leaves it in sight).
+    plat::LayerCache StillLayers;
 
     TMainMenu();
 
@@ -130,6 +133,15 @@ public:
     int EventMouseOver(int id) override;
     int EventMouseLeave(int id) override;
     int InputFinished(int id, const std::u16string& text) override;
+
+private:
+    void DrawLandscape(bool moving);
+    void DrawMoving(const plat::DrawState& base);
+    uint64_t StillKey() const;
+    bool SunHidden() const;
+    uint64_t lastStillKey_ = 0;
+    bool sunHidden_ = false;
+    float sunAngle_ = 0;
 };
 using TMainMenuRef = std::shared_ptr<TMainMenu>;
 

@@ -222,22 +222,114 @@ int TStoryMenu::Update(float f) {
     return 0;
 }
 
-int TStoryMenu::Draw() {
+// What the still picture shows besides the pictures themselves: where the
+// map is drawn and how many totems stand.
+uint64_t TStoryMenu::StillKey() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    const plat::DrawState& st = plat::Gfx().State();
+    mix(uint64_t(int64_t(st.originX * 64)));
+    mix(uint64_t(int64_t(st.originY * 64)));
+    mix(uint64_t(uint32_t(st.viewport.x)) << 32 | uint32_t(st.viewport.y));
+    mix(uint64_t(uint32_t(st.viewport.w)) << 32 | uint32_t(st.viewport.h));
+    mix(uint64_t(StoryTotemCount(StoryCurrentLevel())));
+    return h;
+}
+
+// The map back to front, without the points' bursts; water false leaves out the splashes.
+void TStoryMenu::DrawMap(bool water) {
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    g.SetBlend(plat::BLEND_ALPHA);
     if (IMAGE_STORY_BACK) {
         g.SetScale(2, 2);
         g.DrawImage(IMAGE_STORY_BACK.get(), 0, 0);
         g.SetScale(1, 1);
     }
-    DrawEmitters(WaterEmitters);  // under the islands
+    if (water) DrawEmitters(WaterEmitters);  // under the islands
     if (IMAGE_STORY_ISLANDS) g.DrawImage(IMAGE_STORY_ISLANDS.get(), 0, 0);
 
     const int n = StoryTotemCount(StoryCurrentLevel());
     for (int k = 1; k <= int(Totems.size()) && k <= n; ++k)
         if (const auto& img = TotemsImages[size_t(k)]) g.DrawImage(img.get(), Totems[size_t(k - 1)].x, Totems[size_t(k - 1)].y);
+}
 
+// Over the still picture: the sea, the splashes, the islands and the totems
+// again inside the rectangles the splashes reach, each splash drawn once.
+void TStoryMenu::DrawSplashes(const plat::DrawState& base) {
+    struct Group {
+        float x0, y0, x1, y1;
+        std::vector<TEmitter*> emitters;
+    };
+    std::vector<Group> groups;
+    for (const auto& e : WaterEmitters) {
+        if (!e || e->Particles.empty()) continue;
+        Group gr{1e9f, 1e9f, -1e9f, -1e9f, {e.get()}};
+        e->Reach(gr.x0, gr.y0, gr.x1, gr.y1);
+        groups.push_back(std::move(gr));
+    }
+    auto overlap = [](const Group& a, const Group& b) {
+        return a.x0 <= b.x1 + 1 && b.x0 <= a.x1 + 1 && a.y0 <= b.y1 + 1 && b.y0 <= a.y1 + 1;
+    };
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (size_t j = i + 1; j < groups.size(); ++j)
+            if (overlap(groups[i], groups[j])) {
+                Group& a = groups[i];
+                Group& b = groups[j];
+                a.x0 = std::min(a.x0, b.x0);
+                a.y0 = std::min(a.y0, b.y0);
+                a.x1 = std::max(a.x1, b.x1);
+                a.y1 = std::max(a.y1, b.y1);
+                a.emitters.insert(a.emitters.end(), b.emitters.begin(), b.emitters.end());
+                groups[j] = std::move(groups.back());
+                groups.pop_back();
+                j = i;  // the grown rectangle may reach others it missed
+            }
+    auto& g = plat::Gfx();
+    const plat::IRect& v = base.viewport;
+    for (const Group& gr : groups) {
+        // Whole pixels, one to spare for the filtering of fractional positions.
+        const int x0 = std::max(v.x, int(std::floor(gr.x0)) - 1), y0 = std::max(v.y, int(std::floor(gr.y0)) - 1);
+        const int x1 = std::min(v.x + v.w, int(std::ceil(gr.x1)) + 2), y1 = std::min(v.y + v.h, int(std::ceil(gr.y1)) + 2);
+        g.SetState(base);
+        // Off screen the splashes are still "drawn" (nothing shows): their
+        // particles step their animations when drawn.
+        g.SetViewport(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        if (IMAGE_STORY_BACK) {
+            g.SetScale(2, 2);
+            g.DrawImage(IMAGE_STORY_BACK.get(), 0, 0);
+            g.SetScale(1, 1);
+        }
+        const plat::DrawState keep = g.State();
+        g.SetOrigin(0, 0);  // as the shared emitter drawing does
+        for (TEmitter* e : gr.emitters) e->Draw();
+        g.SetState(keep);
+        if (IMAGE_STORY_ISLANDS) g.DrawImage(IMAGE_STORY_ISLANDS.get(), 0, 0);
+        const int n = StoryTotemCount(StoryCurrentLevel());
+        for (int k = 1; k <= int(Totems.size()) && k <= n; ++k)
+            if (const auto& img = TotemsImages[size_t(k)])
+                g.DrawImage(img.get(), Totems[size_t(k - 1)].x, Totems[size_t(k - 1)].y);
+    }
+    g.SetState(base);
+}
+
+int TStoryMenu::Draw() {
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    const plat::DrawState base = g.State();
+    const uint64_t key = StillKey();
+    if (StillLayers.Holds(key)) {
+        g.DrawLayers(StillLayers);
+        DrawSplashes(base);
+    } else if (key != lastStillKey_) {
+        // Drawn whole until it has held still for a frame.
+        lastStillKey_ = key;
+        DrawMap(true);
+    } else {
+        DrawMap(false);
+        g.CaptureLayers(StillLayers, key);
+        DrawSplashes(base);
+    }
+    g.SetState(base);
     DrawEmitters(Emitters);  // the points' hover bursts, over the islands
     PopGraphicsState();
     return 0;
@@ -258,6 +350,7 @@ int TStoryMenu::SetHided(int flag) {
             e->OldTime = now;
         }
     for (auto& p : Points) p->SetHided(flag);
+    if (flag) StillLayers.Drop();  // nothing to keep while the map is away
     return TDialog::SetHided(flag);
 }
 

@@ -48,6 +48,9 @@ public:
     std::vector<TVector> WaterEffectCoords;
     int NextWaterEffectTime = 0;  // GameTime of the next splash
     std::vector<std::shared_ptr<TEmitter>> WaterEmitters;
+    // The sea, the islands and the totems as one picture; the splashes are
+    // drawn each frame in the rectangles they reach, layered as before.
+    plat::LayerCache StillLayers;
 
     // The level list, in file order, and the points, in level order.
     static inline std::vector<TLevelInfoRef> LevelList;
@@ -78,6 +81,12 @@ public:
     int Draw() override;
     int SetHided(int flag) override;
     int DePress(int id) override;
+
+private:
+    void DrawMap(bool water);
+    void DrawSplashes(const plat::DrawState& base);
+    uint64_t StillKey() const;
+    uint64_t lastStillKey_ = 0;
 };
 using TStoryMenuRef = std::shared_ptr<TStoryMenu>;
 

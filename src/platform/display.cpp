@@ -295,6 +295,12 @@ void ProcessEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.closeRequested = true;
+                // What the window showed may be gone: the next frame is presented
+                // even if it repeats the last.
+                if (d.renderer && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                   e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                    d.renderer->RequestPresent();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.FeedFocus(false);

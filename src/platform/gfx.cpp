@@ -395,6 +395,79 @@ float Renderer::TextWidth(const std::u16string& text) const {
 
 int Renderer::TextHeight() const { return st_.font ? st_.font->Height(st_.scaleY) : 0; }
 
+// ---------------------------------------------------------------- layer caches
+
+namespace {
+unsigned g_layerEpoch = 1;
+}
+
+void InvalidateLayerCaches() { ++g_layerEpoch; }
+
+bool LayerCache::Holds(uint64_t key) const {
+    return valid_ && image_ && key_ == key && epoch_ == g_layerEpoch && surface_ == Gfx().Surface();
+}
+
+void LayerCache::Drop() {
+    valid_ = false;
+    image_.reset();
+}
+
+bool Renderer::CaptureLayers(LayerCache& cache, uint64_t key) {
+    cache.valid_ = false;
+    if (!cache.image_) {
+        auto pm = std::make_shared<Pixmap>();
+        pm->width = kScreenW;
+        pm->height = kScreenH;
+        cache.image_ = Image::FromPixmap(pm);
+        cache.image_->name = "layer cache";
+        cache.image_->filter = false;  // copied at the drawable's size: drawn back texel for pixel
+    }
+    Pixmap& pm = *cache.image_->Source();
+    if (!CaptureFrame(pm)) return false;
+    cache.key_ = key;
+    cache.surface_ = Surface();
+    cache.epoch_ = g_layerEpoch;
+    cache.valid_ = true;
+    return true;
+}
+
+void Renderer::DrawLayers(const LayerCache& cache) {
+    if (!cache.valid_ || !cache.image_ || cache.surface_ != Surface()) return;
+    const DrawState saved = st_;
+    st_.blend = BLEND_SOLID;
+    st_.alpha = 1;
+    st_.r = st_.g = st_.b = 255;
+    st_.scaleX = st_.scaleY = 1;
+    st_.rotation = 0;
+    st_.originX = st_.originY = 0;
+    const Image* img = cache.image_.get();
+    DrawCall call = CallOf(DrawCall::IMAGE, 0, 0, float(kScreenW), float(kScreenH));
+    NameImage(call, img, 0);
+    const bool drawn = Quad(img, FRect{0, 0, float(kScreenW), float(kScreenH)}, 0, 0, float(kScreenW),
+                            float(kScreenH), 0, 0);
+    Log(call, drawn);
+    st_ = saved;
+}
+
+bool OpaqueIn(const Image& img, IRect r) {
+    const PixmapRef& pm = img.Source();
+    if (!pm) return false;
+    const IRect& f = img.FrameRect(0);
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, f.w), y1 = std::min(r.y + r.h, f.h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (!pm->EnsurePixels()) return false;
+    bool opaque = true;
+    for (int y = y0; y < y1 && opaque; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (PixA(pm->At(f.x + x, f.y + y)) != 255) {
+                opaque = false;
+                break;
+            }
+    pm->DoneReading();
+    return opaque;
+}
+
 void Renderer::EndFrameAccounting() {
     lastFrameFill_ = FillScreens();
     fillPixels_ = 0;

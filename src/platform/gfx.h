@@ -53,6 +53,39 @@ using ImageRef = std::shared_ptr<Image>;
 
 class Renderer;
 
+// The still layers of a screen kept as one opaque 800x600 picture between
+// frames: composed once (drawn as usual, then copied from the frame), drawn
+// again in one opaque draw while the key the screen gave stays the same.
+// Anything that changes what is under the moving parts (the screen's own
+// state, through the key; language or display mode, through
+// InvalidateLayerCaches) composes it again.
+class LayerCache {
+public:
+    // True when it holds the picture captured under key for the display in use.
+    bool Holds(uint64_t key) const;
+    // Forgets the picture and frees its texture.
+    void Drop();
+    const Image* Picture() const { return image_.get(); }
+
+private:
+    friend class Renderer;
+    std::shared_ptr<Image> image_;
+    uint64_t key_ = 0;
+    uint64_t surface_ = 0;
+    unsigned epoch_ = 0;
+    bool valid_ = false;
+};
+
+// Every LayerCache composes its picture again on its next frame: call it when
+// what still layers show changes outside a screen's own state (the language,
+// the display mode, a picture reloaded).
+void InvalidateLayerCaches();
+
+// True when every pixel of the image's first frame inside r (in the image's
+// pixels, clipped to the frame) is fully opaque: whatever lies under that part
+// of the image drawn 1:1 cannot show. Reads the pixels (slow: call it once).
+bool OpaqueIn(const Image& img, IRect r);
+
 // One glyph: its picture (may be empty for a space), drawing offset, cell size
 // and advance in pixels at scale 1.
 struct Glyph {
@@ -177,6 +210,17 @@ public:
 
     // Counted pixels drawn since the last Flip, in screen areas (fill rate accounting).
     double FillScreens() const { return fillPixels_ / double(kScreenW * kScreenH); }
+
+    // --- layer caches ---
+    // Copies everything drawn in this frame so far into cache, under key.
+    // False when nothing can be copied (a window nobody sees).
+    bool CaptureLayers(LayerCache& cache, uint64_t key);
+    // Draws the cached picture over the whole screen, opaque (blend, colour
+    // and alpha of the state do not apply; the viewport does).
+    void DrawLayers(const LayerCache& cache);
+    // Identifies the surface drawn on (context and size): a picture captured
+    // on another one is stale.
+    virtual uint64_t Surface() const { return 0; }
     double LastFrameFill() const { return lastFrameFill_; }
     int DrawsThisFrame() const { return draws_; }
 
@@ -188,6 +232,11 @@ protected:
     // High-level record of the call (only the recording back end keeps these).
     virtual void Record(DrawCall&& call) { (void)call; }
     void EndFrameAccounting();
+    // Copies the frame drawn so far into pm's texture (pm stays 800x600 in
+    // logical units, its texture may have the drawable's size). The default
+    // keeps no pixels: enough for the recording back end, which draws none.
+    virtual bool CaptureFrame(Pixmap& pm) { (void)pm; return true; }
+
 
     DrawState st_;
     int clsR_ = 0, clsG_ = 0, clsB_ = 0;

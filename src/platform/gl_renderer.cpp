@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
@@ -36,9 +37,7 @@ GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_
     Layout();
 }
 
-GLRenderer::~GLRenderer() {
-    if (!deadTextures_.empty()) glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
-}
+GLRenderer::~GLRenderer() { DeleteDeadTextures(); }
 
 void GLRenderer::Layout() {
     // A software rasteriser would spend a core on frames nobody sees; the
@@ -51,6 +50,7 @@ void GLRenderer::Layout() {
         h = kScreenH;
     }
     if (w != drawW_ || h != drawH_) {
+        forcePresent_ = true;
         // Some GLX drivers (Mesa's software ones) only notice a resized window
         // when the context is made current again.
         SDL_GL_MakeCurrent(window_, SDL_GL_GetCurrentContext());
@@ -63,6 +63,13 @@ void GLRenderer::Layout() {
     offY_ = std::floor((h - kScreenH * scale_) / 2);
     glViewport(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)), GLsizei(std::lround(kScreenW * scale_)),
                GLsizei(std::lround(kScreenH * scale_)));
+}
+
+uint64_t GLRenderer::Surface() const {
+    // Asked of the window, not the last layout: a mode switch is seen at once.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return (uint64_t(gen_) << 32) ^ (uint64_t(uint32_t(w)) << 16) ^ uint64_t(uint32_t(h));
 }
 
 void GLRenderer::WindowToLogical(float wx, float wy, float& lx, float& ly) const {
@@ -89,17 +96,66 @@ void GLRenderer::Cls() {
         Renderer::Cls();
         return;
     }
-    // Bars black, the picture in the clear colour.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)), GLsizei(std::lround(kScreenW * scale_)),
-              GLsizei(std::lround(kScreenH * scale_)));
-    glClearColor(clsR_ / 255.0f, clsG_ / 255.0f, clsB_ / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    batchOpen_ = false;  // scissor changed under the batch state
+    Pass p;
+    p.clear[0] = uint8_t(clsR_);
+    p.clear[1] = uint8_t(clsG_);
+    p.clear[2] = uint8_t(clsB_);
+    passes_.push_back(p);
+    batchOpen_ = false;  // scissor changes under the batch state
     Renderer::Cls();
+}
+
+uint64_t GLRenderer::FrameHash() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(uint64_t(drawW_) << 32 | uint32_t(drawH_));
+    for (const Pass& p : passes_) {
+        mix(uint64_t(p.count) << 32 | (uint32_t(p.clear[0]) << 16 | uint32_t(p.clear[1]) << 8 | p.clear[2]));
+        mix(uint64_t(p.batch.tex) << 32 | uint32_t(p.batch.blend) << 1 | (p.batch.filter ? 1 : 0));
+        mix(uint64_t(uint32_t(p.batch.clip.x)) << 32 | uint32_t(p.batch.clip.y));
+        mix(uint64_t(uint32_t(p.batch.clip.w)) << 32 | uint32_t(p.batch.clip.h));
+    }
+    for (const GLVertex& v : verts_) {
+        uint32_t w[5];
+        std::memcpy(w, &v, sizeof w);
+        mix(uint64_t(w[0]) << 32 | w[1]);
+        mix(uint64_t(w[2]) << 32 | w[3]);
+        mix(w[4]);
+    }
+    return h;
+}
+
+void GLRenderer::Execute() {
+    for (; executed_ < passes_.size(); ++executed_) {
+        const Pass& p = passes_[executed_];
+        if (p.count == 0) {
+            // Bars black, the picture in the clear colour.
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)),
+                      GLsizei(std::lround(kScreenW * scale_)), GLsizei(std::lround(kScreenH * scale_)));
+            glClearColor(p.clear[0] / 255.0f, p.clear[1] / 255.0f, p.clear[2] / 255.0f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        batch_ = p.batch;
+        ApplyBatchState();
+        const GLVertex* v = verts_.data() + p.first;
+        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(p.count));
+    }
+    batchOpen_ = false;  // batch_ now holds the last pass drawn
+}
+
+void GLRenderer::DeleteDeadTextures() {
+    if (!deadTextures_.empty()) {
+        glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
+        deadTextures_.clear();
+    }
 }
 
 void GLRenderer::Flip(bool sync) {
@@ -110,9 +166,28 @@ void GLRenderer::Flip(bool sync) {
         swapInterval_ = interval;
     }
     if (!unseen_) {
-        SDL_GL_SwapWindow(window_);
-        ++presented_;
+        // A frame that repeats the one on screen (nothing moved, nothing
+        // changed) is neither drawn nor presented; the first repeat still
+        // is, and a frame a second, in case the window system lost the picture.
+        const uint64_t hash = FrameHash();
+        const uint32_t now = SDL_GetTicks();
+        repeats_ = hash == shownHash_ ? repeats_ + 1 : 0;
+        if (forcePresent_ || drewEarly_ || repeats_ < 2 || now - shownAt_ >= 1000) {
+            Execute();
+            SDL_GL_SwapWindow(window_);
+            ++presented_;
+            shownHash_ = hash;
+            shownAt_ = now;
+            forcePresent_ = false;
+        }
     }
+    verts_.clear();
+    batchStart_ = 0;
+    passes_.clear();
+    executed_ = 0;
+    drewEarly_ = false;
+    batchOpen_ = false;
+    DeleteDeadTextures();
     EndFrameAccounting();
     Layout();
 }
@@ -121,8 +196,13 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     if (!pm || pm->width <= 0 || pm->height <= 0) return 0;
     const bool fresh = pm->texId == 0 || pm->texGen != gen_;
     if (!fresh && pm->texVersion == pm->version) return pm->texId;
-    // New pixels for a texture a pending batch may use: draw that batch first.
+    // New pixels for a texture the frame may already use: draw what is kept so far first.
     Flush();
+    if (!fresh) {
+        Execute();
+        drewEarly_ = true;
+    }
+    forcePresent_ = true;  // new pictures: the frame differs even where its vertices do not
     if (fresh) {
         GLuint id = 0;
         glGenTextures(1, &id);
@@ -177,7 +257,7 @@ void GLRenderer::Begin(unsigned tex, bool filter, int blend, const DrawState& s)
     const bool same = batchOpen_ && batch_.tex == tex && (tex == 0 || batch_.filter == filter) &&
                       batch_.blend == blend && batch_.clip.x == clip.x && batch_.clip.y == clip.y &&
                       batch_.clip.w == clip.w && batch_.clip.h == clip.h;
-    if (same && verts_.size() + 6 <= kMaxBatchVerts) return;
+    if (same && verts_.size() - batchStart_ + 6 <= kMaxBatchVerts) return;
     Flush();
     batch_.tex = tex;
     batch_.filter = filter;
@@ -229,20 +309,16 @@ void GLRenderer::ApplyBatchState() {
 }
 
 void GLRenderer::Flush() {
-    if (unseen_) verts_.clear();
-    if (!verts_.empty()) {
-        ApplyBatchState();
-        const GLVertex* v = verts_.data();
-        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
-        verts_.clear();
+    if (unseen_) {
+        verts_.resize(batchStart_);
+    } else if (verts_.size() > batchStart_) {
+        Pass p;
+        p.batch = batch_;
+        p.first = batchStart_;
+        p.count = verts_.size() - batchStart_;
+        passes_.push_back(p);
     }
-    if (!deadTextures_.empty()) {
-        glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
-        deadTextures_.clear();
-    }
+    batchStart_ = verts_.size();
 }
 
 void GLRenderer::Push(const Vertex& v, float invW, float invH, const uint8_t rgba[4]) {
@@ -270,6 +346,18 @@ void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState&
     uint8_t c[4];
     ColourOf(s, c);
     const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;
+    if (tex && src->texBottomUp) {
+        // A copy of the frame: its first row is the bottom of the screen.
+        Vertex f[4];
+        for (int i = 0; i < 4; ++i) f[i] = Vertex{v[i].x, v[i].y, v[i].u, float(src->height) - v[i].v};
+        Push(f[0], iw, ih, c);
+        Push(f[1], iw, ih, c);
+        Push(f[2], iw, ih, c);
+        Push(f[0], iw, ih, c);
+        Push(f[2], iw, ih, c);
+        Push(f[3], iw, ih, c);
+        return;
+    }
     Push(v[0], iw, ih, c);
     Push(v[1], iw, ih, c);
     Push(v[2], iw, ih, c);
@@ -285,8 +373,49 @@ void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
     for (int i = 0; i < 3; ++i) Push(v[i], 0, 0, c);
 }
 
+bool GLRenderer::CaptureFrame(Pixmap& pm) {
+    Flush();
+    if (unseen_) return false;
+    Execute();
+    drewEarly_ = true;
+    const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
+    if (pw <= 0 || ph <= 0) return false;
+    // Texel for pixel at the drawable's size, so drawing it back 1:1 with
+    // nearest sampling gives the very pixels that were copied.
+    const bool fresh = pm.texId == 0 || pm.texGen != gen_;
+    if (fresh) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        pm.texId = id;
+        pm.texGen = gen_;
+    }
+    glBindTexture(GL_TEXTURE_2D, pm.texId);
+    GLint tw = 0, th = 0;
+    if (!fresh) {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    }
+    if (tw != pw || th != ph) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pw, ph, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    }
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }  // earlier errors are not this copy's
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLint(offX_), GLint(drawH_ - offY_ - ph), pw, ph);
+    batchOpen_ = false;  // the bound texture changed behind the batch
+    if (glGetError() != GL_NO_ERROR) return false;
+    pm.texVersion = pm.version;
+    pm.texOpaque = true;
+    pm.texBottomUp = true;
+    return true;
+}
+
 bool GLRenderer::ReadPicture(Pixmap& out) {
     Flush();
+    Execute();
+    drewEarly_ = true;
     const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
     if (pw <= 0 || ph <= 0) return false;
     std::vector<uint8_t> rgba(size_t(pw) * size_t(ph) * 4);

@@ -26,15 +26,20 @@ public:
     void WindowToLogical(float wx, float wy, float& lx, float& ly) const;
     void LogicalToWindow(float lx, float ly, int& wx, int& wy) const;
     unsigned Generation() const { return gen_; }
+    uint64_t Surface() const override;
     // Frames handed to the window system; a minimised or hidden window is
     // given none, and nothing is rasterised for it.
     unsigned FramesPresented() const { return presented_; }
     // Textures of freed pixmaps, deleted after the batch that may still use them.
     void QueueTextureDelete(unsigned id) { deadTextures_.push_back(id); }
+    // The next frame is presented even when it repeats the last one (the
+    // window system lost what it showed: exposed, resized, shown again).
+    void RequestPresent() { forcePresent_ = true; }
 
 protected:
     void EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) override;
     void EmitTriangle(const Vertex v[3], const DrawState& s) override;
+    bool CaptureFrame(Pixmap& pm) override;
 
 private:
     struct GLVertex {
@@ -47,9 +52,18 @@ private:
         int blend = BLEND_ALPHA;
         IRect clip;
     };
+    // One step of the frame: a clear (count 0) or a batch of triangles.
+    struct Pass {
+        Batch batch;
+        size_t first = 0, count = 0;
+        uint8_t clear[3] = {0, 0, 0};
+    };
     void Layout();  // picks up the drawable size, the letterbox and whether the window is seen
     void Begin(unsigned tex, bool filter, int blend, const DrawState& s);
-    void Flush();
+    void Flush();      // closes the open batch into the frame's passes
+    void Execute();    // draws the passes not drawn yet
+    void DeleteDeadTextures();
+    uint64_t FrameHash() const;
     void ApplyBatchState();
     unsigned TextureFor(const Pixmap* pm);
     void Push(const Vertex& v, float invW, float invH, const uint8_t rgba[4]);
@@ -65,7 +79,17 @@ private:
     unsigned presented_ = 0;
     Batch batch_;
     bool batchOpen_ = false;
-    std::vector<GLVertex> verts_;
+    // The frame is kept until Flip: a frame that repeats the one on screen
+    // need not be drawn nor presented.
+    std::vector<GLVertex> verts_;  // every vertex of the frame
+    size_t batchStart_ = 0;        // the open batch's first vertex
+    std::vector<Pass> passes_;
+    size_t executed_ = 0;          // passes already drawn (something read the frame early)
+    bool drewEarly_ = false;
+    bool forcePresent_ = true;
+    uint64_t shownHash_ = 0;       // the frame last presented
+    int repeats_ = 0;              // frames in a row that repeated it
+    uint32_t shownAt_ = 0;         // SDL ticks of the last present
     std::vector<unsigned> deadTextures_;
     std::vector<uint8_t> upload_;
 };

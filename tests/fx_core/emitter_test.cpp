@@ -213,3 +213,77 @@ TEST_F(FxTest, StorageIsReusedOnceTheEmitterIsInSteadyState) {
     EXPECT_EQ(e->Particles.capacity(), cap);
     EXPECT_EQ(e->Particles.data(), data);
 }
+
+namespace fxtest {
+namespace {
+
+// The box Reach gives holds every pixel Draw touches: drawn clipped to it, the
+// particles fill exactly as much as drawn unclipped (the map redraws splashes
+// inside these boxes only, so a box too small would cut them).
+TEST_F(FxTest, ReachHoldsEverythingTheParticlesDraw) {
+    plat::ImageRef pic = AddImage("IMAGE_SPARK", 1, 16);
+    plat::ImageRef corner = AddImage("IMAGE_CORNER", 1, 10);
+    corner->handleX = corner->handleY = 0;  // turns about its corner
+    struct Case {
+        const char* what;
+        const plat::ImageRef* image;
+        float scaleX, scaleY, scale, angle;
+        int shadow;
+        bool glow, child;
+    };
+    const Case cases[] = {
+        {"plain", &pic, 1, 1, 1, 0, 0, false, false},
+        {"stretched and turned", &pic, 3.5f, 0.5f, 1.2f, 33, 0, false, false},
+        {"handle at a corner, turned", &corner, 2, 2, 1, 135, 0, false, false},
+        {"shadow", &pic, 1, 1, 1, 0, 9, false, false},
+        {"halo", &pic, 1, 1, 1, 0, 0, true, false},
+        {"a child's particle far away", &pic, 1, 1, 1, 0, 0, false, true},
+    };
+    auto& g = plat::Gfx();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlowImage = c.glow ? AddImage("IMAGE_GLOW", 1, 24) : nullptr;
+        auto e = TEmitter::Create(0, 0, nullptr, 0);
+        TParticle p;
+        p.x = 300.5f;
+        p.y = 200.25f;
+        p.Image = *c.image;
+        p.ScaleX = c.scaleX;
+        p.ScaleY = c.scaleY;
+        p.Scale = c.scale;
+        p.angle = c.angle;
+        p.Shadow = c.shadow ? 1 : 0;
+        p.ShadowOffcet = c.shadow;
+        p.Glowing = c.glow ? 1 : 0;
+        p.TimeStart = int64_t(plat::Millisecs()) - 1000;  // old enough for its halo
+        if (c.child) {
+            p.Child = TEmitter::Create(0, 0, nullptr, 0);
+            TParticle far;
+            far.x = 520;
+            far.y = 90;
+            far.Image = pic;
+            p.Child->Particles.push_back(std::move(far));
+        }
+        e->Particles.push_back(std::move(p));
+
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        e->Reach(x0, y0, x1, y1);
+        auto fill = [&](plat::IRect view) {
+            g.SetState(plat::DrawState{});
+            g.SetViewport(view.x, view.y, view.w, view.h);
+            const double before = g.FillScreens();
+            e->Draw();
+            return g.FillScreens() - before;
+        };
+        const double whole = fill(plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
+        const int bx = int(std::floor(x0)), by = int(std::floor(y0));
+        const double inside = fill(plat::IRect{bx, by, int(std::ceil(x1)) - bx, int(std::ceil(y1)) - by});
+        EXPECT_GT(whole, 0);
+        EXPECT_NEAR(inside, whole, 1e-9);
+        g.SetState(plat::DrawState{});
+    }
+    GlowImage = nullptr;
+}
+
+}  // namespace
+}  // namespace fxtest

@@ -264,6 +264,43 @@ TEST_F(MainMenuTest, DrawsTheLandscapeFrameLogoAndPlayer) {
     EXPECT_EQ(DrawnText().find(u"Player:"), std::u16string::npos);
 }
 
+// Once the menu holds still its landscape, frame, logo and player's line are
+// drawn from one kept picture, with the animals drawn again inside their own
+// rectangles; what the picture shows changing composes it again.
+TEST_F(MainMenuTest, KeepsItsStillLayersUntilWhatTheyShowChanges) {
+    Settle();
+    auto cached = [&] { return Drawn("layer cache").size(); };
+    auto playerLine = [&] { return DrawnText().find(u"Player: ") != std::u16string::npos; };
+    Frame(5, 5, true);  // first frame at rest: drawn whole
+    EXPECT_EQ(cached(), 0u);
+    EXPECT_TRUE(playerLine());
+    Frame(5, 5, true);  // held still: composed and kept
+    EXPECT_EQ(cached(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        Frame(5, 5, true);
+        EXPECT_EQ(cached(), 1u);
+        for (const char* animal : {"IMAGE_MENU_ANIMAL_1", "IMAGE_MENU_ANIMAL_2", "IMAGE_MENU_ANIMAL_3"})
+            EXPECT_GE(Drawn(animal).size(), 1u) << animal;
+        // Each redraw of the landscape is confined to what the sun and the animals reach.
+        for (const plat::DrawCall* c : Drawn("IMAGE_MENU_BACK"))
+            EXPECT_LT(c->state.viewport.w * c->state.viewport.h, 800 * 600 / 3);
+    }
+
+    CurrentUser->name = u"Bea";  // another name under the same profile
+    Frame(5, 5, true);
+    EXPECT_EQ(cached(), 0u);
+    EXPECT_NE(DrawnText().find(u"Player: Bea"), std::u16string::npos);
+    Frames(2, 5, 5);
+    Frame(5, 5, true);
+    Frame(5, 5, true);
+    EXPECT_EQ(cached(), 1u);
+
+    plat::InvalidateLayerCaches();  // e.g. another language
+    Frame(5, 5, true);
+    EXPECT_EQ(cached(), 0u);
+    EXPECT_TRUE(playerLine());
+}
+
 TEST_F(MainMenuTest, HideAnimationGoesByStagesThenOpensTheMap) {
     Settle();
     sounds.clear();

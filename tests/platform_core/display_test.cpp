@@ -244,3 +244,99 @@ TEST_F(RealDisplay, PicturesThatCanBeReadAgainAreHeldOnlyByTheirTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A checkered picture with soft edges: drawn scaled and blended it gives
+// pixels that only an exact copy reproduces.
+plat::ImageRef Checker() {
+    auto pm = std::make_shared<plat::Pixmap>(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            pm->At(x, y) = ((x / 4 + y / 4) % 2) ? plat::Argb(200, 250, 40, 10) : plat::Argb(90, 20, 90, 240);
+    return plat::Image::FromPixmap(pm);
+}
+
+// The still layers drawn back from their copy give the very pixels drawn,
+// in the window and in a letterboxed full screen, where the copy has the
+// drawable's size and not 800x600.
+TEST_F(RealDisplay, ALayerCacheGivesBackTheSamePixels) {
+    plat::ImageRef img = Checker();
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "window");
+        if (full && !plat::OpenDisplay(true)) GTEST_SKIP() << "no full screen";
+        plat::Renderer& g = plat::Gfx();
+        auto scene = [&] {
+            g.SetState(plat::DrawState{});
+            g.SetClsColor(10, 20, 30);
+            g.Cls();
+            g.SetBlend(plat::BLEND_ALPHA);
+            g.SetScale(7.3f, 5.1f);
+            g.SetRotation(12);
+            g.DrawImage(img.get(), 151.5f, 33.25f);
+            g.SetState(plat::DrawState{});
+        };
+        scene();
+        plat::PixmapRef direct = Screenshot();
+        g.Flip(false);
+
+        plat::LayerCache cache;
+        scene();
+        ASSERT_TRUE(g.CaptureLayers(cache, 42));
+        g.Flip(false);
+        EXPECT_TRUE(cache.Holds(42));
+        EXPECT_FALSE(cache.Holds(43));
+        g.SetClsColor(255, 255, 255);
+        g.Cls();
+        g.DrawLayers(cache);
+        plat::PixmapRef again = Screenshot();
+        g.Flip(false);
+        ASSERT_TRUE(direct && again);
+        EXPECT_EQ(direct->pixels, again->pixels);
+
+        plat::InvalidateLayerCaches();
+        EXPECT_FALSE(cache.Holds(42)) << "after InvalidateLayerCaches";
+        ASSERT_TRUE(g.CaptureLayers(cache, 42));
+        plat::OpenDisplay(!full);  // another context and size: the copy is stale
+        EXPECT_FALSE(cache.Holds(42)) << "after the display mode changed";
+        plat::OpenDisplay(full);
+    }
+}
+
+// A frame that repeats the one on screen is presented once more, then no
+// longer until something changes or the window asks for it.
+TEST_F(RealDisplay, RepeatedFramesAreNotPresented) {
+    auto* gl = dynamic_cast<plat::GLRenderer*>(&plat::Gfx());
+    ASSERT_NE(gl, nullptr);
+    plat::Renderer& g = plat::Gfx();
+    auto frame = [&](int x) {
+        g.SetState(plat::DrawState{});
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        g.SetColor(0, 200, 0);
+        g.DrawRect(float(x), 100, 200, 100);
+        g.Flip(false);
+        return gl->FramesPresented();
+    };
+    const unsigned first = frame(100);
+    EXPECT_EQ(frame(100), first + 1);  // the first repeat still goes out
+    EXPECT_EQ(frame(100), first + 1);
+    EXPECT_EQ(frame(100), first + 1);
+    EXPECT_EQ(frame(101), first + 2);  // moved by a pixel
+    EXPECT_EQ(frame(101), first + 3);
+    EXPECT_EQ(frame(101), first + 3);
+    gl->RequestPresent();
+    EXPECT_EQ(frame(101), first + 4);
+    // What a skipped frame would have shown is what the window shows.
+    g.SetState(plat::DrawState{});
+    g.Cls();
+    g.SetColor(0, 200, 0);
+    g.DrawRect(101, 100, 200, 100);
+    plat::PixmapRef pm = Screenshot();
+    ASSERT_TRUE(pm);
+    ExpectColour(*pm, 150, 150, 0, 200, 0);
+    ExpectColour(*pm, 100, 150, 0, 0, 0);
+    g.Flip(false);
+}
+
+}  // namespace
