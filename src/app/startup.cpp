@@ -111,8 +111,6 @@ int TApp::Init() {
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
     // The splash pictures decode on a second core while the window opens.
     ResManager->PrefetchPictures("ORV");
-    ResManager->LoadScope("Init");
-    BindInitResources();
     TOptions::LoadOptions();
     settings::Load();
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
@@ -131,6 +129,11 @@ int TApp::Init() {
     ResManager->LoadScope("ORV");
     BindSplashResources();
     ShowSplash(IMAGE_ORV_SPLASH2);
+    // Fonts, the loading screen's pictures and the sound device are first
+    // needed after the splashes: the first picture comes sooner without them.
+    ResManager->LoadScope("Init");
+    BindInitResources();
+    plat::GetAudio();
     ShowSplash(IMAGE_ORV_SPLASH1);
     ReleaseSplashes();
     LoadMenuResources();
@@ -167,7 +170,6 @@ int RunGame(int argc, char** argv) {
     plat::SeedRnd(plat::Millisecs());
     LoadStringTable("media/StringE.dat");
     plat::SetWindowTitle(plat::Utf16To8(GetString(110)));
-    plat::InitAudio(plat::AudioBackend::Auto);
     TApp::Init();
     TApp::Run(START_MODE_MENU, 1);
     return 0;

@@ -325,6 +325,14 @@ void TResManager::UnLoadScope(const std::string& scope) {
         if (r->Scope == s) r->UnLoad();
 }
 
+void TResManager::ReleasePictures(const std::string& scope, bool textures) {
+    const std::string s = plat::ToLower(scope);
+    for (const TResRef& r : Resources)
+        if (r->Scope == s)
+            if (const auto* img = std::get_if<plat::ImageRef>(&r->data))
+                if (*img && (*img)->Source()) (*img)->Source()->Unload(textures);
+}
+
 ResData TResManager::GetData(const std::string& id) {
     const std::string lid = plat::ToLower(id);
     if (TRes* r = FindLoaded(lid)) return r->data;

@@ -95,6 +95,11 @@ public:
     // progress before each one.
     void LoadScope(const std::string& scope);
     void UnLoadScope(const std::string& scope);
+    // The pictures of a scope stay loaded but give up their decoded pixels
+    // (and their textures too with textures set) where they can be read
+    // again: they are decoded anew when next drawn. For screens the player
+    // is not looking at.
+    void ReleasePictures(const std::string& scope, bool textures);
     // Starts decoding the pictures of a scope on a worker thread, so that its
     // LoadScope later finds them ready (start-up decodes the splashes while
     // the window opens). Nothing changes but the time: a picture that fails

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/globals.h"
+#include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"
@@ -579,6 +580,9 @@ int TMainMenu::Draw() {
         DrawLandscape(false);
         sunHidden_ = SunHidden();
         g.CaptureLayers(StillLayers, key);
+        // The menu stands: the pictures of its windows and of the map, not
+        // drawn yet, need not stay decoded until they are.
+        if (ResManager) ResManager->ReleasePictures("Menu", false);
         DrawMoving(base);
     }
     PopGraphicsState();

@@ -374,6 +374,8 @@ bool TStoryMenu::StartLevel(int levelId) {
     }
     if (!Game) return false;
     SetHided(1);
+    // The menus' pictures are read again after the level: it has the memory meanwhile.
+    if (ResManager) ResManager->ReleasePictures("Menu", true);
     Game->LevelInfo = info;
     if (!Game->StartLevel(0)) {
         // Level play has told the player why; the map comes back.

@@ -57,6 +57,17 @@ void Pixmap::ReleasePixels() const {
     if (reload) std::vector<uint32_t>().swap(pixels);
 }
 
+void Pixmap::Unload(bool textures) const {
+    if (!reload) return;
+    if (textures && texId != 0) {
+        if (g_releaseHook) g_releaseHook(texId, texGen);
+        texId = 0;
+        texGen = 0;
+        texVersion = 0;
+    }
+    ReleasePixels();
+}
+
 std::shared_ptr<Pixmap> Pixmap::Copy(int x, int y, int w, int h) const {
     auto out = std::make_shared<Pixmap>(w, h, 0u);
     if (!EnsurePixels()) return out;

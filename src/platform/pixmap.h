@@ -55,6 +55,9 @@ struct Pixmap {
     void DoneReading() const {
         if (texId != 0) ReleasePixels();
     }
+    // Frees the pixels, and the texture too when textures is set, when reload
+    // can bring them back: the picture is read again when next drawn.
+    void Unload(bool textures) const;
 };
 
 using PixmapRef = std::shared_ptr<Pixmap>;

@@ -199,6 +199,34 @@ TEST_P(PictureLoading, MaskCompanionAndExplicitMask) {
     EXPECT_EQ(plat::PixA(pix("D", 0, 0)), 0x0F);
 }
 
+// Released pictures of a screen nobody looks at come back the same when next
+// read (the mask applied again); other scopes and pictures that could not be
+// read again keep their pixels.
+TEST_P(PictureLoading, ReleasedPicturesAreReadAgainTheSame) {
+    t.Write("media/data.pak", HandPak({
+        {"g/b.png", PngBytes(3, 2, [](int x, int y) { return Opaque(10 * x, 20 * y, 30); })},
+        {"g/b_.png", PngBytes(3, 2, [](int x, int) { return Opaque(0, 0, 80 * x); })},
+        {"g/k.png", PngBytes(2, 2, [](int x, int) { return Opaque(x, 1, 2); })},
+    }));
+    List(R"(<resources id="s"><setdefaults path="g/"/><image id="B" path="b.png"/></resources>
+      <resources id="t"><setdefaults path="g/"/><image id="K" path="k.png"/></resources>)");
+    Load("s");
+    Load("t");
+    const plat::PixmapRef b = ResManager->GetImage("B")->Source();
+    const plat::PixmapRef k = ResManager->GetImage("K")->Source();
+    const std::vector<uint32_t> before = b->pixels;
+    auto made = std::make_shared<TResImage>();  // pixels made in memory: nothing to read them from
+    ResManager->ResAddData("mem/m.png", "M", made, "s");
+    made->data = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(2, 2, 0xff00ff00u));
+
+    ResManager->ReleasePictures("S", true);
+    EXPECT_TRUE(b->pixels.empty());
+    EXPECT_EQ(k->pixels.size(), 4u) << "another scope";
+    EXPECT_EQ(ResManager->GetImage("M")->Source()->pixels.size(), 4u) << "cannot be read again";
+    ASSERT_TRUE(b->EnsurePixels());
+    EXPECT_EQ(b->pixels, before);
+}
+
 TEST_P(PictureLoading, MissingPictures) {
     t.Write("has.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
     t.Write("lone_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0); }));
