@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# install_layout.sh <build dir> <data dir> <source dir>
+# install_layout.sh <build dir> <data dir> <source dir> [<installed prefix>]
 # Installs the build into a temporary prefix (a path with a space in it) and
 # checks what a player and a desktop get: the files, the desktop entry, the
-# icons, and what the launcher does in a fresh home folder and in one that
-# already holds saves.
+# icons, the store metadata, the manual page, and what the launcher does in a
+# fresh home folder and in one that already holds saves.
+# Given an installed prefix (e.g. the usr/ of an unpacked package), it checks
+# that one instead of installing; the launcher checks change files there.
 set -euo pipefail
-BUILD="$1"; DATA="$2"; SRC="$3"
+BUILD="$1"; DATA="$2"; SRC="$3"; INSTALLED="${4:-}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if [ ! -f "$DATA/res.xml" ]; then
   echo "no content pack in $DATA (configured with RI_CONTENT=OFF?): nothing to install"
@@ -14,8 +16,12 @@ fi
 
 TMP="$(mktemp -d /tmp/ri-install.XXXXXX)"
 trap 'rm -rf "$TMP"' EXIT
-PREFIX="$TMP/pre fix"
-cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log"; fail "cmake --install failed"; }
+if [ -n "$INSTALLED" ]; then
+  PREFIX="$INSTALLED"
+else
+  PREFIX="$TMP/pre fix"
+  cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log"; fail "cmake --install failed"; }
+fi
 
 # --- layout
 for f in bin/riffislands lib/riffislands/riffislands; do
@@ -52,6 +58,17 @@ SVG="$PREFIX/share/icons/hicolor/scalable/apps/riffislands.svg"
 [ "$(head -c 8 "$PNG" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the 256x256 icon is not a PNG"
 if command -v identify >/dev/null; then
   [ "$(identify -format '%wx%h' "$PNG")" = "256x256" ] || fail "the icon is $(identify -format '%wx%h' "$PNG"), not 256x256"
+fi
+
+METAINFO="$PREFIX/share/metainfo/org.riffislands.RiffIslands.metainfo.xml"
+[ -s "$METAINFO" ] || fail "share/metainfo/org.riffislands.RiffIslands.metainfo.xml missing"
+grep -q '<launchable type="desktop-id">riffislands.desktop</launchable>' "$METAINFO" ||
+  fail "the store metadata does not name the installed desktop entry"
+# dh_compress gzips manual pages in a package; cmake --install does not.
+MAN="$(ls "$PREFIX/share/man/man6/riffislands.6" "$PREFIX/share/man/man6/riffislands.6.gz" 2>/dev/null | head -1 || true)"
+[ -n "$MAN" ] || fail "share/man/man6/riffislands.6 missing"
+if command -v man >/dev/null; then
+  man -l "$MAN" 2>/dev/null | grep -q "RIFFISLANDS(6)" || fail "man cannot show the installed manual page"
 fi
 
 # --- the launcher, with the game replaced by a stub that tells where it ran
