@@ -49,8 +49,11 @@ deb_version="$(sed -n '1s/^riffislands (\([^)-]*\).*/\1/p' "$SRC/debian/changelo
 # and every variable read through getenv in the game, plus the launcher's
 man_warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$P/riffislands.6" 2>&1 >/dev/null)"
 [ -z "$man_warnings" ] || fail "the manual page has warnings: $man_warnings"
+# (the launcher's own: what it uses without setting it first).
+launcher_set="$(grep -oE '^[[:space:]]*[A-Z_][A-Z0-9_]*=' "$P/riffislands.in" | tr -d ' =' | sort -u)"
+launcher_used="$(grep -oE '\$\{?[A-Z_][A-Z0-9_]*' "$P/riffislands.in" | tr -d '${' | sort -u)"
 vars="$( (grep -rhoE 'getenv\("[A-Z_][A-Z0-9_]*"\)' "$SRC/src" | sed -E 's/.*"(.*)".*/\1/'
-          grep -oE '\$\{?[A-Z_][A-Z0-9_]*' "$P/riffislands.in" | tr -d '${') | sort -u)"
+          comm -23 <(echo "$launcher_used") <(echo "$launcher_set")) | sort -u)"
 for v in $vars; do
   grep -qx "\.B $v" "$P/riffislands.6" || fail "the manual page does not explain $v (under ENVIRONMENT, as .B $v)"
 done
