@@ -14,7 +14,7 @@ METAINFO="$(ls "$BUILD"/packaging/*.metainfo.xml 2>/dev/null | head -1)"
 [ -n "$METAINFO" ] || { echo "FAIL: no store metadata configured in $BUILD/packaging" >&2; exit 1; }
 problems=0
 fail() { echo "FAIL: $*" >&2; problems=$((problems + 1)); }
-for tool in desktop-file-validate appstreamcli man identify; do
+for tool in desktop-file-validate appstreamcli man; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -34,7 +34,10 @@ while IFS='|' read -r w h url; do
   shots=$((shots + 1))
   file="$P/${url#"$homepage"}"
   if [ ! -f "$file" ]; then fail "screenshot $url is not in the sources ($file)"; continue; fi
-  size="$(identify -format '%m %wx%h' "$file" 2>/dev/null)"
+  # A PNG's size is in its header: width and height, big-endian, at byte 16.
+  size="$(head -c 24 "$file" | od -An -tx1 -v | tr -d ' \n' |
+          sed -nE 's/^89504e470d0a1a0a.{16}(.{8})(.{8})$/PNG \1 \2/p' |
+          { read -r m wx hx; [ -n "${hx:-}" ] && echo "$m $((16#$wx))x$((16#$hx))"; })"
   [ "$size" = "PNG ${w}x${h}" ] || fail "${file#"$SRC/"} is '$size', the metadata says PNG ${w}x${h}"
 done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">\(.*\)</image>.*|\1\|\2\|\3|p' "$METAINFO")
 [ "$shots" -gt 0 ] || fail "the metadata shows no screenshot"
