@@ -36,5 +36,5 @@ cmp -s "$ROOT/usr/share/doc/riffislands/copyright" "$SRC/debian/copyright" || fa
 outside="$(cd "$ROOT" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
 
-bash "$SRC/tests/install/install_layout.sh" "$BUILD" "$DATA" "$SRC" "$ROOT/usr"
+bash "$SRC/tests/install/install_layout.sh" "$BUILD" "$DATA" "$SRC" "$ROOT/usr" games
 echo "the package builds, passes lintian and installs what cmake --install does"
