@@ -2,9 +2,9 @@
 # package-deb.sh [--prebuilt <build dir>] [--out <dir>]
 #
 # Builds the Debian package of the game with dpkg-buildpackage and checks it
-# with lintian (any error fails). The sources (the files git knows, as they
-# are in the working tree) are copied to a staging folder first, so the build
-# leaves nothing in the tree and nothing next to it.
+# with lintian (any error fails). The sources (in a git checkout, the files
+# git knows, as they are in the working tree) are copied to a staging folder
+# first, so the build leaves nothing in the tree and nothing next to it.
 #
 # Without --prebuilt it is a release build: everything, the content pack
 # included, is built from scratch (several minutes on two cores).
@@ -34,9 +34,15 @@ STAGE="$(mktemp -d /tmp/ri-deb.XXXXXX)"
 trap 'rm -rf "$STAGE"' EXIT
 TREE="$STAGE/riffislands-$VERSION"
 mkdir -p "$TREE"
-(cd "$SRC" && git ls-files -z --cached --others --exclude-standard | grep -zv '^build/' |
-  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-  tar --null -T - -cf -) | tar -xf - -C "$TREE"
+if git -C "$SRC" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$SRC" && git ls-files -z --cached --others --exclude-standard | grep -zv '^build/' |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf -) | tar -xf - -C "$TREE"
+else
+  # An unpacked source archive: everything but build output.
+  (cd "$SRC" && tar --exclude=./build --exclude='./obj-*' --exclude=./debian/riffislands \
+    --exclude=./debian/.debhelper -cf - .) | tar -xf - -C "$TREE"
+fi
 
 echo "package-deb: building riffislands $VERSION${PREBUILT:+ from $PREBUILT}"
 (cd "$TREE" && RI_DEB_PREBUILT="$PREBUILT" dpkg-buildpackage -b -us -uc -J"$(nproc)") >"$STAGE/build.log" 2>&1 || {
