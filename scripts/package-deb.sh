@@ -7,7 +7,7 @@
 # first, so the build leaves nothing in the tree and nothing next to it.
 #
 # Without --prebuilt it is a release build: everything, the content pack
-# included, is built from scratch (several minutes on two cores).
+# included, is built from scratch (about a quarter of an hour on two cores).
 # With --prebuilt, the game, its icon and its data folder already built in
 # that folder (a release tree, e.g. build/release) are installed and packed
 # as they are: about a minute. The tests package that way.
