@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
   # the content pack
   librsvg2-bin fluidsynth fluid-soundfont-gm fonts-dejavu-core fonts-comfortaa fonts-lobster fonts-yanone-kaffeesatz sox
+  # the Debian package, the store metadata and the manual page
+  dpkg-dev debhelper lintian appstream man-db
 )
 
 missing=()

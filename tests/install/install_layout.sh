@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# install_layout.sh <build dir> <data dir> <source dir>
+# install_layout.sh <build dir> <data dir> <source dir> [<installed prefix> <launcher dir>]
 # Installs the build into a temporary prefix (a path with a space in it) and
 # checks what a player and a desktop get: the files, the desktop entry, the
-# icons, and what the launcher does in a fresh home folder and in one that
-# already holds saves.
+# icons, the store metadata, the manual page, and what the launcher does in a
+# fresh home folder and in one that already holds saves.
+# Given an installed prefix (e.g. the usr/ of an unpacked package) and the
+# folder of the launcher in it (bin, or games in the package), it checks that
+# one instead of installing; the launcher checks change files there.
 set -euo pipefail
-BUILD="$1"; DATA="$2"; SRC="$3"
+BUILD="$1"; DATA="$2"; SRC="$3"; INSTALLED="${4:-}"; BINDIR="${5:-bin}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if [ ! -f "$DATA/res.xml" ]; then
   echo "no content pack in $DATA (configured with RI_CONTENT=OFF?): nothing to install"
@@ -14,15 +17,19 @@ fi
 
 TMP="$(mktemp -d /tmp/ri-install.XXXXXX)"
 trap 'rm -rf "$TMP"' EXIT
-PREFIX="$TMP/pre fix"
-cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log"; fail "cmake --install failed"; }
+if [ -n "$INSTALLED" ]; then
+  PREFIX="$INSTALLED"
+else
+  PREFIX="$TMP/pre fix"
+  cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log"; fail "cmake --install failed"; }
+fi
 
 # --- layout
-for f in bin/riffislands lib/riffislands/riffislands; do
+for f in "$BINDIR/riffislands" lib/riffislands/riffislands; do
   [ -f "$PREFIX/$f" ] && [ -x "$PREFIX/$f" ] || fail "$f missing or not executable"
 done
 head -c 4 "$PREFIX/lib/riffislands/riffislands" | grep -q "ELF" || fail "lib/riffislands/riffislands is not a program"
-head -1 "$PREFIX/bin/riffislands" | grep -q '^#!' || fail "bin/riffislands is not a script"
+head -1 "$PREFIX/$BINDIR/riffislands" | grep -q '^#!' || fail "$BINDIR/riffislands is not a script"
 D="$PREFIX/share/riffislands/data"
 for f in res.xml gui.xml media/data.pak media/levels.xml media/skins.xml media/StringE.dat; do
   [ -s "$D/$f" ] || fail "share/riffislands/data/$f missing or empty"
@@ -54,6 +61,17 @@ if command -v identify >/dev/null; then
   [ "$(identify -format '%wx%h' "$PNG")" = "256x256" ] || fail "the icon is $(identify -format '%wx%h' "$PNG"), not 256x256"
 fi
 
+METAINFO="$PREFIX/share/metainfo/org.riffislands.RiffIslands.metainfo.xml"
+[ -s "$METAINFO" ] || fail "share/metainfo/org.riffislands.RiffIslands.metainfo.xml missing"
+grep -q '<launchable type="desktop-id">riffislands.desktop</launchable>' "$METAINFO" ||
+  fail "the store metadata does not name the installed desktop entry"
+# dh_compress gzips manual pages in a package; cmake --install does not.
+MAN="$(ls "$PREFIX/share/man/man6/riffislands.6" "$PREFIX/share/man/man6/riffislands.6.gz" 2>/dev/null | head -1 || true)"
+[ -n "$MAN" ] || fail "share/man/man6/riffislands.6 missing"
+if command -v man >/dev/null; then
+  man -l "$MAN" 2>/dev/null | grep -q "RIFFISLANDS(6)" || fail "man cannot show the installed manual page"
+fi
+
 # --- the launcher, with the game replaced by a stub that tells where it ran
 REAL="$TMP/riffislands.real"
 mv "$PREFIX/lib/riffislands/riffislands" "$REAL"
@@ -72,7 +90,7 @@ GAMEDIR="$HOMEDIR/.local/share/riffislands"
 # A fresh home: the folder is made and filled with links to every data entry;
 # the arguments and the exit code pass through.
 rc=0
-env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/bin/riffislands" "a b" c || rc=$?
+env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/$BINDIR/riffislands" "a b" c || rc=$?
 [ "$rc" -eq 3 ] || fail "the launcher gave exit code $rc, not the game's 3"
 [ "$(sed -n 1p "$STUB_OUT")" = "$(cd "$GAMEDIR" && pwd -P)" ] || fail "the game did not run in $GAMEDIR"
 [ "$(sed -n 2p "$STUB_OUT")" = "2:a b c" ] || fail "arguments changed on the way: $(sed -n 2p "$STUB_OUT")"
@@ -92,14 +110,14 @@ cp "$GAMEDIR/User.dat" "$TMP/User.dat.before"
 cp "$GAMEDIR/options.dat" "$TMP/options.dat.before"
 rm "$GAMEDIR/res.xml"
 ln -s /nonexistent/old/res.xml "$GAMEDIR/res.xml"
-env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/bin/riffislands" >/dev/null || true
+env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/$BINDIR/riffislands" >/dev/null || true
 [ -f "$GAMEDIR/User.dat" ] && [ ! -L "$GAMEDIR/User.dat" ] || fail "User.dat is no longer a real file"
 cmp -s "$GAMEDIR/User.dat" "$TMP/User.dat.before" || fail "User.dat was changed"
 cmp -s "$GAMEDIR/options.dat" "$TMP/options.dat.before" || fail "options.dat was changed"
 [ "$(readlink -f "$GAMEDIR/res.xml")" = "$(readlink -f "$D/res.xml")" ] || fail "a stale link was kept"
 
 # XDG_DATA_HOME is honoured; a launcher reached through a link still finds the game.
-ln -s "$PREFIX/bin/riffislands" "$TMP/linked-launcher"
+ln -s "$PREFIX/$BINDIR/riffislands" "$TMP/linked-launcher"
 HOME="$HOMEDIR" XDG_DATA_HOME="$TMP/xdg" "$TMP/linked-launcher" >/dev/null || true
 [ "$(sed -n 1p "$STUB_OUT")" = "$(cd "$TMP/xdg/riffislands" && pwd -P)" ] || fail "XDG_DATA_HOME was not used"
 
@@ -107,7 +125,7 @@ HOME="$HOMEDIR" XDG_DATA_HOME="$TMP/xdg" "$TMP/linked-launcher" >/dev/null || tr
 # launcher, shows its window, and writes nothing into the installed data.
 mv "$REAL" "$PREFIX/lib/riffislands/riffislands"
 if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
-  env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/bin/riffislands" >"$TMP/game.log" 2>&1 &
+  env -u XDG_DATA_HOME HOME="$HOMEDIR" "$PREFIX/$BINDIR/riffislands" >"$TMP/game.log" 2>&1 &
   pid=$!
   win=""
   for _ in $(seq 1 100); do
