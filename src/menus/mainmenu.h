@@ -117,6 +117,7 @@ public:
     std::shared_ptr<TStatue> StatueLeft, StatueRight;
 
     TMainMenu();
+    ~TMainMenu() override;
 
     int AddedToManager() override;
     int RemovedFromManager() override;
@@ -130,6 +131,11 @@ public:
     int EventMouseOver(int id) override;
     int EventMouseLeave(int id) override;
     int InputFinished(int id, const std::u16string& text) override;
+    // Called (through lang::Listen) after the language changed: captions,
+    // the player link, the help line and the story map's buttons read their
+    // words again. Pictures with words were already swapped by then.
+    int LanguageChanged();
+    int LanguageListener = 0;
 };
 using TMainMenuRef = std::shared_ptr<TMainMenu>;
 

@@ -5,15 +5,20 @@
 // checks measure the built pack the way the game draws it: picture sizes from
 // the archive, text widths and heights from the game's own fonts.
 //
+// Every check runs once per language the game speaks: a German caption is
+// longer than its English one, a Russian one wider still.
+//
 // Runs in the built data folder; skips when the content pack was not built.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "data/archive.h"
+#include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
@@ -32,7 +37,7 @@ struct Size {
     int w = 0, h = 0;
 };
 
-class LayoutFit : public ::testing::Test {
+class LayoutFit : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         const std::string dir = testsupport::DataDir();
@@ -43,11 +48,13 @@ protected:
         plat::InitAudio(plat::AudioBackend::Silent);
         gui_ = XmlOpen("gui.xml");
         ASSERT_TRUE(gui_) << "gui.xml does not parse";
-        LoadStringTable("media/StringE.dat");
+        lang::Load(GetParam());
+        ASSERT_EQ(lang::Current(), GetParam()) << "its string table is not in the pack";
         ResManager = std::make_shared<TResManager>();
         ASSERT_GT(LoadResourceList("res.xml"), 0);
     }
     void TearDown() override {
+        lang::Load("en");
         ResManager = std::make_shared<TResManager>();
         if (!old_.empty()) fs::current_path(old_);
         ResetPakDirectory();
@@ -104,7 +111,7 @@ constexpr int kFrameBorder = 12;
 // Every picture, button, slider, check box and label of a window with a size
 // stays inside it (inside the frame's border for the framed windows); a label
 // whose text carries a counter is measured with a seven-digit count.
-TEST_F(LayoutFit, ControlsStayInsideTheirWindows) {
+TEST_P(LayoutFit, ControlsStayInsideTheirWindows) {
     std::map<std::string, Size> windows;
     for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
         if (e->Tag != "window" || !XmlFindAttribute(e, "size")) continue;
@@ -159,7 +166,7 @@ TEST_F(LayoutFit, ControlsStayInsideTheirWindows) {
 
 // A caption is centred on its button and must clear the carved ends of the
 // face: 24 pixels on each side.
-TEST_F(LayoutFit, ButtonCaptionsFitTheirFaces) {
+TEST_P(LayoutFit, ButtonCaptionsFitTheirFaces) {
     plat::ImageFontRef menu = Font("FONT_MENU");
     ASSERT_TRUE(menu);
     constexpr int kEnds = 24;
@@ -180,7 +187,7 @@ TEST_F(LayoutFit, ButtonCaptionsFitTheirFaces) {
 
 // The player list draws rows 1.8 times the height of its font in a box 147
 // pixels high, and a profile list holds up to five players.
-TEST_F(LayoutFit, FivePlayersFitTheList) {
+TEST_P(LayoutFit, FivePlayersFitTheList) {
     plat::ImageFontRef f = Font("FONT_USERLIST");
     ASSERT_TRUE(f);
     EXPECT_LE(5 * 1.8f * float(f->Height(1)), 147.0f) << "line height " << f->Height(1);
@@ -189,7 +196,7 @@ TEST_F(LayoutFit, FivePlayersFitTheList) {
 // The main menu's help line is 187 pixels wide; each of its lines (the texts
 // break by hand) fits it without being wrapped again. The player's line is
 // 300 wide and its second line 200.
-TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
+TEST_P(LayoutFit, MainMenuLinesFitUnderTheFrame) {
     plat::ImageFontRef helpB = Font("FONT_HELP_B"), help = Font("FONT_HELP");
     ASSERT_TRUE(helpB && help);
     for (int n : {1, 2, 3, 4, 5, 56})
@@ -202,7 +209,7 @@ TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
 
 // The prizes window shows the name of the prize under the pointer centred in
 // its width, in FONT_MAIN.
-TEST_F(LayoutFit, PrizeNamesFitThePrizesWindow) {
+TEST_P(LayoutFit, PrizeNamesFitThePrizesWindow) {
     plat::ImageFontRef f = Font("FONT_MAIN");
     ASSERT_TRUE(f);
     int width = 0;
@@ -212,5 +219,37 @@ TEST_F(LayoutFit, PrizeNamesFitThePrizesWindow) {
     ASSERT_GT(width, 0);
     for (int n = 200; n <= 217; ++n) EXPECT_LE(Width(f, GetString(n)), width - 2 * kFrameBorder) << n;
 }
+
+// Every character of the language's texts is in every font that draws words
+// (the points font draws only the score's digits): a letter a font lacks is
+// left out of the word on screen without a trace.
+TEST_P(LayoutFit, EveryFontHasEveryLetter) {
+    std::u16string letters;
+    for (size_t n = 1; n < StringTable.size(); ++n)
+        for (char16_t c : StringTable[n])
+            if (c > 32 && letters.find(c) == std::u16string::npos) letters += c;
+    int fonts = 0;
+    for (const TResRef& r : ResManager->Resources) {
+        if (!dynamic_cast<TResImageFont*>(r.get()) || r->name == "font_points") continue;
+        plat::ImageFontRef f = Font(r->name);
+        ASSERT_TRUE(f) << r->name << " does not load";
+        std::string lacking;
+        for (char16_t c : letters)
+            if (f->CharToGlyph(int(c)) < 0) lacking += plat::Utf16To8(std::u16string(1, c));
+        EXPECT_EQ(lacking, "") << r->name << " (" << r->FileName << ") has no glyph for these";
+        ++fonts;
+    }
+    EXPECT_GT(fonts, 5);
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, LayoutFit, ::testing::Values("en", "de", "fr", "es", "pt-BR", "ru"),
+                         LanguageName);
 
 }  // namespace

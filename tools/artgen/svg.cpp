@@ -62,6 +62,39 @@ std::string Esc(const std::string& s) {
     return o;
 }
 
+namespace {
+std::map<std::string, std::string>& Words() {
+    static std::map<std::string, std::string> words;
+    return words;
+}
+std::string TrimBlank(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+}  // namespace
+
+void SetWords(std::map<std::string, std::string> words) { Words() = std::move(words); }
+
+bool ParseWords(const std::string& text, std::map<std::string, std::string>& words, std::string& error) {
+    size_t pos = 0;
+    for (int lineNo = 1; pos < text.size(); ++lineNo) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = TrimBlank(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find(" = ");
+        const std::string from = eq == std::string::npos ? "" : TrimBlank(line.substr(0, eq));
+        const std::string to = eq == std::string::npos ? "" : TrimBlank(line.substr(eq + 3));
+        if (from.empty() || to.empty()) {
+            error = "line " + std::to_string(lineNo) + ": expected \"English = translation\"";
+            return false;
+        }
+        words[from] = to;
+    }
+    return true;
+}
+
 std::string Text(double x, double y, double size, const std::string& s, const char* font, const char* fill,
                  const char* anchor, double outline, const char* outlineColor, const char* extra) {
     std::string stroke;
@@ -69,7 +102,7 @@ std::string Text(double x, double y, double size, const std::string& s, const ch
         stroke = F(" stroke=\"%s\" stroke-width=\"%.2f\" stroke-linejoin=\"round\" paint-order=\"stroke\"",
                    outlineColor, outline);
     return F("<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" %s text-anchor=\"%s\" fill=\"%s\"%s %s>%s</text>\n", x, y,
-             size, font, anchor, fill, stroke.c_str(), extra, Esc(s).c_str());
+             size, font, anchor, fill, stroke.c_str(), extra, Esc(Words().count(s) ? Words().at(s) : s).c_str());
 }
 
 std::string StarPoints(double cx, double cy, double r1, double r2, int n, double rotDeg) {
