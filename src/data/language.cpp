@@ -18,9 +18,11 @@ namespace {
 std::string loaded = "en";
 uint32_t epoch = 0;
 int nextHandle = 1;
+// Never destroyed: a screen that is a global may stop listening while the
+// program's statics are being torn down.
 std::map<int, std::function<void()>>& Listeners() {
-    static std::map<int, std::function<void()>> listeners;
-    return listeners;
+    static auto* listeners = new std::map<int, std::function<void()>>;
+    return *listeners;
 }
 
 std::string Lower(std::string s) {

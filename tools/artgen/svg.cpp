@@ -95,14 +95,39 @@ bool ParseWords(const std::string& text, std::map<std::string, std::string>& wor
     return true;
 }
 
+namespace {
+// Rough width of a text in the display face, in widths of a Latin letter:
+// its Cyrillic comes from Comfortaa, which runs a third wider.
+double DisplayWidth(const std::string& utf8) {
+    double w = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        w += (c == 0xD0 || c == 0xD1) ? 1.35 : 1.0;
+    }
+    return w;
+}
+}  // namespace
+
 std::string Text(double x, double y, double size, const std::string& s, const char* font, const char* fill,
                  const char* anchor, double outline, const char* outlineColor, const char* extra) {
+    const auto found = Words().find(s);
+    const std::string& shown = found == Words().end() ? s : found->second;
+    // A title in the display face fills a picture made for the English word:
+    // a longer translation is set smaller rather than cut at the edges.
+    if (font == FontDisplay && &shown != &s) {
+        const double fit = DisplayWidth(s) * 1.05 / std::max(1.0, DisplayWidth(shown));
+        if (fit < 1) {
+            size *= fit;
+            outline *= fit;
+        }
+    }
     std::string stroke;
     if (outline > 0)
         stroke = F(" stroke=\"%s\" stroke-width=\"%.2f\" stroke-linejoin=\"round\" paint-order=\"stroke\"",
                    outlineColor, outline);
     return F("<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" %s text-anchor=\"%s\" fill=\"%s\"%s %s>%s</text>\n", x, y,
-             size, font, anchor, fill, stroke.c_str(), extra, Esc(Words().count(s) ? Words().at(s) : s).c_str());
+             size, font, anchor, fill, stroke.c_str(), extra, Esc(shown).c_str());
 }
 
 std::string StarPoints(double cx, double cy, double r1, double r2, int n, double rotDeg) {
