@@ -3,6 +3,8 @@
 // folder. Keys this version does not know are kept when it is written again.
 //   audio_offset_ms    the latency between the music and the ear (-300..300)
 //   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
+//   language           the language the player chose in the options ("de",
+//                      "pt-BR", ...); absent or empty: from the environment
 #pragma once
 #include <string>
 #include <vector>
@@ -13,7 +15,12 @@ inline constexpr const char* kFile = "settings.ini";
 inline constexpr float kMinOffsetMs = -300, kMaxOffsetMs = 300;
 inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
 
-// Reads the file into AudioOffsetMs and MouseSensitivity. A missing file
+// The language setting as written in the file: a short code of letters, '-'
+// and '_' (the language layer decides whether it names one of ours), or empty
+// for "as the environment says". Written only when not empty.
+extern std::string Language;
+
+// Reads the file into AudioOffsetMs, MouseSensitivity and Language. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a
 // line on stderr). Returns false only when the file exists but cannot be read.
 bool Load(const std::string& path = kFile);

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
@@ -168,7 +169,10 @@ int RunGame(int argc, char** argv) {
 #endif
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
-    LoadStringTable("media/StringE.dat");
+    // The language comes before anything has words: the player's choice from
+    // settings.ini, else the environment's.
+    settings::Load();
+    lang::Load(lang::Resolve(settings::Language));
     plat::SetWindowTitle(plat::Utf16To8(GetString(110)));
     TApp::Init();
     TApp::Run(START_MODE_MENU, 1);

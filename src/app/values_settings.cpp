@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,17 @@
 
 namespace settings {
 
+std::string Language;
+
 namespace {
+
+// A language code as the options write it: "de", "pt-BR", "pt_BR".
+bool PlausibleLanguage(const std::string& code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (char c : code)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -59,6 +70,12 @@ bool Load(const std::string& path) {
                 AudioOffsetMs = v;
             else
                 std::fprintf(stderr, "%s: audio_offset_ms \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "language") {
+            const std::string code = Trim(value);
+            if (code.empty() || PlausibleLanguage(code))
+                Language = code;
+            else
+                std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
         } else if (key == "mouse_sensitivity") {
             if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
                 MouseSensitivity = v;
@@ -76,13 +93,14 @@ bool Save(const std::string& path) {
         const std::string line = Trim(raw);
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (key == "audio_offset_ms" || key == "mouse_sensitivity") continue;
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language") continue;
         if (!line.empty()) out += line + "\n";
     }
     char buf[96];
     std::snprintf(buf, sizeof buf, "audio_offset_ms=%d\nmouse_sensitivity=%.2f\n", int(std::lround(AudioOffsetMs)),
                   double(MouseSensitivity));
     out += buf;
+    if (!Language.empty()) out += "language=" + Language + "\n";
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

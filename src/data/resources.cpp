@@ -1,5 +1,7 @@
 #include "data/resources.h"
 
+#include "data/language.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -143,10 +145,23 @@ static std::string MaskFor(const TRes& r, bool explicitMask) {
     return {};
 }
 
+std::string LocalisedPicture(const std::string& path) {
+    const std::string& code = lang::Current();
+    if (code == "en") return path;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < NameStart(path)) return path;
+    const std::string own = path.substr(0, dot) + "." + plat::ToLower(code) + path.substr(dot);
+    return PakFileExists(own) ? own : path;
+}
+
 // The pixels of a picture resource: prefetched, or decoded now (a missing
-// mask is reported here; a missing picture by the caller).
-static plat::PixmapRef PicturePixels(const TRes& r, const std::string& maskUsed, bool* maskFailed) {
+// mask is reported here; a missing picture by the caller). `file` is the
+// language's own picture or FileName; the language's pictures carry their
+// alpha and take no mask.
+static plat::PixmapRef PicturePixels(const TRes& r, const std::string& file, const std::string& maskUsed,
+                                     bool* maskFailed) {
     *maskFailed = false;
+    if (file != r.FileName) return DecodeFrom(file);
     if (plat::PixmapRef ready = ResManager->TakePrefetched(r.FileName, maskUsed)) return ready;
     if (maskUsed.empty()) return DecodeFrom(r.FileName);
     plat::PixmapRef pm = MaskedPixmap(r.FileName, maskUsed);
@@ -155,15 +170,16 @@ static plat::PixmapRef PicturePixels(const TRes& r, const std::string& maskUsed,
 }
 
 void TResImage::Load() {
-    const std::string maskUsed = MaskFor(*this, true);
+    LoadedFile = LocalisedPicture(FileName);
+    const std::string maskUsed = LoadedFile == FileName ? MaskFor(*this, true) : std::string();
     bool reported = false;
-    plat::PixmapRef pm = PicturePixels(*this, maskUsed, &reported);
+    plat::PixmapRef pm = PicturePixels(*this, LoadedFile, maskUsed, &reported);
     if (reported) return;
     if (!pm) {
-        if (!Optional) FatalResourceError(FileName);
+        if (!Optional) FatalResourceError(LoadedFile);
         return;
     }
-    ReadAgainFrom(*pm, FileName, maskUsed);
+    ReadAgainFrom(*pm, LoadedFile, maskUsed);
     auto img = plat::Image::FromPixmap(pm);
     img->filter = true;
     img->name = name;
@@ -172,15 +188,16 @@ void TResImage::Load() {
 }
 
 void TResAnimImage::Load() {
-    const std::string maskUsed = MaskFor(*this, false);
+    LoadedFile = LocalisedPicture(FileName);
+    const std::string maskUsed = LoadedFile == FileName ? MaskFor(*this, false) : std::string();
     bool reported = false;
-    plat::PixmapRef pm = PicturePixels(*this, maskUsed, &reported);
+    plat::PixmapRef pm = PicturePixels(*this, LoadedFile, maskUsed, &reported);
     if (reported) return;
     if (!pm) {
-        FatalResourceError(FileName);
+        FatalResourceError(LoadedFile);
         return;
     }
-    ReadAgainFrom(*pm, FileName, maskUsed);
+    ReadAgainFrom(*pm, LoadedFile, maskUsed);
     int fw = FrameWidth > 0 ? FrameWidth : pm->width;
     int fh = FrameHeight > 0 ? FrameHeight : pm->height;
     int64_t fit = (fw > 0 && fh > 0) ? int64_t(pm->width / fw) * int64_t(pm->height / fh) : 0;
@@ -195,6 +212,24 @@ void TResAnimImage::Load() {
     img->name = name;
     SetHandle(*img, *this);
     data = img;
+}
+
+int TResManager::ReloadLanguagePictures() {
+    int swapped = 0;
+    for (const TResRef& r : Resources) {
+        if (!r->Loaded() || !std::holds_alternative<plat::ImageRef>(r->data)) continue;
+        // A picture put in place by hand (no file loaded) counts as the English one.
+        const std::string& from = r->LoadedFile.empty() ? r->FileName : r->LoadedFile;
+        if (LocalisedPicture(r->FileName) == from) continue;
+        const plat::ImageRef held = std::get<plat::ImageRef>(r->data);
+        r->Load();
+        if (!r->Loaded() || !std::holds_alternative<plat::ImageRef>(r->data) || !held) continue;
+        // The widgets hold the old image object: it takes the new picture.
+        *held = *std::get<plat::ImageRef>(r->data);
+        r->data = held;
+        ++swapped;
+    }
+    return swapped;
 }
 
 void TResImageFont::Load() {

@@ -46,6 +46,7 @@ public:
     int32_t HandleX = 0, HandleY = 0;
     int32_t Size = 0;       // image fonts: point size
     int32_t Optional = 0;   // images: a missing file is no error
+    std::string LoadedFile; // pictures: the file loaded (the language's own picture or FileName)
 
     virtual ~TRes() = default;
     virtual void Load() {}
@@ -120,6 +121,11 @@ public:
                              int animspeed, int midhandle, const std::string& scope, int handlex, int handley);
     TResRef ResLoadSound(const std::string& path, const std::string& id, int loop, const std::string& scope);
 
+    // After a change of language: every loaded picture whose file for the new
+    // language differs from the one it was loaded from is read again, in
+    // place, so every widget holding it shows the new words. Returns how many.
+    int ReloadLanguagePictures();
+
     // Animation strips count as images too.
     plat::ImageRef GetImage(const std::string& id);
     plat::ImageFontRef GetImageFont(const std::string& id);
@@ -131,6 +137,11 @@ private:
     struct Prefetch;
     std::shared_ptr<Prefetch> prefetch_;
 };
+
+// The file of a picture for the language now loaded: "name.<code>.png"
+// beside it in the pack when the art build drew the picture in that language
+// (it has words), the path itself otherwise.
+std::string LocalisedPicture(const std::string& path);
 
 // Created at start-up, never empty.
 extern std::shared_ptr<TResManager> ResManager;

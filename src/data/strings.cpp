@@ -70,6 +70,17 @@ void LoadStringTableFrom(const std::vector<uint8_t>& bytes) {
     }
 }
 
+void LoadStringTableOver(const std::vector<uint8_t>& english, const std::vector<uint8_t>& translation) {
+    LoadStringTableFrom(english);
+    const std::vector<std::u16string> base = StringTable;
+    LoadStringTableFrom(translation);
+    if (StringTable.size() < base.size()) StringTable.resize(base.size());
+    for (size_t n = 1; n < base.size(); ++n) {
+        const std::u16string& mine = StringTable[n];
+        if (mine.empty() || mine == StringPlaceholder(int(n))) StringTable[n] = base[n];
+    }
+}
+
 void LoadStringTable(const std::string& path) {
     std::vector<uint8_t> bytes;
     // A missing file reads as one with only the mark and the header: every

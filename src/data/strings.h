@@ -16,6 +16,11 @@ extern std::vector<std::u16string> StringTable;  // StringTableSize empty entrie
 void LoadStringTable(const std::string& path = "media/StringE.dat");
 // The same from the bytes of such a file.
 void LoadStringTableFrom(const std::vector<uint8_t>& bytes);
+// A translation read over the English table: every entry the translation
+// leaves out, leaves empty or leaves as its placeholder keeps the English
+// text, so the player never meets an empty caption or a "!!!lang" mark where
+// English has words. Entry 0 (the header) is the translation's.
+void LoadStringTableOver(const std::vector<uint8_t>& english, const std::vector<uint8_t>& translation);
 // 16-bit units up to the end or a carriage return (13); the unit after the 13
 // (the line feed) is dropped.
 std::u16string ReadUnicodeLine(plat::Stream& stream);

@@ -29,6 +29,8 @@ class TLabel : public TWidget {
 public:
     std::u16string text;
     std::u16string XMLText;  // the text the layout gave it; windows that rewrite `text` use it as a template
+    int TextId = 0;          // its string-table entry (0: none), for a change of language
+    float CentreX = -1;      // x of its middle when the layout centres it, else -1
     TColorRef LabelColor = MakeColor(200, 200, 200);
     plat::ImageFontRef Font;
     std::string id;
@@ -59,6 +61,7 @@ public:
     int IsDown = 0;
     int TranslateX = 0, TranslateY = 0;
     std::u16string Label;
+    int TextId = 0;  // the string-table entry of Label (0: none), for a change of language
     int LabelJustify = 2;  // 1 left, 2 centred, 3 right
     int LabelYDef = 0;
     float OverAlpha = 0;

@@ -136,6 +136,7 @@ TButtonWidgetRef BuildButton(TWindow* window, const std::string& name, int id, i
 
     // A pressed button shifts one pixel right and two down.
     TButtonWidgetRef b = CreateButton(int(x), int(y), face, caption, id, window, 1, 2);
+    b->TextId = text > 0 ? text : 0;
     b->Font = FONT_MENU;
     b->OverImage = ImageAttr(e, "image_over");
     b->DownImage = ImageAttr(e, "image_press");
@@ -194,13 +195,15 @@ int BuildStatics(TWindow* window, const std::string& windowId) {
 std::shared_ptr<TLabel> BuildLabel(TWindow* window, const sdXMLnode* element) {
     if (!window || !element) return nullptr;
     auto l = std::make_shared<TLabel>();
-    l->text = l->XMLText = GetString(XmlGetAttributeInt(element, "text"));
+    l->TextId = XmlGetAttributeInt(element, "text");
+    l->text = l->XMLText = GetString(l->TextId);
     const std::string font = XmlGetAttribute(element, "font");
     if (!font.empty()) l->Font = ResManager->GetImageFont(font);
     l->id = XmlGetAttribute(element, "id");
     float x, y;
     PosAttr(element, x, y);
     if (XmlGetAttributeInt(element, "x_centered") != 0) {
+        l->CentreX = x;
         // Measured in the label's font, or the current one when it has none.
         PushGraphicsState();
         if (l->Font) plat::Gfx().SetImageFont(l->Font);
@@ -241,4 +244,28 @@ std::shared_ptr<TImageWidget> BuildImage(TWindow* window, const sdXMLnode* eleme
     window->AddChild(w);
     WidgetManager->AddWidget(w);
     return w;
+}
+
+void RefreshTexts(TWidget* root) {
+    if (!root) return;
+    for (const TWidgetRef& child : root->Widgets) {
+        if (auto* b = dynamic_cast<TButtonWidget*>(child.get())) {
+            if (b->TextId > 0) b->Label = GetString(b->TextId);
+        } else if (auto* l = dynamic_cast<TLabel*>(child.get())) {
+            if (l->TextId > 0) {
+                const bool own = l->text == l->XMLText;
+                l->XMLText = GetString(l->TextId);
+                if (own) l->text = l->XMLText;
+                if (l->CentreX >= 0) {
+                    PushGraphicsState();
+                    if (l->Font) plat::Gfx().SetImageFont(l->Font);
+                    const float x = l->CentreX - plat::Gfx().TextWidth(l->text) / 2;
+                    PopGraphicsState();
+                    l->_x += int(x) - l->x;
+                    l->x = int(x);
+                }
+            }
+        }
+        RefreshTexts(child.get());
+    }
 }

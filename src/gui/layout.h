@@ -28,6 +28,11 @@ TScrollBarHRef BuildScrollBar(TWindow* window, const std::string& name, int id, 
 TCheckboxRef BuildCheckbox(TWindow* window, const std::string& name, int id, int state, int reg);
 // Every label and picture of window `windowId` (the window's own id when empty).
 int BuildStatics(TWindow* window, const std::string& windowId);
+// After a change of language: every button caption and label under `root`
+// that came from the string table reads its entry again (centred labels are
+// centred again). Labels a window rewrites itself get the new XMLText and
+// keep their text until the window writes it.
+void RefreshTexts(TWidget* root);
 std::shared_ptr<TLabel> BuildLabel(TWindow* window, const sdXMLnode* element);
 // Null, and a line on the console, when the picture is not loaded.
 std::shared_ptr<TImageWidget> BuildImage(TWindow* window, const sdXMLnode* element);

@@ -9,6 +9,7 @@
 
 #include "app/globals.h"
 #include "data/resources.h"
+#include "data/language.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"
@@ -315,6 +316,10 @@ TMainMenu::TMainMenu() {
     for (float& x : AnimalX) x = float(plat::Rand(0, plat::kScreenW));
 }
 
+TMainMenu::~TMainMenu() {
+    if (LanguageListener) lang::Unlisten(LanguageListener);
+}
+
 int TMainMenu::AddedToManager() {
     HelpText = std::make_shared<THelpText>();
     HelpText->Resize(310, 290, 187, 300);
@@ -357,12 +362,23 @@ int TMainMenu::AddedToManager() {
 
     if (MenuMusic) MenuMusic->Stop();  // added again: one tune at a time
     MenuMusic = PlayMenuSound(SOUND_MENU_BACK_SONG);
+    if (!LanguageListener) LanguageListener = lang::Listen([this] { LanguageChanged(); });
+    return 0;
+}
+
+int TMainMenu::LanguageChanged() {
+    RefreshTexts(this);
+    if (UserLink) UserLink->Text = GetString(22);
+    if (HelpText) HelpText->SetText(GetString(56));
+    if (StoryMenu) RefreshTexts(StoryMenu.get());
     return 0;
 }
 
 int TMainMenu::RemovedFromManager() {
     // What AddedToManager registered beside its children goes with the menu.
     WidgetManager->RemoveWidget(UserLink);
+    if (LanguageListener) lang::Unlisten(LanguageListener);
+    LanguageListener = 0;
     if (StoryMenu) WidgetManager->RemoveWidget(StoryMenu);
     if (MenuMusic) MenuMusic->Stop();
     MenuMusic = nullptr;

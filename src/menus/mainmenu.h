@@ -120,6 +120,7 @@ public:
     plat::LayerCache StillLayers;
 
     TMainMenu();
+    ~TMainMenu() override;
 
     int AddedToManager() override;
     int RemovedFromManager() override;
@@ -142,6 +143,11 @@ private:
     uint64_t lastStillKey_ = 0;
     bool sunHidden_ = false;
     float sunAngle_ = 0;
+    // Called (through lang::Listen) after the language changed: captions,
+    // the player link, the help line and the story map's buttons read their
+    // words again. Pictures with words were already swapped by then.
+    int LanguageChanged();
+    int LanguageListener = 0;
 };
 using TMainMenuRef = std::shared_ptr<TMainMenu>;
 

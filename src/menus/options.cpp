@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "app/settings.h"
+#include "data/language.h"
 #include "fx/bindings.h"
 #include "fx/curves.h"
 #include "game/hooks.h"
@@ -14,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 float SavedSoundVolume = 0;
 int SavedFullScreen = 0;
@@ -119,6 +122,10 @@ int TOptions::AddedToManager() {
     BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     BUTTON_CANCEL = BuildButton(this, "cancel", Button_CANCEL_ID, 1);
     BUTTON_TIMING = BuildButton(this, "timing", Button_TIMING_ID, 1);
+    BUTTON_LANGUAGE = BuildButton(this, "language", Button_LANGUAGE_ID, 1);
+    ChosenLanguage = lang::Current();
+    if (BUTTON_LANGUAGE)
+        if (const lang::Language* l = lang::Find(ChosenLanguage)) BUTTON_LANGUAGE->Label = plat::Utf8To16(l->name);
     Scroll_Sound = BuildScrollBar(this, "sound", Scroll_SOUND_ID, 1);
     if (Scroll_Sound) Scroll_Sound->Value = SoundVolume;
     CB_FullScreen = BuildCheckbox(this, "full_screen", CB_FullScreen_ID, FullScreen ? 1 : 0, 1);
@@ -163,6 +170,17 @@ int TOptions::DePress(int pressed) {
     if (pressed == Button_OK_ID) return OK();
     if (pressed == Button_CANCEL_ID) return CANCEL();
     if (pressed == Button_TIMING_ID) ShowTiming();
+    if (pressed == Button_LANGUAGE_ID) NextLanguage();
+    return 0;
+}
+
+int TOptions::NextLanguage() {
+    const auto& all = lang::All();
+    size_t at = 0;
+    while (at < all.size() && ChosenLanguage != all[at].code) ++at;
+    const lang::Language& next = all[(at + 1) % all.size()];
+    ChosenLanguage = next.code;
+    if (BUTTON_LANGUAGE) BUTTON_LANGUAGE->Label = plat::Utf8To16(next.name);
     return 0;
 }
 
@@ -196,7 +214,17 @@ int TOptions::OK() {
             SetWindowed();
     }
     SaveOptions();
+    const std::string chosen = ChosenLanguage;  // the window may be gone when it is applied
+    const bool newLanguage = !chosen.empty() && chosen != lang::Current();
+    if (newLanguage) {
+        // The player chose: from now on the environment no longer decides.
+        settings::Language = chosen;
+        if (!settings::Save())
+            Say(std::string("The language could not be saved to ") + settings::kFile + ".");
+    }
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
+    // After the window has gone, so every screen left re-reads its words once.
+    if (newLanguage) lang::Change(chosen);
     return 0;
 }
 

@@ -22,10 +22,13 @@ public:
     static constexpr int CB_FullScreen_ID = 3;
     static constexpr int Scroll_SOUND_ID = 6;
     static constexpr int Button_TIMING_ID = 7;
+    static constexpr int Button_LANGUAGE_ID = 8;
     // Slider positions below this are silence.
     static constexpr float kVolumeFloor = 0.03f;
 
-    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL, BUTTON_TIMING;
+    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL, BUTTON_TIMING, BUTTON_LANGUAGE;
+    // The language the button shows; applied (and kept in settings.ini) by OK.
+    std::string ChosenLanguage;
     TCheckboxRef CB_FullScreen;
     TScrollBarHRef Scroll_Sound;
 
@@ -41,6 +44,8 @@ public:
     int ScrollBarChanged(int id, float value) override;
     int OK();
     int CANCEL();
+    // The language button: the next language, in its own name on the button.
+    int NextLanguage();
     // The menu music follows SoundVolume at once.
     static int UpdatePlayingChannels();
 

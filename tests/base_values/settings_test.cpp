@@ -16,6 +16,7 @@ struct SettingsFixture : ::testing::Test {
     void SetUp() override {
         AudioOffsetMs = 0;
         MouseSensitivity = 1.2f;
+        settings::Language.clear();
     }
     void TearDown() override { SetUp(); }
 };
@@ -49,6 +50,28 @@ TEST_F(SettingsFixture, BadValuesAreIgnoredAndAMissingFileKeepsTheDefaults) {
         ASSERT_TRUE(settings::Load()) << c;
         EXPECT_FLOAT_EQ(AudioOffsetMs, 0) << c;
         EXPECT_FLOAT_EQ(MouseSensitivity, 1.2f) << c;
+    }
+}
+
+TEST_F(SettingsFixture, TheLanguageChoiceIsKeptAndNonsenseIgnored) {
+    dir.Write("settings.ini", "language = pt-BR \n");
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(settings::Language, "pt-BR");
+    settings::Language = "ru";
+    ASSERT_TRUE(settings::Save());
+    settings::Language.clear();
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(settings::Language, "ru");
+    // Back to "as the environment says": the key goes away, it is not left stale.
+    settings::Language.clear();
+    ASSERT_TRUE(settings::Save());
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(settings::Language, "");
+    for (const char* bad : {"language=../../etc\n", "language=de;rm\n", "language=aaaaaaaaaaaaaaaaaaaaaaaaaa\n"}) {
+        settings::Language = "fr";
+        dir.Write("settings.ini", bad);
+        ASSERT_TRUE(settings::Load()) << bad;
+        EXPECT_EQ(settings::Language, "fr") << bad;
     }
 }
 

@@ -5,15 +5,20 @@
 // checks measure the built pack the way the game draws it: picture sizes from
 // the archive, text widths and heights from the game's own fonts.
 //
+// Every check runs once per language the game speaks: a German caption is
+// longer than its English one, a Russian one wider still.
+//
 // Runs in the built data folder; skips when the content pack was not built.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "data/archive.h"
+#include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
@@ -43,11 +48,11 @@ protected:
         plat::InitAudio(plat::AudioBackend::Silent);
         gui_ = XmlOpen("gui.xml");
         ASSERT_TRUE(gui_) << "gui.xml does not parse";
-        LoadStringTable("media/StringE.dat");
         ResManager = std::make_shared<TResManager>();
         ASSERT_GT(LoadResourceList("res.xml"), 0);
     }
     void TearDown() override {
+        lang::Load("en");
         ResManager = std::make_shared<TResManager>();
         if (!old_.empty()) fs::current_path(old_);
         ResetPakDirectory();
@@ -71,14 +76,30 @@ protected:
         return {be(16), be(20)};
     }
 
+    // Fonts do not change with the language: each is rasterised once for all
+    // the checks of every language.
     plat::ImageFontRef Font(const std::string& id) const {
+        static std::map<std::string, plat::ImageFontRef> loaded;
+        auto at = loaded.find(Lower(id));
+        if (at != loaded.end()) return at->second;
         TResRef r = Res(id);
         if (!r || !dynamic_cast<TResImageFont*>(r.get())) return nullptr;
         r->Load();
-        return r->Loaded() ? std::get<plat::ImageFontRef>(r->data) : nullptr;
+        return loaded[Lower(id)] = r->Loaded() ? std::get<plat::ImageFontRef>(r->data) : nullptr;
     }
 
     static int Width(const plat::ImageFontRef& f, const std::u16string& s) { return int(f->TextWidth(s, 1)); }
+
+    // Runs the check once per language the game speaks, with its texts loaded.
+    static void InEveryLanguage(const std::function<void()>& check) {
+        for (const lang::Language& l : lang::All()) {
+            SCOPED_TRACE(std::string("language ") + l.code);
+            lang::Load(l.code);
+            EXPECT_EQ(lang::Current(), l.code) << "its string table is not in the pack";
+            check();
+        }
+        lang::Load("en");
+    }
 
     fs::path old_;
     sdXMLnodeRef gui_;
@@ -105,77 +126,81 @@ constexpr int kFrameBorder = 12;
 // stays inside it (inside the frame's border for the framed windows); a label
 // whose text carries a counter is measured with a seven-digit count.
 TEST_F(LayoutFit, ControlsStayInsideTheirWindows) {
-    std::map<std::string, Size> windows;
-    for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
-        if (e->Tag != "window" || !XmlFindAttribute(e, "size")) continue;
-        TVectorRef v = XmlGetAttributeVector(e, "size");
-        ASSERT_TRUE(v);
-        windows[XmlGetAttribute(e, "id")] = {int(v->x), int(v->y)};
-    }
-    int checked = 0;
-    for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
-        const std::string tag = Lower(e->Tag);
-        const std::string window = XmlGetAttribute(e, "window_id");
-        auto win = windows.find(window);
-        // The message box places its own buttons.
-        if (win == windows.end() || tag == "window" || window == "messagebox") continue;
-        SCOPED_TRACE(window + " / " + XmlGetAttribute(e, "id"));
-        const bool fullScreen = win->second.w == 800 && win->second.h == 600;
-        const int margin = fullScreen ? 0 : kFrameBorder;
-        struct {
-            float x = 0, y = 0;
-        } p;
-        if (TVectorRef v = XmlGetAttributeVector(e, "pos")) p = {v->x, v->y};
-        Size s;
-        if (tag == "button" || tag == "image") {
-            s = Picture(XmlGetAttribute(e, "image"));
-        } else if (tag == "checkbox") {
-            s = Picture(XmlGetAttribute(e, "image_checked"));
-        } else if (tag == "scrollbarh") {
-            Size bar = Picture(XmlGetAttribute(e, "image_empty")), knob = Picture(XmlGetAttribute(e, "image_marker"));
-            s = {bar.w + knob.w / 2, std::max(bar.h, knob.h)};
-            p.x -= float(knob.w / 2);  // the knob overhangs the bar's start by half its width
-        } else if (tag == "label") {
-            plat::ImageFontRef f = Font(XmlGetAttribute(e, "font"));
-            ASSERT_TRUE(f) << "its font does not load";
-            std::u16string text = GetString(XmlGetAttributeInt(e, "text", 0));
-            const size_t at = text.find(u"%s");
-            if (at != std::u16string::npos) text.replace(at, 2, u"1234567");
-            s = {Width(f, text), f->Height(1)};
-        } else {
-            continue;
+    InEveryLanguage([&] {
+        std::map<std::string, Size> windows;
+        for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
+            if (e->Tag != "window" || !XmlFindAttribute(e, "size")) continue;
+            TVectorRef v = XmlGetAttributeVector(e, "size");
+            ASSERT_TRUE(v);
+            windows[XmlGetAttribute(e, "id")] = {int(v->x), int(v->y)};
         }
-        ASSERT_GT(s.w, 0) << "no size for it";
-        if (XmlGetAttributeInt(e, "x_centered", 0)) p.x -= float(s.w) / 2;
-        EXPECT_GE(int(p.x), margin);
-        EXPECT_GE(int(p.y), margin);
-        EXPECT_LE(int(p.x) + s.w, win->second.w - margin) << "runs " << int(p.x) + s.w - (win->second.w - margin)
-                                                           << " px past the right";
-        EXPECT_LE(int(p.y) + s.h, win->second.h - margin) << "runs past the bottom";
-        ++checked;
-    }
-    EXPECT_GT(checked, 40);
+        int checked = 0;
+        for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
+            const std::string tag = Lower(e->Tag);
+            const std::string window = XmlGetAttribute(e, "window_id");
+            auto win = windows.find(window);
+            // The message box places its own buttons.
+            if (win == windows.end() || tag == "window" || window == "messagebox") continue;
+            SCOPED_TRACE(window + " / " + XmlGetAttribute(e, "id"));
+            const bool fullScreen = win->second.w == 800 && win->second.h == 600;
+            const int margin = fullScreen ? 0 : kFrameBorder;
+            struct {
+                float x = 0, y = 0;
+            } p;
+            if (TVectorRef v = XmlGetAttributeVector(e, "pos")) p = {v->x, v->y};
+            Size s;
+            if (tag == "button" || tag == "image") {
+                s = Picture(XmlGetAttribute(e, "image"));
+            } else if (tag == "checkbox") {
+                s = Picture(XmlGetAttribute(e, "image_checked"));
+            } else if (tag == "scrollbarh") {
+                Size bar = Picture(XmlGetAttribute(e, "image_empty")), knob = Picture(XmlGetAttribute(e, "image_marker"));
+                s = {bar.w + knob.w / 2, std::max(bar.h, knob.h)};
+                p.x -= float(knob.w / 2);  // the knob overhangs the bar's start by half its width
+            } else if (tag == "label") {
+                plat::ImageFontRef f = Font(XmlGetAttribute(e, "font"));
+                ASSERT_TRUE(f) << "its font does not load";
+                std::u16string text = GetString(XmlGetAttributeInt(e, "text", 0));
+                const size_t at = text.find(u"%s");
+                if (at != std::u16string::npos) text.replace(at, 2, u"1234567");
+                s = {Width(f, text), f->Height(1)};
+            } else {
+                continue;
+            }
+            ASSERT_GT(s.w, 0) << "no size for it";
+            if (XmlGetAttributeInt(e, "x_centered", 0)) p.x -= float(s.w) / 2;
+            EXPECT_GE(int(p.x), margin);
+            EXPECT_GE(int(p.y), margin);
+            EXPECT_LE(int(p.x) + s.w, win->second.w - margin) << "runs " << int(p.x) + s.w - (win->second.w - margin)
+                                                               << " px past the right";
+            EXPECT_LE(int(p.y) + s.h, win->second.h - margin) << "runs past the bottom";
+            ++checked;
+        }
+        EXPECT_GT(checked, 40);
+    });
 }
 
 // A caption is centred on its button and must clear the carved ends of the
 // face: 24 pixels on each side.
 TEST_F(LayoutFit, ButtonCaptionsFitTheirFaces) {
-    plat::ImageFontRef menu = Font("FONT_MENU");
-    ASSERT_TRUE(menu);
-    constexpr int kEnds = 24;
-    Size dialogButton;
-    for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
-        if (e->Tag != "button") continue;
-        const Size face = Picture(XmlGetAttribute(e, "image"));
-        if (XmlGetAttribute(e, "window_id") == "messagebox") dialogButton = face;
-        const int text = XmlGetAttributeInt(e, "text", 0);
-        if (text <= 0) continue;
-        SCOPED_TRACE(XmlGetAttribute(e, "window_id") + " / " + XmlGetAttribute(e, "id"));
-        EXPECT_LE(Width(menu, GetString(text)), face.w - 2 * kEnds) << plat::Utf16To8(GetString(text));
-    }
-    // The message box's buttons take their captions from the code: yes and no.
-    ASSERT_GT(dialogButton.w, 0);
-    for (int n : {60, 61}) EXPECT_LE(Width(menu, GetString(n)), dialogButton.w - 2 * kEnds) << n;
+    InEveryLanguage([&] {
+        plat::ImageFontRef menu = Font("FONT_MENU");
+        ASSERT_TRUE(menu);
+        constexpr int kEnds = 24;
+        Size dialogButton;
+        for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode) {
+            if (e->Tag != "button") continue;
+            const Size face = Picture(XmlGetAttribute(e, "image"));
+            if (XmlGetAttribute(e, "window_id") == "messagebox") dialogButton = face;
+            const int text = XmlGetAttributeInt(e, "text", 0);
+            if (text <= 0) continue;
+            SCOPED_TRACE(XmlGetAttribute(e, "window_id") + " / " + XmlGetAttribute(e, "id"));
+            EXPECT_LE(Width(menu, GetString(text)), face.w - 2 * kEnds) << plat::Utf16To8(GetString(text));
+        }
+        // The message box's buttons take their captions from the code: yes and no.
+        ASSERT_GT(dialogButton.w, 0);
+        for (int n : {60, 61}) EXPECT_LE(Width(menu, GetString(n)), dialogButton.w - 2 * kEnds) << n;
+    });
 }
 
 // The player list draws rows 1.8 times the height of its font in a box 147
@@ -190,27 +215,55 @@ TEST_F(LayoutFit, FivePlayersFitTheList) {
 // break by hand) fits it without being wrapped again. The player's line is
 // 300 wide and its second line 200.
 TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
-    plat::ImageFontRef helpB = Font("FONT_HELP_B"), help = Font("FONT_HELP");
-    ASSERT_TRUE(helpB && help);
-    for (int n : {1, 2, 3, 4, 5, 56})
-        for (const std::u16string& line : Lines(GetString(n)))
-            EXPECT_LT(Width(helpB, line), 187) << n << ": " << plat::Utf16To8(line);
-    EXPECT_LT(Width(help, GetString(20) + u" WWWWWWWWWW"), 300);
-    EXPECT_LT(Width(help, GetString(21)), 200);
-    EXPECT_LT(Width(help, GetString(22)), 187);
+    InEveryLanguage([&] {
+        plat::ImageFontRef helpB = Font("FONT_HELP_B"), help = Font("FONT_HELP");
+        ASSERT_TRUE(helpB && help);
+        for (int n : {1, 2, 3, 4, 5, 56})
+            for (const std::u16string& line : Lines(GetString(n)))
+                EXPECT_LT(Width(helpB, line), 187) << n << ": " << plat::Utf16To8(line);
+        EXPECT_LT(Width(help, GetString(20) + u" WWWWWWWWWW"), 300);
+        EXPECT_LT(Width(help, GetString(21)), 200);
+        EXPECT_LT(Width(help, GetString(22)), 187);
+    });
 }
 
 // The prizes window shows the name of the prize under the pointer centred in
 // its width, in FONT_MAIN.
 TEST_F(LayoutFit, PrizeNamesFitThePrizesWindow) {
-    plat::ImageFontRef f = Font("FONT_MAIN");
-    ASSERT_TRUE(f);
-    int width = 0;
-    for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode)
-        if (e->Tag == "window" && XmlGetAttribute(e, "id") == "window_prizes")
-            if (TVectorRef v = XmlGetAttributeVector(e, "size")) width = int(v->x);
-    ASSERT_GT(width, 0);
-    for (int n = 200; n <= 217; ++n) EXPECT_LE(Width(f, GetString(n)), width - 2 * kFrameBorder) << n;
+    InEveryLanguage([&] {
+        plat::ImageFontRef f = Font("FONT_MAIN");
+        ASSERT_TRUE(f);
+        int width = 0;
+        for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode)
+            if (e->Tag == "window" && XmlGetAttribute(e, "id") == "window_prizes")
+                if (TVectorRef v = XmlGetAttributeVector(e, "size")) width = int(v->x);
+        ASSERT_GT(width, 0);
+        for (int n = 200; n <= 217; ++n) EXPECT_LE(Width(f, GetString(n)), width - 2 * kFrameBorder) << n;
+    });
+}
+
+// Every character of the language's texts is in every font that draws words
+// (the points font draws only the score's digits): a letter a font lacks is
+// left out of the word on screen without a trace.
+TEST_F(LayoutFit, EveryFontHasEveryLetter) {
+    InEveryLanguage([&] {
+        std::u16string letters;
+        for (size_t n = 1; n < StringTable.size(); ++n)
+            for (char16_t c : StringTable[n])
+                if (c > 32 && letters.find(c) == std::u16string::npos) letters += c;
+        int fonts = 0;
+        for (const TResRef& r : ResManager->Resources) {
+            if (!dynamic_cast<TResImageFont*>(r.get()) || r->name == "font_points") continue;
+            plat::ImageFontRef f = Font(r->name);
+            ASSERT_TRUE(f) << r->name << " does not load";
+            std::string lacking;
+            for (char16_t c : letters)
+                if (f->CharToGlyph(int(c)) < 0) lacking += plat::Utf16To8(std::u16string(1, c));
+            EXPECT_EQ(lacking, "") << r->name << " (" << r->FileName << ") has no glyph for these";
+            ++fonts;
+        }
+        EXPECT_GT(fonts, 5);
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/gametime.h"
+#include "data/language.h"
 #include "data/pngfont.h"
 #include "data/resources.h"
 #include "data_helpers.h"
@@ -252,6 +253,43 @@ TEST_P(PictureLoading, MissingPictures) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(ResManager->GetImage("OPT"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not found opt\n");
+}
+
+// A picture with words has one file per language ("b.de.png" beside "b.png"):
+// it loads in the language in use, and a change of language swaps it in the
+// image object the widgets already hold.
+TEST_F(ResourceTest, PicturesWithWordsFollowTheLanguage) {
+    auto flat = [](int r, int g, int b) { return PngBytes(2, 2, [=](int, int) { return Opaque(r, g, b); }); };
+    t.Write("media/data.pak", HandPak({{"g/b.png", flat(200, 0, 0)},
+                                       {"g/b.de.png", flat(0, 0, 200)},
+                                       {"g/c.png", flat(0, 200, 0)}}));
+    const std::string mark = "\xFF\xFE";
+    t.Write("media/StringE.dat", mark);
+    t.Write("media/String_de.dat", mark);
+    List(R"(<resources id="s"><setdefaults path="g/"/><image id="B" path="b.png"/><image id="C" path="c.png"/></resources>)");
+    lang::Load("en");
+    ResManager->LoadScope("s");
+    ASSERT_TRUE(fatal.empty());
+    const plat::ImageRef held = ResManager->GetImage("B");
+    auto colour = [](const plat::ImageRef& img) { return img->Source()->At(1, 1); };
+    EXPECT_EQ(colour(held), Opaque(200, 0, 0));
+
+    lang::Load("de");
+    EXPECT_EQ(ResManager->ReloadLanguagePictures(), 1);  // only the picture with a German file
+    EXPECT_EQ(ResManager->GetImage("B"), held);
+    EXPECT_EQ(colour(held), Opaque(0, 0, 200));
+    EXPECT_EQ(colour(ResManager->GetImage("C")), Opaque(0, 200, 0));
+    EXPECT_EQ(ResManager->ReloadLanguagePictures(), 0);  // nothing left to swap
+
+    // Loaded while German is in use, the German file comes straight away.
+    ResManager->UnLoadScope("s");
+    ResManager->LoadScope("s");
+    EXPECT_EQ(colour(ResManager->GetImage("B")), Opaque(0, 0, 200));
+
+    lang::Load("en");
+    EXPECT_EQ(ResManager->ReloadLanguagePictures(), 1);
+    EXPECT_EQ(colour(ResManager->GetImage("B")), Opaque(200, 0, 0));
+    EXPECT_TRUE(fatal.empty());
 }
 
 TEST_F(ResourceTest, ProgressAcrossTwoScopes) {

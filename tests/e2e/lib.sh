@@ -42,6 +42,10 @@ begin_test() {
   OUT="$3"
   GFX="${4:-}"
   need_display
+  # The checks compare the screen with the English pictures: the game must not
+  # pick up the language of whoever runs the tests.
+  unset LANGUAGE LC_ALL LC_MESSAGES
+  export LANG=en_US.UTF-8
   rm -rf "$OUT"
   mkdir -p "$OUT"
   CHK="$OUT/scaled"
@@ -413,9 +417,10 @@ MENU_OPTIONS="293 302"   # "options": 190x52 at (198, 276)
 MENU_QUIT="547 430"      # "quit": 190x52 at (452, 404)
 MAP_PLAY="482 566"       # story map "play": 220x60 at (482 centred, 536)
 MAP_BACK="318 566"       # "back": 64x64 at (318 centred, 534)
-OPTIONS_FULL="276 306"   # options window at (190, 90): check box 32x32 at (70, 200)
-OPTIONS_OK="306 450"     # "ok": 170x48 at (116 centred, 336)
-OPTIONS_TIMING="400 370" # "timing": 170x48 at (210 centred, 256)
+OPTIONS_FULL="276 271"   # options window at (190, 65): check box 32x32 at (70, 190)
+OPTIONS_OK="306 475"     # "ok": 170x48 at (116 centred, 386)
+OPTIONS_TIMING="400 399" # "timing": 170x48 at (210 centred, 310)
+OPTIONS_LANGUAGE="480 335" # "language": 170x48 at (290 centred, 246)
 TIMING_START="160 450"   # timing window at (100, 90): "start" 170x48 at (110 centred, 336)
 TIMING_OK="400 450"      # "ok" at (300 centred, 336)
 PAUSE_RESUME="400 230"   # pause menu at (240, 110): "resume" 170x48 at (160 centred, 96)

@@ -75,6 +75,7 @@ inline const char* kLayout = R"(<?xml version="1.0"?>
             image_unchecked="IMAGE_CB_OFF" pos="70 200"/>
   <button window_id="window_options" id="ok" image="IMAGE_B" pos="60 284"/>
   <button window_id="window_options" id="cancel" image="IMAGE_B" pos="250 284"/>
+  <button window_id="window_options" id="language" image="IMAGE_B" pos="250 230"/>
 
   <window id="window_help" size="600 500"/>
   <button window_id="window_help" id="left" image="IMAGE_ARROW" pos="10 236"/>

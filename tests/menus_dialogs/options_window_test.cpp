@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "app/settings.h"
+#include "data/language.h"
+#include "data/strings.h"
 #include "fx/curves.h"
 
 namespace menutest {
@@ -114,6 +117,59 @@ TEST_F(OptionsWindowTest, ClosingByButtonOrKey) {
             EXPECT_EQ(FullScreen, c.full);
         }
     }
+}
+
+// The language button steps through the languages in their own names; OK
+// applies the choice (new words everywhere, kept in settings.ini), cancel
+// forgets it.
+TEST_F(OptionsWindowTest, TheLanguageIsChosenAppliedAndKeptOnlyByOk) {
+    auto table = [](const std::vector<std::u16string>& lines) {
+        std::string out = "\xFF\xFE";
+        for (const std::u16string& l : lines) {
+            for (char16_t c : l) out += char(c & 0xFF), out += char(c >> 8);
+            out += std::string("\r\0\n\0", 4);
+        }
+        return out;
+    };
+    dir.Write("media/StringE.dat", table({u"  0 English", u"120 OK", u"121 Cancel"}));
+    dir.Write("media/String_de.dat", table({u"  0 Deutsch", u"121 Abbrechen"}));
+    lang::Load("en");
+    int heard = 0;
+    const int listener = lang::Listen([&] { ++heard; });
+
+    auto w = ShowOptions();
+    ASSERT_NE(w->BUTTON_LANGUAGE, nullptr);
+    EXPECT_EQ(w->BUTTON_LANGUAGE->Label, u"English");
+    ClickOn(w->BUTTON_LANGUAGE);
+    EXPECT_EQ(w->BUTTON_LANGUAGE->Label, u"Deutsch");
+    ClickOn(w->BUTTON_CANCEL);
+    EXPECT_EQ(lang::Current(), "en");
+    EXPECT_FALSE(std::filesystem::exists(settings::kFile));
+    EXPECT_EQ(heard, 0);
+
+    // Round the whole list and one step further: back at German.
+    w = ShowOptions();
+    for (size_t i = 0; i <= lang::All().size(); ++i) ClickOn(w->BUTTON_LANGUAGE);
+    EXPECT_EQ(w->BUTTON_LANGUAGE->Label, u"Deutsch");
+    ClickOn(w->BUTTON_OK);
+    EXPECT_FALSE(Open(w));
+    EXPECT_EQ(lang::Current(), "de");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(GetString(121), u"Abbrechen");
+    EXPECT_EQ(GetString(120), u"OK");  // not translated: the English text
+    settings::Language.clear();
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(settings::Language, "de");
+
+    // Opened again, it shows the language in use; OK without a change tells nobody.
+    w = ShowOptions();
+    EXPECT_EQ(w->BUTTON_LANGUAGE->Label, u"Deutsch");
+    ClickOn(w->BUTTON_OK);
+    EXPECT_EQ(heard, 1);
+
+    lang::Unlisten(listener);
+    lang::Load("en");
+    settings::Language.clear();
 }
 
 TEST_F(OptionsWindowTest, OpeningAndClosingEmptyTheSharedVisuals) {

@@ -4,7 +4,10 @@
 // last run (cached in the work dir) and writes the procedural sprites and
 // media/skins.xml only when their bytes change, so an unchanged picture keeps
 // its file and its timestamp. With --sheet it also draws the contact sheet.
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +49,19 @@ void AddHandWritten(art::Pack& pack, const fs::path& svgDir) {
     }
 }
 
+// Every generated picture (the hand-written SVGs have no words).
+void GenerateAll(art::Pack& pack) {
+    art::GenInit(pack);
+    art::GenParticles(pack);
+    art::GenGryph(pack);
+    art::GenSkins(pack);
+    art::GenMenu(pack);
+    art::GenUi(pack);
+    art::GenMap(pack);
+    art::GenPrizes(pack);
+    art::GenHelp(pack);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,27 +82,58 @@ int main(int argc, char** argv) {
 
     art::Pack pack;
     AddHandWritten(pack, artDir / "svg");
-    art::GenInit(pack);
-    art::GenParticles(pack);
-    art::GenGryph(pack);
-    art::GenSkins(pack);
-    art::GenMenu(pack);
-    art::GenUi(pack);
-    art::GenMap(pack);
-    art::GenPrizes(pack);
-    art::GenHelp(pack);
+    GenerateAll(pack);
 
     const fs::path gfx = stage / "media" / "gfx";
     int failures = 0;
 
     // SVG pictures: rasterise those whose SVG text (or missing PNG) asks for it.
     std::vector<std::pair<fs::path, fs::path>> jobs;
-    for (auto& [rel, svg] : pack.Svgs()) {
+    auto addJob = [&](const std::string& rel, const std::string& svg) {
         fs::path svgPath = work / "svg" / rel;
         svgPath.replace_extension(".svg");
         fs::path pngPath = gfx / rel;
         bool changed = WriteIfChanged(svgPath, svg);
         if (changed || !fs::exists(pngPath)) jobs.emplace_back(svgPath, pngPath);
+    };
+    for (auto& [rel, svg] : pack.Svgs()) addJob(rel, svg);
+
+    // Every translation's word list (content/text/art.<code>.txt) draws the
+    // pictures again in its language; a picture whose drawing comes out
+    // different (it has words) is kept beside the English one as
+    // name.<code>.png, which the game loads while that language is chosen.
+    const fs::path textDir = artDir.parent_path() / "text";
+    size_t variants = 0;
+    if (fs::exists(textDir)) {
+        std::vector<fs::path> lists;
+        for (auto& e : fs::directory_iterator(textDir)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("art.", 0) == 0 && e.path().extension() == ".txt") lists.push_back(e.path());
+        }
+        std::sort(lists.begin(), lists.end());
+        for (const fs::path& list : lists) {
+            std::string code = list.stem().string().substr(4);  // "art.pt-BR" -> "pt-BR"
+            for (char& c : code) c = char(std::tolower(static_cast<unsigned char>(c)));
+            std::map<std::string, std::string> words;
+            std::string error;
+            if (!art::ParseWords(art::ReadFile(list), words, error)) {
+                std::fprintf(stderr, "ri-artgen: %s: %s\n", list.c_str(), error.c_str());
+                ++failures;
+                continue;
+            }
+            art::SetWords(std::move(words));
+            art::Pack local;
+            GenerateAll(local);
+            for (auto& [rel, svg] : local.Svgs()) {
+                auto english = pack.Svgs().find(rel);
+                if (english != pack.Svgs().end() && english->second == svg) continue;
+                fs::path variant = rel;
+                variant.replace_extension("." + code + ".png");
+                addJob(variant.generic_string(), svg);
+                ++variants;
+            }
+        }
+        art::SetWords({});
     }
     std::atomic<size_t> next{0};
     std::atomic<int> failed{0};
@@ -125,8 +172,8 @@ int main(int argc, char** argv) {
     }
     for (auto& [rel, text] : pack.Files()) WriteIfChanged(data / rel, text);
 
-    std::printf("ri-artgen: %zu pictures, %zu rasterised, %zu sprites rewritten\n",
-                pack.Svgs().size() + pack.Pngs().size(), jobs.size(), pngWritten);
+    std::printf("ri-artgen: %zu pictures, %zu in other languages, %zu rasterised, %zu sprites rewritten\n",
+                pack.Svgs().size() + pack.Pngs().size(), variants, jobs.size(), pngWritten);
 
     if (!sheetOut.empty() && failures == 0) {
         if (!art::WriteContactSheet(resFiles, stage, work, sheetOut)) ++failures;

@@ -62,14 +62,72 @@ std::string Esc(const std::string& s) {
     return o;
 }
 
+namespace {
+std::map<std::string, std::string>& Words() {
+    static std::map<std::string, std::string> words;
+    return words;
+}
+std::string TrimBlank(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+}  // namespace
+
+void SetWords(std::map<std::string, std::string> words) { Words() = std::move(words); }
+
+bool ParseWords(const std::string& text, std::map<std::string, std::string>& words, std::string& error) {
+    size_t pos = 0;
+    for (int lineNo = 1; pos < text.size(); ++lineNo) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = TrimBlank(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find(" = ");
+        const std::string from = eq == std::string::npos ? "" : TrimBlank(line.substr(0, eq));
+        const std::string to = eq == std::string::npos ? "" : TrimBlank(line.substr(eq + 3));
+        if (from.empty() || to.empty()) {
+            error = "line " + std::to_string(lineNo) + ": expected \"English = translation\"";
+            return false;
+        }
+        words[from] = to;
+    }
+    return true;
+}
+
+namespace {
+// Rough width of a text in the display face, in widths of a Latin letter:
+// its Cyrillic comes from Comfortaa, which runs a third wider.
+double DisplayWidth(const std::string& utf8) {
+    double w = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        w += (c == 0xD0 || c == 0xD1) ? 1.35 : 1.0;
+    }
+    return w;
+}
+}  // namespace
+
 std::string Text(double x, double y, double size, const std::string& s, const char* font, const char* fill,
                  const char* anchor, double outline, const char* outlineColor, const char* extra) {
+    const auto found = Words().find(s);
+    const std::string& shown = found == Words().end() ? s : found->second;
+    // A title in the display face fills a picture made for the English word:
+    // a longer translation is set smaller rather than cut at the edges.
+    if (font == FontDisplay && &shown != &s) {
+        const double fit = DisplayWidth(s) * 1.05 / std::max(1.0, DisplayWidth(shown));
+        if (fit < 1) {
+            size *= fit;
+            outline *= fit;
+        }
+    }
     std::string stroke;
     if (outline > 0)
         stroke = F(" stroke=\"%s\" stroke-width=\"%.2f\" stroke-linejoin=\"round\" paint-order=\"stroke\"",
                    outlineColor, outline);
     return F("<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" %s text-anchor=\"%s\" fill=\"%s\"%s %s>%s</text>\n", x, y,
-             size, font, anchor, fill, stroke.c_str(), extra, Esc(s).c_str());
+             size, font, anchor, fill, stroke.c_str(), extra, Esc(shown).c_str());
 }
 
 std::string StarPoints(double cx, double cy, double r1, double r2, int n, double rotDeg) {

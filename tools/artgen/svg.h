@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,22 @@ std::string Doc(int w, int h, const std::string& body, const std::string& defs =
 std::string BlurFilter(const char* id, double dev);
 std::string ShadowFilter(const char* id, double dx, double dy, double dev, double opacity);
 
-// Fonts.
-inline constexpr const char* FontDisplay = "font-family=\"Lobster Two\" font-weight=\"bold\" font-style=\"italic\"";
+// Fonts. Lobster Two has no Cyrillic: those letters come from Comfortaa.
+inline constexpr const char* FontDisplay =
+    "font-family=\"Lobster Two, Comfortaa\" font-weight=\"bold\" font-style=\"italic\"";
 inline constexpr const char* FontLabel = "font-family=\"Yanone Kaffeesatz\" font-weight=\"bold\"";
 inline constexpr const char* FontBody = "font-family=\"Yanone Kaffeesatz\" font-weight=\"normal\"";
 inline constexpr const char* FontSans = "font-family=\"DejaVu Sans\" font-weight=\"bold\"";
 
 // Outlined text: fill over a thick outline (paint-order stroke), optional shadow filter.
+// The words of the language being drawn. Text() draws the translation of a
+// text the table has, the text itself otherwise (numbers, key caps, the
+// game's name). Empty: English.
+void SetWords(std::map<std::string, std::string> words);
+// Reads a word list: "English text = translation" lines, '#' comments and
+// blank lines skipped. False, with the line in `error`, on a line without
+// " = " or with an empty side.
+bool ParseWords(const std::string& text, std::map<std::string, std::string>& words, std::string& error);
 std::string Text(double x, double y, double size, const std::string& s, const char* font, const char* fill,
                  const char* anchor = "middle", double outline = 0, const char* outlineColor = pal::Ink,
                  const char* extra = "");

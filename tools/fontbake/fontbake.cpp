@@ -3,7 +3,12 @@
 //
 //   ri-fontbake --ttf F --size N --out name [--fill RRGGBB | --gradient TOP:BOTTOM]
 //               [--outline N:RRGGBB] [--shadow DX:DY:RRGGBB:ALPHA]
-//               [--range 32-126,192-255,1024-1105] [--kerning N]
+//               [--range 32-126,192-255,1024-1105] [--kerning N] [--fallback F]
+//
+// --fallback names a second face for the codes of the range the first one
+// lacks (a display face without Cyrillic, say): they are drawn from it at the
+// same pixel size on the first face's baseline and line height, so they mix
+// with the rest of the font. Codes neither face has are left out and listed.
 //
 // Every glyph gets a cell of the full line height (the game draws a glyph's
 // cell at the pen with no offsets, so the baseline must sit at the same place
@@ -31,7 +36,7 @@ struct Rgb {
 };
 
 struct Options {
-    std::string ttf, out;
+    std::string ttf, out, fallback;
     int size = 0;
     Rgb top, bottom;  // fill (equal unless a gradient)
     int outline = 0;
@@ -87,6 +92,7 @@ Options ParseArgs(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--ttf") o.ttf = next(i);
+        else if (a == "--fallback") o.fallback = next(i);
         else if (a == "--out") o.out = next(i);
         else if (a == "--size") {
             if (!ParseInt(next(i), o.size) || o.size < 1 || o.size > 512) Fail("--size must be 1 to 512");
@@ -248,18 +254,29 @@ int main(int argc, char** argv) {
     const int ascender = int((face->size->metrics.ascender + 63) >> 6);
     const int descender = int(face->size->metrics.descender >> 6);  // negative, floored
     const int lineH = std::max(1, ascender - descender);
+    FT_Face second = nullptr;
+    if (!o.fallback.empty()) {
+        if (FT_New_Face(lib, o.fallback.c_str(), 0, &second)) Fail("cannot read font " + o.fallback);
+        if (FT_Set_Pixel_Sizes(second, 0, FT_UInt(o.size))) Fail("font has no size " + std::to_string(o.size));
+    }
 
     // The space is made by the game from the other glyphs; codes the font lacks are left out.
     std::vector<Cell> cells;
-    int missing = 0;
+    std::vector<int> missingCodes;
+    int borrowed = 0;
     for (int code : o.codes) {
         if (code == 32) continue;
-        if (FT_Get_Char_Index(face, FT_ULong(code)) == 0) {
-            ++missing;
-            continue;
+        if (FT_Get_Char_Index(face, FT_ULong(code)) != 0) {
+            cells.push_back(Render(face, o, code, ascender, lineH));
+        } else if (second && FT_Get_Char_Index(second, FT_ULong(code)) != 0) {
+            cells.push_back(Render(second, o, code, ascender, lineH));
+            ++borrowed;
+        } else {
+            missingCodes.push_back(code);
         }
-        cells.push_back(Render(face, o, code, ascender, lineH));
     }
+    const int missing = int(missingCodes.size());
+    if (second) FT_Done_Face(second);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     if (cells.empty()) Fail("the font has none of the requested characters");
@@ -302,7 +319,18 @@ int main(int argc, char** argv) {
 
     if (!plat::SavePngFile(atlas, o.out + ".png")) Fail("cannot write " + o.out + ".png");
     if (!plat::WriteFileAtomic(o.out + ".fnt", table)) Fail("cannot write " + o.out + ".fnt");
-    std::printf("%s: %zu glyphs, %d missing, cell height %d, atlas %dx%d\n", o.out.c_str(), cells.size(), missing,
-                lineH + 2 * o.outline + std::abs(o.shadow ? o.shadowDy : 0), width, height);
+    std::printf("%s: %zu glyphs (%d from the fallback), %d missing, cell height %d, atlas %dx%d\n", o.out.c_str(),
+                cells.size(), borrowed, missing, lineH + 2 * o.outline + std::abs(o.shadow ? o.shadowDy : 0), width,
+                height);
+    // Letters (not the unassigned gaps of a range) the player would miss.
+    std::string letters;
+    for (int code : missingCodes)
+        if (code >= 0xC0 && code != 0xD7 && code != 0xF7 && (code < 0x100 || (code >= 0x410 && code <= 0x44F)))
+        {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, " U+%04X", unsigned(code));
+            letters += hex;
+        }
+    if (!letters.empty()) std::printf("%s: no glyph for letters%s\n", o.out.c_str(), letters.c_str());
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/globals.h"
 #include "bot.h"
+#include "data/language.h"
 #include "densechart.h"
 #include "game/bat.h"
 #include "game/display.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
 
     plat::InitAudio(plat::AudioBackend::Silent);
     std::string error;
+    // The pictures with words come in the language the game would choose here
+    // (LANG=ru_RU.UTF-8 ri-levelview ... shows the Russian messages).
+    lang::Load(lang::FromEnvironment(), data + "/media");
     if (!sim::Harness::Setup(data, &error)) {
         std::fprintf(stderr, "ri-levelview: %s\n", error.c_str());
         return 1;

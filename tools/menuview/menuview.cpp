@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/globals.h"
+#include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
@@ -38,7 +39,9 @@ std::shared_ptr<plat::ManualClock> StartSteadyClock() {
 }
 
 void LoadMenuContent(const char* tool) {
-    LoadStringTable();
+    // The language as the game would choose it from the environment
+    // (LANG=de_DE.UTF-8 ri-menuview-main ... shows the German screens).
+    lang::Load(lang::FromEnvironment());
     InstallEffectLoader();
     if (!LoadResourceList("res.xml")) std::fprintf(stderr, "%s: res.xml not read\n", tool);
     ResManager->LoadScope("Init");
