@@ -8,6 +8,7 @@
 #include "audio.h"
 #include "chart.h"
 #include "compose.h"
+#include "measure.h"
 #include "game/midi.h"
 #include "sim.h"
 #include "styles.h"
@@ -67,6 +68,8 @@ TEST(SongDesc, RejectsBadDescriptions) {
       {"style = rock\ntempo = 120\nform = chorus kazoo\n", "bad section"},
       {"style = rock\ntempo = 120\nform = verse\ncolour = red\n", "unknown key"},
       {"style = rock\ntempo = fast\nform = verse\n", "tempo must be"},
+      {"style = rock\ntempo = 120\nform = verse\nvariant = 12\n", "variant must be 0 to 9"},
+      {"style = rock\ntempo = 120\nform = verse\nvariant = two\n", "variant must be 0 to 9"},
   };
   for (const auto& c : cases) {
     SongDesc d;
@@ -433,6 +436,151 @@ TEST(Audio, LeadBalanceCountsOnlyTheMomentsTheLeadPlays) {
   Stereo silent;
   silent.Resize(frames);
   EXPECT_LE(LeadBalance(silent, back).leadDb, -200);
+}
+
+// A guitar-like pluck: silence, then a tone that swells to its peak in
+// `riseMs` and decays; several of them at the given times.
+Stereo Plucks(const std::vector<double>& atMs, double riseMs, double seconds) {
+  Stereo a;
+  a.Resize(size_t(seconds * kRate));
+  for (double t0 : atMs) {
+    size_t from = size_t(t0 * kRate / 1000);
+    for (size_t f = from; f < a.Frames(); ++f) {
+      double ms = double(f - from) * 1000.0 / kRate;
+      double env = ms < riseMs ? ms / riseMs : std::exp(-(ms - riseMs) / 150.0);
+      float v = float(0.3 * env * std::sin(2 * M_PI * 330.0 * double(f) / kRate));
+      a.s[2 * f] += v;
+      a.s[2 * f + 1] += v;
+    }
+  }
+  return a;
+}
+
+TEST(Measure, AttackOffsetsFindThePeakOfEachAttack) {
+  // Notes 250 ms apart, each still ringing when the next is plucked: the
+  // offset is the time the sound takes to come within 2 dB of its peak
+  // (0.79 of the rise), whether it peaks at once or swells.
+  std::vector<double> notes = {500, 750, 1000, 1250, 1500, 1750};
+  struct Case {
+    double riseMs, chartShiftMs, want;
+  } cases[] = {{3, 0, 2.4}, {8, 0, 6.4}, {33, 0, 26.2}, {33, 22, 4.2}, {3, -40, 42.4}};
+  for (const auto& c : cases) {
+    std::vector<double> chart;
+    for (double t : notes) chart.push_back(t + c.chartShiftMs);
+    auto off = AttackOffsets(Plucks(notes, c.riseMs, 2.5), chart);
+    ASSERT_EQ(off.size(), notes.size());
+    for (double o : off) EXPECT_NEAR(o, c.want, 3.5) << "rise " << c.riseMs << " shift " << c.chartShiftMs;
+  }
+  // A chart note where the guitar is silent has no attack.
+  auto off = AttackOffsets(Plucks({500}, 5, 2.5), {500, 2200});
+  EXPECT_NEAR(off[0], 4, 3.5);
+  EXPECT_TRUE(std::isnan(off[1]));
+  OnsetSummary sum = SummarizeOffsets({5, 7, 40, std::nan(""), -36});
+  EXPECT_EQ(sum.notes, 5);
+  EXPECT_EQ(sum.within35, 2);
+  EXPECT_DOUBLE_EQ(sum.medianMs, 6);
+}
+
+TEST(Measure, EndingFallTellsACutFromARingOut) {
+  // Two seconds of tone, then: a cut to silence, a steady fade in decibels,
+  // or a fade that ends in a cut while still loud.
+  auto ending = [](double fadeMs, double fadeDb) {
+    Stereo a;
+    size_t tone = size_t(2 * kRate), fade = size_t(fadeMs * kRate / 1000);
+    a.Resize(tone + fade + kRate);
+    for (size_t f = 0; f < tone + fade; ++f) {
+      double db = f < tone ? 0 : fadeDb * double(f - tone) / double(std::max<size_t>(1, fade));
+      float v = float(0.3 * std::pow(10.0, db / 20) * std::sin(2 * M_PI * 220.0 * double(f) / kRate));
+      a.s[2 * f] = a.s[2 * f + 1] = v;
+    }
+    return EndingFallDb(a);
+  };
+  EXPECT_GT(ending(0, 0), 30);        // stops dead
+  EXPECT_LT(ending(2500, -60), 4);    // rings out over 2.5 s
+  EXPECT_GT(ending(1000, -20), 12);   // fades a little, then stops
+}
+
+// A song whose backing plays the given bar patterns (one letter a bar: the
+// same letter, the same notes; '.' a silent bar) under a lead that changes
+// every bar.
+Song BarsSong(const std::string& bars) {
+  Song s;
+  Part lead, drums;
+  lead.lead = true;
+  drums.channel = 9;
+  for (size_t b = 0; b < bars.size(); ++b) {
+    uint32_t t = kPpq + uint32_t(b) * kBar;
+    lead.notes.push_back({t, 100, 60 + int(b % 12), 90});
+    if (bars[b] == '.') continue;
+    drums.notes.push_back({t, 60, 36, 90 + int(b % 7)});  // loudness does not count
+    drums.notes.push_back({t + uint32_t(bars[b] - 'a') * 120, 60, 38, 90});
+  }
+  s.parts = {lead, drums};
+  return s;
+}
+
+TEST(Measure, CopiedBarsAreThoseRepeatingOneOfTheFourBefore) {
+  struct Case {
+    const char* bars;
+    double share;
+  } cases[] = {
+      {"abcdefgh", 0},          // every bar new
+      {"aaaaaaaa", 7.0 / 8},    // one bar looped
+      {"abcdabcd", 4.0 / 8},    // a four-bar loop: each bar as four before
+      {"abcdeabcde", 0},        // a five-bar loop is out of reach
+      {"abab..ab", 4.0 / 6},    // silent bars count neither way
+  };
+  for (const auto& c : cases) EXPECT_NEAR(CopiedBarShare(BarsSong(c.bars)), c.share, 1e-9) << c.bars;
+}
+
+TEST(Composer, BackingsVaryTheirBarsAndSongsOfAStyleDiffer) {
+  for (const auto& style : StyleNames()) {
+    if (style == "menu") continue;
+    const StyleDef* st = FindStyle(style);
+    ASSERT_NE(st, nullptr);
+    std::vector<Fingerprint> prints;
+    for (int v = 0; v <= int(st->variants.size()); ++v) {
+      SongDesc d = Full(style, 120);
+      d.variant = v;
+      Song s = ComposeOk(d);
+      EXPECT_LE(CopiedBarShare(s), 0.35) << style << " variant " << v;
+      prints.push_back(FingerprintOf(s));
+    }
+    // Every style has a second arrangement, and it is no copy of the first.
+    ASSERT_GE(prints.size(), 2u) << style;
+    for (size_t i = 0; i < prints.size(); ++i)
+      for (size_t j = i + 1; j < prints.size(); ++j)
+        EXPECT_LT(Likeness(prints[i], prints[j]), 0.7) << style << " " << i << " " << j;
+    EXPECT_NEAR(Likeness(prints[0], prints[0]), 1.0, 1e-9);
+  }
+}
+
+TEST(Composer, TheLastChordRingsOutAndTheLeadIsPlayedAheadOfItsAttack) {
+  for (int program : {27, 29}) {
+    Song s = ComposeOk(Tiny("rock"));
+    s.parts[0].program = program;
+    ASSERT_GT(s.fadeTo, s.fadeFrom);
+    EXPECT_GT(s.fadeFrom, s.endTick - kBar * 2);
+    EXPECT_GE((s.fadeTo - s.fadeFrom) * s.MsPerTick(), 2000);
+    auto tracks = SongTracks(s, 1);
+    ASSERT_EQ(tracks.size(), 2u);
+    // The first Note On of the lead comes early by the program's advance;
+    // expression falls to a whisper by the end of the fade.
+    uint32_t firstOn = UINT32_MAX;
+    int lastExpression = 127;
+    uint32_t lastOff = 0;
+    for (const auto& e : tracks[1].Events()) {
+      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) firstOn = std::min(firstOn, e.tick);
+      if ((e.bytes[0] & 0xF0) == 0x80) lastOff = std::max(lastOff, e.tick);
+      if ((e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 11 && e.tick <= s.fadeTo) lastExpression = e.bytes[2];
+    }
+    double earlyMs = (s.lead.front().tick - firstOn) * s.MsPerTick();
+    EXPECT_NEAR(earlyMs, LeadAdvanceMs(program), s.MsPerTick()) << program;
+    EXPECT_LE(lastExpression, 5);
+    EXPECT_GE(lastOff + uint32_t(LeadAdvanceMs(program) / s.MsPerTick()) + 1, s.fadeTo);
+  }
+  EXPECT_GT(LeadAdvanceMs(29), 20);  // the overdriven guitar swells
+  EXPECT_LT(LeadAdvanceMs(27), 12);  // a clean pick is heard almost at once
 }
 
 TEST(Sim, PointsFollowTheCatchRules) {

@@ -17,6 +17,12 @@ constexpr uint32_t kStartTick = kPpq;  // one silent beat before the music
 // The shortest breath the lead takes at the end of a line: long enough for
 // the chart to put a bonus in it, rounded up to whole beats (two to four).
 constexpr double kBreathMs = 1450;
+// How long before the next note a distorted lead lets go of the last one
+// (at most two fifths of a note, for fast runs).
+constexpr double kChokeMs = 90;
+bool Distorted(int program) { return program == 29 || program == 30; }
+// The final chord sounds this long, fading out from kFadeStartMs on.
+constexpr double kRingMs = 3600, kFadeStartMs = 700;
 
 bool IsMinorMode(const std::string& m) {
   return m == "minor" || m == "dorian" || m == "phrygian" || m == "harmonic";
@@ -35,6 +41,17 @@ std::vector<int> ScaleSteps(const std::string& kind, const std::string& mode) {
   if (kind == "blues") return {0, 3, 5, 6, 7, 10};
   if (kind == "harmonic") return ModeSteps("harmonic");
   return ModeSteps(mode);
+}
+
+// The same fill on the toms: snare strokes walk down high, mid, low, floor.
+std::string TomFill(const std::string& fill) {
+  static const char toms[] = {'h', 'm', 'l', 'f'};
+  std::string o = fill;
+  int k = 0, count = 0;
+  for (char c : o) count += c == 'S';
+  for (char& c : o)
+    if (c == 'S') c = toms[std::min(3, k++ * 4 / std::max(1, count))];
+  return o;
 }
 
 struct MNote {
@@ -168,18 +185,26 @@ void Composer::Drums(Part& p) {
     double level = sec.type == "intro" || sec.type == "bridge" ? 0.82 : IsLoud(sec.type) ? 1.0 : 0.9;
     for (int b = 0; b < sec.bars; ++b) {
       uint32_t barTick = sec.tick + uint32_t(b) * kBar;
+      // Four-bar lines take turns: the second line of a pair moves the
+      // timekeeping to another cymbal and answers with a tom fill, and the
+      // third bar of every line opens the hi-hat into the fourth, so a bar
+      // rarely repeats one just played.
+      bool answer = !menu_ && (b / 4) % 2 == 1;
       std::string fill;
       if (!menu_ && b == sec.bars - 1) fill = st_.fillBig;
-      else if (!menu_ && b % 4 == 3 && sec.type != "intro") fill = st_.fillSmall;
+      else if (!menu_ && b % 4 == 3 && sec.type != "intro") fill = answer ? TomFill(st_.fillSmall) : st_.fillSmall;
       int fillFrom = st_.grid;
       for (int i = 0; i < int(fill.size()); ++i)
         if (fill[size_t(i)] != '.') {
           fillFrom = i;
           break;
         }
-      auto play = [&](const std::string& pat, int note, bool isKick) {
+      auto play = [&](const std::string& pat, int note, bool isKick, bool isHat) {
         if (pat.empty()) return;
         int len = int(pat.size());
+        int lastHit = -1;
+        for (int i = 0; i < st_.grid && i < fillFrom; ++i)
+          if (pat[size_t((b * st_.grid + i) % len)] != '.') lastHit = i;
         for (int i = 0; i < st_.grid; ++i) {
           char c = pat[size_t((b * st_.grid + i) % len)];
           if (c == '.') continue;
@@ -187,13 +212,16 @@ void Composer::Drums(Part& p) {
           int v = c == 'X' ? 118 : c == 'x' ? 96 : c == 'o' ? 62 : 40;
           v = int(v * level) + r.Range(-5, 5);
           uint32_t t = barTick + StepTick(i);
-          p.notes.push_back({t, 60, note, v});
+          int n = note;
+          if (isHat && answer) n = note == 42 ? (IsLoud(sec.type) ? 51 : 44) : note == 51 ? 42 : note;
+          if (isHat && !menu_ && b % 4 == 2 && i == lastHit && g->percNote != 46) n = n == 51 ? 53 : 46;
+          p.notes.push_back({t, 60, n, v});
         }
       };
-      play(g->kick, 36, true);
-      play(g->snare, g->snareNote, false);
-      play(g->hat, g->hatNote, false);
-      if (g->percNote >= 0) play(g->perc, g->percNote, false);
+      play(g->kick, 36, true, false);
+      play(g->snare, g->snareNote, false, false);
+      play(g->hat, g->hatNote, false, true);
+      if (g->percNote >= 0) play(g->perc, g->percNote, false, false);
       for (int i = fillFrom; i < st_.grid && i < int(fill.size()); ++i) {
         char c = fill[size_t(i)];
         int note = c == 'S' || c == 'g' ? 38 : c == 'h' ? 50 : c == 'm' ? 47 : c == 'l' ? 45 : c == 'f' ? 41 : c == 'K' ? 36 : -1;
@@ -252,6 +280,19 @@ void Composer::Bass(Part& p) {
           }
           default: break;
         }
+        // The answering line of a pair lifts the roots of the second half
+        // of each bar an octave and leads into the next chord from a
+        // semitone away.
+        if (!menu_ && (b / 4) % 2 == 1) {
+          bool lastOfBar = true;
+          for (int k = i + span; k < st_.grid; ++k) {
+            char n = pat[size_t((b * st_.grid + k) % len)];
+            if (n != '.' && n != '-') lastOfBar = false;
+          }
+          int next = NearestPc(NextBarChord(t).root, root);
+          if (lastOfBar && i > 0 && next != root) pitch = next + (next > pitch ? -1 : 1);
+          else if (c == 'R' && i >= st_.grid / 2) pitch = root + 12;
+        }
         uint32_t spanTicks = At(barTick, i + span) - t;
         uint32_t l = uint32_t(spanTicks * st_.bassLegato);
         int v = (i == 0 ? 104 : 92) + r.Range(-5, 5);
@@ -284,19 +325,24 @@ void Composer::Comp(Part& p, const CompPart& cp, uint64_t salt) {
         while (i + span < st_.grid && pat[size_t((b * st_.grid + i + span) % len)] == '-') ++span;
         uint32_t t = barTick + StepTick(i);
         const Chord& ch = ChordAt(t);
-        auto voice = Voice(ch, cp.voicing, cp.center);
+        // The answering line of a pair voices its chords higher (power
+        // chords add the fifth on top), and its arpeggios come down.
+        bool answer = !menu_ && (b / 4) % 2 == 1;
+        auto voice = Voice(ch, cp.voicing, cp.center + (answer && cp.voicing != kPower ? 5 : 0));
+        if (answer && cp.voicing == kPower) voice.push_back(voice[0] + 19);
         uint32_t spanTicks = At(barTick, i + span) - t;
         uint32_t l = std::max<uint32_t>(30, uint32_t(spanTicks * cp.legato));
         int v = c == 'X' ? 104 : c == 'x' ? 86 : c == 'o' ? 62 : 72;
         if (i == 0) v += 6;
         if (!loud) v -= 8;
         if (c == 'a') {
-          static const int order[] = {0, 1, 2, 3, 4, 3, 2, 1};
-          int k = order[arpIdx++ % 8] % int(voice.size());
+          static const int up[] = {0, 1, 2, 3, 4, 3, 2, 1};
+          static const int down[] = {0, 4, 3, 2, 1, 2, 3, 4};
+          int k = (answer ? down : up)[arpIdx++ % 8] % int(voice.size());
           // Five-note voicings: root, then the upper tones, climbing an octave.
-          std::vector<int> up = voice;
-          up.push_back(voice[1] + 12);
-          int pitch = up[size_t(std::min<int>(k, int(up.size()) - 1))];
+          std::vector<int> tones = voice;
+          tones.push_back(voice[1] + 12);
+          int pitch = tones[size_t(std::min<int>(k, int(tones.size()) - 1))];
           p.notes.push_back({t, l, pitch, v + r.Range(-6, 6)});
         } else {
           // A strum: the strings follow one another by a few ticks.
@@ -489,9 +535,21 @@ void Composer::Realize(const Motif& m, uint32_t start, int maxSteps, const Scale
     if (k + 1 == notes.size()) flags |= kPhraseEnd;
     if (n.len * 4 >= st_.grid) flags |= kHeld;
     int v = vel + (n.accent ? 12 : 0) + (n.step % st_.grid == 0 ? 5 : 0) + r.Range(-4, 4);
+    // A distorted guitar sustains at full strength to the end of a note, so
+    // a note that follows straight on has no attack to be heard by: the
+    // sound is choked a little before the next pick (the chart keeps the
+    // written length).
+    uint32_t sounding = l;
+    if (Distorted(st_.leadProgram)) {
+      uint32_t choke = std::min(uint32_t(kChokeMs / song_->MsPerTick()), span * 2 / 5);
+      sounding = std::max<uint32_t>(std::min(l, span - choke), 30);
+    }
     if (n.chord) {
       int root = NearestPc(ch.root, st_.leadAnchor - 8);
-      for (int iv : {0, 7, 12}) AddLead(p, t + uint32_t(iv / 6), l, root + iv, v - 4, flags | kChord, section);
+      for (int iv : {0, 7, 12}) {
+        AddLead(p, t + uint32_t(iv / 6), l, root + iv, v - 4, flags | kChord, section);
+        p.notes.back().len = sounding;
+      }
       continue;
     }
     int pitch = sc.Pitch(n.deg + shift, st_.leadAnchor);
@@ -507,6 +565,7 @@ void Composer::Realize(const Motif& m, uint32_t start, int maxSteps, const Scale
     while (pitch > hi) pitch -= 12;
     while (pitch < lo) pitch += 12;
     AddLead(p, t, l, pitch, v, flags, section);
+    p.notes.back().len = sounding;
   }
   ++phrase_;
 }
@@ -577,14 +636,24 @@ void Composer::Lead(Part& p) {
   }
 }
 
+// The last chord: the whole band hits it together on the downbeat after the
+// last section and lets it ring. The chart's long note lasts a bar and a
+// half; the sound goes on, and every channel fades it out over a few
+// seconds (steadily in decibels, so the ear hears a ring-out, not a cut)
+// before the notes are let go.
 void Composer::Ending(Song& s) {
   if (menu_) return;
   uint32_t t = musicEnd_;
   uint32_t hold = kBar + kBar / 2;
+  double ticksPerMs = 1.0 / s.MsPerTick();
+  uint32_t ring = std::max(hold, uint32_t(kRingMs * ticksPerMs));
+  s.fadeFrom = t + uint32_t(kFadeStartMs * ticksPerMs);
+  s.fadeTo = t + ring;
   for (Part& p : s.parts) {
     if (p.channel == 9) {
       p.notes.push_back({t, 120, 36, 110});
       p.notes.push_back({t, 480, st_.crashNote, 112});
+      p.notes.push_back({t, 480, 57, 100});
       continue;
     }
     if (p.lead) {
@@ -659,7 +728,8 @@ bool Composer::Run(Song& song, std::string& err) {
       return false;
     }
     Rng pr = rng_.Fork(Hash(s.type));
-    const std::string& text = (*alts)[size_t(pr.Range(0, int(alts->size()) - 1))];
+    int pick = pr.Range(0, int(alts->size()) - 1) + st_.progressionShift;
+    const std::string& text = (*alts)[size_t(pick % int(alts->size()))];
     std::vector<std::vector<Chord>> bars;
     if (!ParseProgression(text, d_.keyRoot, bars)) {
       err = "bad progression '" + text + "'";
@@ -670,6 +740,16 @@ bool Composer::Run(Song& song, std::string& err) {
   for (const auto& s : sections_) {
     const auto& prog = progs[s.type];
     for (int b = 0; b < s.bars; ++b) barChords_.push_back(prog[size_t(b) % prog.size()]);
+  }
+  for (const auto& bar : barChords_) {
+    std::string name;
+    for (const Chord& c : bar) {
+      if (!name.empty()) name += '|';
+      name += std::to_string((c.root - d_.keyRoot + 12) % 12);
+      name += ':';
+      for (int iv : c.intervals) name += std::to_string(iv) + ".";
+    }
+    song.barChords.push_back(name);
   }
 
   auto addPart = [&](const std::string& name, int ch, int program, int vol, int pan, int rev, int cho) -> Part& {
@@ -725,6 +805,14 @@ bool Composer::Run(Song& song, std::string& err) {
       end = std::max(end, n.tick + n.len);
     }
   }
+  // The final chord's notes ring on into the fade (the chart keeps the
+  // held note it had, and the song's end stays where the music ends).
+  if (song.fadeTo > song.fadeFrom)
+    for (Part& p : song.parts) {
+      if (p.channel == 9) continue;
+      for (auto& n : p.notes)
+        if (n.tick >= musicEnd_) n.len = song.fadeTo - n.tick;
+    }
   std::stable_sort(song.lead.begin(), song.lead.end(), [](const LeadNote& a, const LeadNote& b) { return a.tick < b.tick; });
   // Same rule for the chart copy of the lead.
   for (size_t i = 0; i < song.lead.size(); ++i)
@@ -748,13 +836,14 @@ bool Compose(const SongDesc& desc, Song& out, std::string& err) {
     return false;
   }
   out = Song();
-  Composer c(desc, *st);
+  const StyleDef style = StyleFor(*st, desc.variant);
+  Composer c(desc, style);
   return c.Run(out, err);
 }
 
 std::vector<SmfTrack> SongTracks(const Song& song, int which, double tailMs) {
   std::vector<SmfTrack> tracks;
-  uint32_t tail = song.endTick + uint32_t(tailMs / song.MsPerTick());
+  uint32_t tail = std::max(song.endTick, song.fadeTo) + uint32_t(tailMs / song.MsPerTick());
   SmfTrack conductor;
   conductor.TrackName(0, song.desc.title);
   conductor.TimeSignature(0, 4, 2);
@@ -770,9 +859,24 @@ std::vector<SmfTrack> SongTracks(const Song& song, int which, double tailMs) {
     t.Control(0, p.channel, 10, p.pan);
     t.Control(0, p.channel, 91, p.reverb);
     t.Control(0, p.channel, 93, p.chorus);
+    // The lead guitar is played early by the time its sound takes to
+    // reach its attack, so the pick is heard on the beat (and on the chart).
+    uint32_t early = p.lead ? uint32_t(std::lround(LeadAdvanceMs(p.program) / song.MsPerTick())) : 0;
     for (const Note& n : p.notes) {
-      t.NoteOn(n.tick, p.channel, n.pitch, n.vel);
-      t.NoteOff(n.tick + n.len, p.channel, n.pitch);
+      uint32_t on = n.tick > early ? n.tick - early : 0;
+      t.NoteOn(on, p.channel, n.pitch, n.vel);
+      t.NoteOff(on + n.len, p.channel, n.pitch);
+    }
+    // The ring-out: expression falls steadily in decibels to -60 dB.
+    if (song.fadeTo > song.fadeFrom) {
+      const int steps = 64;
+      for (int k = 1; k <= steps; ++k) {
+        double db = -60.0 * k / steps;
+        int v = std::clamp(int(std::lround(127.0 * std::pow(10.0, db / 40.0))), 0, 127);
+        t.Control(song.fadeFrom + uint32_t(uint64_t(song.fadeTo - song.fadeFrom) * uint64_t(k) / steps), p.channel,
+                  11, v);
+      }
+      t.Control(tail, p.channel, 11, 127);
     }
     t.EndAt(tail);
     tracks.push_back(t);

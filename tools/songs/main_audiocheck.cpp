@@ -1,6 +1,14 @@
 // ri-audiocheck: measures the music of a data folder and checks it.
 //
 //   ri-audiocheck <data dir> [--check]
+//   ri-audiocheck song <song folder> <chart.txt> <out.txt>
+//
+// The second form measures one rendered song against its chart for the song
+// report: for each difficulty, how many chart notes have the attack of the
+// guitar peaking within 35 ms of them and the median offset, and the
+// steepest fall of the ending. It writes lines
+//   onsets <complexity> <notes> <within 35 ms> <median offset ms>
+//   fall <dB in 100 ms>
 //
 // Prints, per song, the length, the RMS level of each track and of their mix,
 // the peaks and the silence at both ends, and the balance of the lead
@@ -19,12 +27,59 @@
 #include <vector>
 
 #include "audio.h"
+#include "chart.h"
+#include "measure.h"
+#include "sim.h"
+#include "util.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+int MeasureSong(const std::string& folder, const std::string& chartPath, const std::string& outPath) {
+  std::string err, chartText;
+  songs::Stereo g, s;
+  if (!songs::ReadOggVorbis(folder + "/guitar.ogg", g, err) || !songs::ReadOggVorbis(folder + "/song.ogg", s, err)) {
+    std::fprintf(stderr, "ri-audiocheck: %s\n", err.c_str());
+    return 1;
+  }
+  if (!songs::ReadFile(chartPath, chartText)) {
+    std::fprintf(stderr, "ri-audiocheck: cannot read %s\n", chartPath.c_str());
+    return 1;
+  }
+  std::string out = "# measured on the rendered tracks by ri-audiocheck\n";
+  char line[128];
+  for (int c = 1; c <= songs::kComplexities; ++c) {
+    std::vector<double> times;
+    for (const auto& e : songs::EventsOf(chartText, c))
+      if (e.note <= songs::kFret) times.push_back(e.ms);
+    auto sum = songs::SummarizeOffsets(songs::AttackOffsets(g, times));
+    std::snprintf(line, sizeof line, "onsets %d %d %d %.1f\n", c, sum.notes, sum.within35, sum.medianMs);
+    out += line;
+  }
+  songs::Stereo mix;
+  mix.Resize(std::max(g.Frames(), s.Frames()));
+  for (size_t i = 0; i < mix.s.size(); ++i)
+    mix.s[i] = (i < g.s.size() ? g.s[i] : 0) + (i < s.s.size() ? s.s[i] : 0);
+  std::snprintf(line, sizeof line, "fall %.1f\n", songs::EndingFallDb(mix));
+  out += line;
+  // Touched even when unchanged: the build then knows the measure is done.
+  if (!songs::WriteFile(outPath, out)) {
+    std::fprintf(stderr, "ri-audiocheck: cannot write %s\n", outPath.c_str());
+    return 1;
+  }
+  songs::Touch(outPath);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "song") return MeasureSong(argv[2], argv[3], argv[4]);
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: ri-audiocheck <data dir> [--check]\n");
+    std::fprintf(stderr,
+                 "usage: ri-audiocheck <data dir> [--check]\n"
+                 "       ri-audiocheck song <song folder> <chart.txt> <out.txt>\n");
     return 2;
   }
   bool check = argc == 3 && std::string(argv[2]) == "--check";

@@ -25,6 +25,9 @@ struct SongDesc {
   std::vector<SectionSpec> form;
   uint64_t seed = 1;
   int loopBars = 0;   // menu music: bars of the loop (no chart)
+  // Which of its style's arrangements the song takes (0: the plain one):
+  // songs of one style differ in groove, bass, chords and instruments.
+  int variant = 0;
 };
 
 // Parses the text format; on failure returns false with a message in err.
@@ -79,7 +82,13 @@ struct Song {
   std::vector<Part> parts;       // parts[0] is the lead guitar
   std::vector<LeadNote> lead;    // the lead with its chart flags
   std::vector<uint32_t> crashes; // crash cymbal hits (ticks)
+  // The chords bar by bar from the first bar, each as "degree:intervals"
+  // counted from the key's tonic (so transposed songs compare equal).
+  std::vector<std::string> barChords;
   uint32_t endTick = 0;          // end of the music (last note off)
+  // The final chord rings on past endTick: every channel fades from
+  // fadeFrom to fadeTo (ticks), where the last notes end.
+  uint32_t fadeFrom = 0, fadeTo = 0;
   uint32_t loopStart = 0, loopLen = 0;  // menu loop, in ticks
   double MsPerTick() const { return 60000.0 / (desc.tempo * kPpq); }
   double TickToMs(uint32_t t) const { return t * MsPerTick(); }

@@ -116,6 +116,16 @@ bool ParseSongDesc(const std::string& text, SongDesc& out, std::string& err) {
         err = "line " + std::to_string(lineNo) + ": bad seed";
         return false;
       }
+    } else if (key == "variant") {
+      try {
+        out.variant = std::stoi(val);
+      } catch (...) {
+        out.variant = -1;
+      }
+      if (out.variant < 0 || out.variant > 9) {
+        err = "line " + std::to_string(lineNo) + ": variant must be 0 to 9";
+        return false;
+      }
     } else if (key == "loop") {
       try {
         out.loopBars = std::stoi(val);

@@ -1,5 +1,7 @@
 #include "styles.h"
 
+#include <algorithm>
+
 namespace songs {
 
 namespace {
@@ -40,6 +42,28 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"c.c.x.x.c.c.x.x.", "C---x.x.c.x.!---", "c..c..c.x.x.!---"};
     s.bridgeCells = {"!-------x---x---", "x---x---!-------"};
     s.soloScale = "pentaminor";
+    s.variants = {
+        [](StyleDef& s) {  // heavier: distortion, a pushing kick, eighth-note bass with octaves
+          s.verse = {"x..x..x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "", 38, 46};
+          s.chorus = {"x..x..x.x..x....", "....X.......X...", "x.x.x.x.x.x.x.x.", "", 38, 51};
+          s.bassVerse = "R..R..R.R..R..R.";
+          s.bassChorus = "R.8.R.8.R.8.5.8.";
+          s.comp = {30, "X--x--x-X--x--x-", "X---X---X---x-x-", kPower, 0.7, 56, 36, 46};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.pad = {48, "", "x---------------", kTriad, 1.0, 44, 90, 62, true};
+          s.leadProgram = 30;
+          s.progressionShift = 1;
+        },
+        [](StyleDef& s) {  // bright: a driving eighth groove on the ride, piano and a clean lead
+          s.verse = {"x.x.....x.x.....", "....x.......x...", "x.x.x.x.x.x.x.x.", "", 38, 51};
+          s.chorus = {"x.x...x.x.x...x.", "....X.......X...", "x.x.x.x.x.x.x.x.", "", 38, 51};
+          s.bassVerse = "R-R-5-R-R-R-5-6-";
+          s.bassChorus = "R.R.R.5.R.R.8.b.";
+          s.comp = {29, "x.x.x.x.x.x.x.x.", "X---x.x.X---x.x.", kPower, 0.5, 54, 30, 50};
+          s.keys = {1, "x---x---x---x---", "x-x-x-x-x-x-x-x-", kTriad, 0.8, 48, 96, 62};
+          s.leadProgram = 27;
+          s.progressionShift = 2;
+        }};
     all.push_back(s);
   }
   {  // Funk: sixteenth grooves with ghost notes, slap bass, clean chops.
@@ -76,6 +100,29 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"c..c..c.x.x.c...", "C...x.x.c..c..x."};
     s.bridgeCells = {"!-------..x.x.x.", "x---x.x.!-------"};
     s.soloScale = "pentaminor";
+    s.variants = {
+        [](StyleDef& s) {  // clavinet and muted chops, a syncopated kick, dead notes in the bass
+          s.verse = {"x.x...x..x......", "....X..o....X.o.", "x.x.x.x.x.x.x.x.", "", 38, 42};
+          s.chorus = {"x.x...x..x..x...", "....X..o.o..X.oo", "x.x.x.x.X.x.x.x.", "..x.......x.....", 38, 46, 54};
+          s.bassVerse = "R.dR.d8.R.d5.R8d";
+          s.bassChorus = "R.8R.d8.R.5.b.8.";
+          s.comp = {28, "x.xx..x.x.xx..x.", "x.xx.xx.x.xx.xx.", kHigh, 0.25, 70, 36, 60};
+          s.keys = {7, "..x..x.x..x..x.x", "..x..x.x..x.xx.x", kTriad, 0.3, 58, 84, 70};
+          s.leadProgram = 26;
+          s.progressionShift = 1;
+        },
+        [](StyleDef& s) {  // horns and a straight sixteenth hi-hat, a walking octave bass
+          s.swing = 0;
+          s.verse = {"x.....x.x.......", "....X.......X..o", "xxxxxxxxxxxxxxxx", "", 38, 42};
+          s.chorus = {"x.....x.x..x....", "....X..o....X..o", "xxxxxxxxXxxxxxxx", "", 38, 42};
+          s.bassVerse = "R.8.R.8.5.8.R.8.";
+          s.bassChorus = "R8.8R8.8578.b.8.";
+          s.comp = {27, "x...x...x...x...", "x.x.x.x.x.x.x.x.", kHigh, 0.3, 62, 40, 66};
+          s.keys = {61, "", "X---....x-..x...", kTriad, 0.6, 50, 80, 62, true};
+          s.progressions["verse"] = {"i7 bIII7 IV7 i7"};
+          s.progressions["chorus"] = {"bVII7 IV7 i7 i7"};
+          s.leadProgram = 27;
+        }};
     all.push_back(s);
   }
   {  // Blues shuffle: triplet grid, twelve-bar changes, boogie bass.
@@ -110,6 +157,33 @@ std::vector<StyleDef> MakeStyles() {
     s.bridgeCells = {"!-----x--x--", "x--x--!-----"};
     s.soloScale = "blues";
     s.callResponse = true;
+    s.variants = {
+        [](StyleDef& s) {  // a quick change and a walking bass, jazz guitar, brushes on the ride
+          s.progressions["verse"] = {"I7 IV7 I7 I7 IV7 IV7 I7 VI7 ii7 V7 I7 V7"};
+          s.progressions["chorus"] = {"I7 IV7 I7 I7 IV7 IV7 I7 VI7 ii7 V7 I7 V7"};
+          s.progressions["solo"] = {"I7 IV7 I7 I7 IV7 IV7 I7 VI7 ii7 V7 I7 V7"};
+          s.verse = {"x.....x.....", "...o.....o..", "x..x.xx..x.x", "", 37, 51};
+          s.chorus = {"x.....x.....", "...X.....X..", "x..x.xx..x.x", "", 38, 51};
+          s.bassVerse = "R..w..w..w..";
+          s.bassChorus = "R..w..w..w..";
+          s.comp = {4, "x.....x..x..", "x..x..x..x..", kSeventh, 0.6, 64, 40, 60};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.pad = {16, "", "x-----------", kSeventh, 1.0, 42, 86, 62, true};
+          s.leadProgram = 26;
+        },
+        [](StyleDef& s) {  // a rocking boogie: slow change, ride shuffle, piano boogie, an up-and-down bass
+          s.progressions["verse"] = {"I7 I7 I7 I7 IV7 IV7 I7 I7 V7 IV7 I7 I7"};
+          s.progressions["chorus"] = {"I7 I7 I7 I7 IV7 IV7 I7 I7 V7 IV7 I7 V7"};
+          s.progressions["solo"] = {"I7 I7 I7 I7 IV7 IV7 I7 I7 V7 IV7 I7 V7"};
+          s.verse = {"x..x..x..x..", "...x.....x..", "x.xx.xx.xx.x", "", 38, 51};
+          s.chorus = {"x..x..x..x..", "...X.....X..", "x.xx.xx.xx.x", "", 38, 42};
+          s.bassVerse = "R..3..5..6..8..6..5..3..";
+          s.bassChorus = "R..3..5..6..8..6..5..b..";
+          s.comp = {0, "x.xx.xx.xx.x", "x.xx.xX.xx.x", kSeventh, 0.4, 62, 44, 60};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.pad = {61, "", "X-----x-----", kSeventh, 0.8, 44, 86, 62, true};
+          s.leadProgram = 29;
+        }};
     all.push_back(s);
   }
   {  // Reggae: one-drop drums, skank on the backbeat, organ bubble.
@@ -144,6 +218,17 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"x.x.C---x.x.!---", "!---x.x.c...x.x."};
     s.bridgeCells = {"!---------------", "x---x---!-------"};
     s.soloScale = "pentamajor";
+    s.variants = {
+        [](StyleDef& s) {  // steppers: a kick on every beat, a double skank on muted guitar, a rolling bass
+          s.verse = {"x...x...x...x...", "........x.......", "x.x.x.x.x.x.x.x.", "", 37, 42};
+          s.chorus = {"x...x...x...x...", "....x.......x...", "x.x.x.x.x.x.x.x.", "......x.......x.", 38, 42, 46};
+          s.bassVerse = "R.R.5.R.8.R.5.R.";
+          s.bassChorus = "R.R.5.R.3.5.b.R.";
+          s.comp = {28, "....x.x.....x.x.", "....x.x.....x.x.", kHigh, 0.25, 72, 44, 64};
+          s.keys = {17, "x.......x.......", "x...x...x...x...", kTriad, 0.5, 50, 82, 58};
+          s.leadProgram = 25;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Surf: fast straight eighths, floor toms, a wet clean lead.
@@ -177,6 +262,28 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"x.x.x.x.x.x.x.x.", "!.x.x.x.x.x.c---"};
     s.bridgeCells = {"!-------x.x.x.x.", "!-------!-------"};
     s.soloScale = "mode";
+    s.variants = {
+        [](StyleDef& s) {  // a tom beat under a galloping muted guitar, a brass section in the choruses
+          s.verse = {"x..x..x.x..x..x.", "....x.......x...", "", "x...x...x...x...", 38, 42, 43};
+          s.chorus = {"x..x..x.x..x..x.", "....X.......X...", "x.x.x.x.x.x.x.x.", "x...x...x...x...", 38, 51, 43};
+          s.bassVerse = "R..R..R.R..R..5.";
+          s.bassChorus = "R..R..R.5..5..8.";
+          s.comp = {28, "x.xxx.xxx.xxx.xx", "x.xxx.xxX.xxx.xx", kPower, 0.4, 60, 36, 50};
+          s.keys = {61, "", "X-------x---x---", kTriad, 0.9, 48, 92, 64, true};
+          s.leadProgram = 26;
+          s.progressionShift = 1;
+        },
+        [](StyleDef& s) {  // a twangy steel lead over organ, a four-on-the-floor stomp
+          s.verse = {"x...x...x...x...", "....x.......x...", "x.x.x.x.x.x.x.x.", "", 38, 42};
+          s.chorus = {"x...x...x...x...", "....X.......X.X.", "x.x.x.x.x.x.x.x.", "..x...x...x...x.", 38, 42, 46};
+          s.bassVerse = "R.5.R.5.R.5.8.5.";
+          s.bassChorus = "R.R.5.5.8.8.5.b.";
+          s.comp = {16, "x---x---x---x---", "x-x-x-x-x-x-x-x-", kTriad, 0.8, 50, 64, 60};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.progressions["verse"] = {"i bVII bVI V"};
+          s.progressions["chorus"] = {"bIII bVII i V"};
+          s.leadProgram = 25;
+        }};
     all.push_back(s);
   }
   {  // Metal: galloping palm mutes, driving kick, minor modes.
@@ -209,6 +316,17 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"c.ccc.ccc.ccc.cc", "C---c.c.c.c.!---", "c.c.x.x.c.c.x.x."};
     s.bridgeCells = {"!-------!-------", "x---x---!-------"};
     s.soloScale = "harmonic";
+    s.variants = {
+        [](StyleDef& s) {  // double kick under half-time snare, distortion, a choir in the choruses
+          s.verse = {"xxxxxxxxxxxxxxxx", "........X.......", "x...x...x...x...", "", 38, 42};
+          s.chorus = {"x.xxx.xxx.xxx.xx", "....X.......X...", "x.x.x.x.x.x.x.x.", "", 38, 51};
+          s.bassVerse = "R.R.R.R.R.R.R.R.";
+          s.bassChorus = "R.RRR.RRR.RRR.RR";
+          s.comp = {30, "X-------x.x.x.x.", "x.xxx.xxx.xxx.xx", kPower, 0.5, 52, 30, 46};
+          s.pad = {52, "", "x---------------", kTriad, 1.0, 44, 90, 62, true};
+          s.leadProgram = 30;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Ballad: slow, piano arpeggios, strings, long singing lead notes.
@@ -242,6 +360,17 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"x---x---x---!---", "!-------x.x.x---"};
     s.bridgeCells = {"!---------------", "x---x---!-------"};
     s.soloScale = "pentamajor";
+    s.variants = {
+        [](StyleDef& s) {  // electric piano and a warm pad, a brushed backbeat, a steel lead
+          s.verse = {"x.......x.......", "....o.......o...", "o.o.o.o.o.o.o.o.", "", 37, 42};
+          s.chorus = {"x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "", 38, 51};
+          s.bassVerse = "R-------5---R---";
+          s.bassChorus = "R-----R-5---3---";
+          s.comp = {4, "x---a.a.x---a.a.", "x---x---x---x---", kSeventh, 0.9, 62, 58, 58};
+          s.pad = {89, "x---------------", "x---------------", kTriad, 1.0, 44, 70, 60};
+          s.leadProgram = 25;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Ska: fast two-beat, upstrokes on every offbeat, walking bass.
@@ -274,6 +403,18 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"x.x.x.x.C---C---", "!.x.x.x.x.x.!---"};
     s.bridgeCells = {"!-------x---x---", "!---------------"};
     s.soloScale = "pentamajor";
+    s.variants = {
+        [](StyleDef& s) {  // rocksteady-fast: organ on the offbeats, trumpet stabs, a driving kick
+          s.verse = {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", "", 38, 46};
+          s.chorus = {"x...x...x...x...", "....X.......X...", "x.x.x.x.x.x.x.x.", "..x...x...x...x.", 38, 42, 46};
+          s.bassVerse = "R.5.w.5.R.5.w.b.";
+          s.bassChorus = "R...5...8...b...";
+          s.comp = {16, "..x...x...x...x.", "..x.x.x.x.x.x.x.", kTriad, 0.3, 66, 60, 62};
+          s.keys = {56, "", "X---....x-..x...", kTriad, 0.6, 46, 86, 64, true};
+          s.pad = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.leadProgram = 27;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Disco: four on the floor, octave bass, string swells.
@@ -307,6 +448,18 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"c.x.c.x.c.x.!---", "C---x.x.x.x.!---"};
     s.bridgeCells = {"!-------x.x.x.x.", "!---------------"};
     s.soloScale = "pentaminor";
+    s.variants = {
+        [](StyleDef& s) {  // open hats on the offbeats, a sixteenth bass, clavinet and brass
+          s.verse = {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", "", 38, 46};
+          s.chorus = {"x...x...x...x...", "....X.......X...", "xxx.xxx.xxx.xxx.", "..x...x...x...x.", 38, 42, 46};
+          s.bassVerse = "R.8R.8R.8R.8R858";
+          s.bassChorus = "R8R8R8R85858b8R8";
+          s.comp = {7, "..x..x.x..x..x.x", "x.x..x.x..x..x.x", kTriad, 0.3, 60, 58, 64};
+          s.pad = {61, "", "X-------x---x---", kTriad, 0.8, 46, 88, 62, true};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.leadProgram = 26;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Bossa: clave rim clicks, nylon comping, a mellow jazz lead.
@@ -342,6 +495,110 @@ std::vector<StyleDef> MakeStyles() {
     s.riffCells = {"x.x.x.x.!-------", "!---x.x.c-------"};
     s.bridgeCells = {"!---------------", "x---x---!-------"};
     s.soloScale = "mode";
+    s.variants = {
+        [](StyleDef& s) {  // samba-fast: a surdo kick, shaker, piano comping and a flute-soft pad
+          s.verse = {"x...x..xx...x..x", "..x..x....x..x..", "", "xxxxxxxxxxxxxxxx", 37, 42, 70};
+          s.chorus = {"x...x..xx...x..x", "..x..x....x..x..", "o.o.o.o.o.o.o.o.", "xxxxxxxxxxxxxxxx", 37, 51, 70};
+          s.bassVerse = "R---5-R-R---5-8-";
+          s.bassChorus = "R--5R--5b--5R--5";
+          s.comp = {0, "x.x..x.x..x..x..", "x.x..x.x..x..x.x", kSeventh, 0.6, 66, 60, 60};
+          s.pad = {73, "", "x---------------", kSeventh, 1.0, 36, 86, 70, true};
+          s.leadProgram = 24;
+          s.progressionShift = 1;
+        }};
+    all.push_back(s);
+  }
+  {  // Calypso: a bright two-step with steel drums, a bouncing bass, cowbell and congas.
+    StyleDef s;
+    s.name = "calypso";
+    s.swing = 0.06;
+    s.swingEvery = 2;
+    s.progressions["verse"] = {"I IV V I", "I I V V"};
+    s.progressions["chorus"] = {"IV I V I", "IV V I vi"};
+    s.progressions["solo"] = {"I IV V I"};
+    s.progressions["bridge"] = {"ii V I I"};
+    s.verse = {"x..x....x..x....", "....x.......x...", "x.x.x.x.x.x.x.x.", "..x..x....x..x..", 38, 42, 63};
+    s.chorus = {"x..x....x..x....", "....X.......X...", "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 38, 42, 56};
+    s.intro = {"x..x....x..x....", "", "", "..x..x....x..x..", 38, 42, 63};
+    s.bridge = {"x.......x.......", "....x.......x...", "x...x...x...x...", "..x..x....x..x..", 38, 51, 62};
+    s.fillSmall = "............hhmm";
+    s.fillBig = "........SShhmmll";
+    s.drumVolume = 92;
+    s.bassProgram = 32;
+    s.bassVerse = "R..5..R.R..5..8.";
+    s.bassChorus = "R..5..R.R..3..b.";
+    s.bassBridge = "R.......5.......";
+    s.bassLegato = 0.7;
+    s.comp = {114, "..x.x..x..x.x..x", "x.x.x..x..x.x..x", kHigh, 0.3, 66, 84, 72};
+    s.keys = {0, "x...x...x...x...", "x.x.x.x.x.x.x.x.", kTriad, 0.4, 50, 44, 60};
+    s.pad = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+    s.leadProgram = 25;
+    s.leadAnchor = 67;
+    s.leadVolume = 100;
+    s.leadReverb = 45;
+    s.verseCells = {"x.x.x.x.!---x.x.", "!..x..x.x---x...", "x.xx.x..!-------", "..x.x.x.!---x.x."};
+    s.chorusCells = {"C---x.x.!---x.x.", "!..x..x.!-------", "C.x.x.x.!---x.x.", "!---x.x.C-------"};
+    s.soloCells = {"x.xxx.x.!---x.x.", "xxx.x.xx!---x.x.", "!.x.xxx.x.x.!---"};
+    s.riffCells = {"x..x..x.x.x.!---", "C..c..c.x.x.!---"};
+    s.bridgeCells = {"!-------x.x.x.x.", "x---x---!-------"};
+    s.soloScale = "pentamajor";
+    s.variants = {
+        [](StyleDef& s) {  // soca-fast: a four-on-the-floor kick, marimba instead of steel, horn stabs
+          s.verse = {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", "x.xx..x.x.xx..x.", 38, 46, 62};
+          s.chorus = {"x...x...x...x...", "....X.......X...", "x.x.x.x.x.x.x.x.", "x.xx..x.x.xx..x.", 38, 42, 63};
+          s.bassVerse = "R.R..5R.R.R..5R.";
+          s.bassChorus = "R.R..5R.5.5..8b.";
+          s.comp = {12, "x.xx.x.xx.xx.x.x", "x.xx.x.xx.xx.x.x", kHigh, 0.3, 62, 84, 70};
+          s.keys = {61, "", "X---..x.x---..x.", kTriad, 0.6, 46, 44, 62, true};
+          s.leadProgram = 27;
+          s.progressionShift = 1;
+        }};
+    all.push_back(s);
+  }
+  {  // Country: a train beat on the snare, boom-chick bass, acoustic strumming and a twangy lead.
+    StyleDef s;
+    s.name = "country";
+    s.progressions["verse"] = {"I IV I V", "I I IV IV"};
+    s.progressions["chorus"] = {"IV I V I", "IV V I I"};
+    s.progressions["solo"] = {"I IV V I"};
+    s.progressions["bridge"] = {"vi IV I V"};
+    s.verse = {"x.......x.......", "o.o.X.o.o.o.X.o.", "", "", 38, 42};
+    s.chorus = {"x.......x.......", "o.o.X.o.o.o.X.o.", "x.x.x.x.x.x.x.x.", "", 38, 51};
+    s.intro = {"x.......x.......", "....x.......x...", "", ""};
+    s.bridge = {"x.......x.......", "....x.......x...", "x...x...x...x...", "", 38, 51};
+    s.fillSmall = "............SSSS";
+    s.fillBig = "........SShhmmff";
+    s.drumVolume = 88;
+    s.bassProgram = 32;
+    s.bassVerse = "R.......5.......";
+    s.bassChorus = "R.......5...w...";
+    s.bassBridge = "R-------5-------";
+    s.bassLegato = 0.6;
+    s.comp = {25, "..x-..x-..x-..x-", "x.x-x.x-x.x-x.x-", kTriad, 0.6, 62, 40, 60};
+    s.keys = {0, "", "..x...x...x...x.", kTriad, 0.3, 46, 90, 66, true};
+    s.pad = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+    s.leadProgram = 27;
+    s.leadAnchor = 64;
+    s.leadVolume = 100;
+    s.leadReverb = 40;
+    s.verseCells = {"x.x.x.x.!---x.x.", "!---x.x.x.x.!---", "x.xxx.x.!-------", "..x.x.x.x---!---"};
+    s.chorusCells = {"C-------x.x.!---", "!---x.x.!---x.x.", "C---x.x.x.x.!---", "!-------C-------"};
+    s.soloCells = {"xxxxx.x.!---x.x.", "x.xxx.xxx.x.!---", "!.x.xxxx!---x.x."};
+    s.riffCells = {"x.x.x.x.!---x.x.", "C---x.x.c---x.x."};
+    s.bridgeCells = {"!-------x.x.x.x.", "x---x---!-------"};
+    s.soloScale = "pentamajor";
+    s.variants = {
+        [](StyleDef& s) {  // a fast two-step: kick and snare trade every beat, banjo rolls, fiddle pad
+          s.verse = {"x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", "", 38, 42};
+          s.chorus = {"x...x...x...x...", "..x...x...x...x.", "x.x.x.x.x.x.x.x.", "", 38, 46};
+          s.bassVerse = "R...5...R...5...";
+          s.bassChorus = "R...5...w...w...";
+          s.comp = {105, "a.a.a.a.a.a.a.a.", "a.a.a.a.a.a.a.a.", kArp, 0.9, 56, 84, 64};
+          s.keys = {-1, "", "", kTriad, 1.0, 0, 64, 60};
+          s.pad = {40, "", "x-------x-------", kTriad, 0.9, 40, 44, 66, true};
+          s.leadProgram = 25;
+          s.progressionShift = 1;
+        }};
     all.push_back(s);
   }
   {  // Menu: a calm loop, no drums but a shaker, nylon arpeggios and a warm pad.
@@ -376,6 +633,31 @@ const std::vector<StyleDef>& Styles() {
 }
 
 }  // namespace
+
+StyleDef StyleFor(const StyleDef& base, int variant) {
+  StyleDef s = base;
+  s.variants.clear();
+  if (variant > 0 && !base.variants.empty()) base.variants[size_t(variant - 1) % base.variants.size()](s);
+  return s;
+}
+
+double AttackPeakMs(int program) {
+  // Measured with ri-audiocheck on the songs' rendered guitar tracks (the
+  // median over their notes): the overdriven guitar swells for a while
+  // before it peaks, a plucked string takes a few milliseconds.
+  switch (program) {
+    case 24: return 12;  // nylon
+    case 25: return 16;  // steel
+    case 26: return 12;  // jazz
+    case 27: return 13;  // clean
+    case 28: return 10;  // muted
+    case 29: return 35;  // overdriven
+    case 30: return 12;  // distortion
+    default: return 12;
+  }
+}
+
+double LeadAdvanceMs(int program) { return std::max(0.0, AttackPeakMs(program) - 5); }
 
 const StyleDef* FindStyle(const std::string& name) {
   for (const auto& s : Styles())

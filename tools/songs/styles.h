@@ -64,7 +64,24 @@ struct StyleDef {
   // Choruses answer every four bars like verses (the blues' call and
   // response) instead of breathing only at their end.
   bool callResponse = false;
+  // Other arrangements of the style, picked by a song's `variant` (1 is the
+  // first of these): each changes the groove, the bass line, the chord
+  // choices and the band's instruments, so two songs of a style differ.
+  std::vector<void (*)(StyleDef&)> variants;
+  int progressionShift = 0;  // added to the seed's choice of progression
 };
+
+// The style with the song's variant applied (variant 0: as defined; a
+// variant past the style's list wraps around).
+StyleDef StyleFor(const StyleDef& base, int variant);
+
+// How long after its Note On a lead guitar sound of this General MIDI
+// program reaches the peak of its attack in the sound font we render with
+// (measured on the rendered audio). The composer sends the lead's notes
+// that much early, less the few milliseconds a pick's attack takes, so the
+// note is heard where the chart puts it.
+double AttackPeakMs(int program);
+double LeadAdvanceMs(int program);
 
 const StyleDef* FindStyle(const std::string& name);
 std::vector<std::string> StyleNames();
