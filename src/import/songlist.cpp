@@ -112,7 +112,7 @@ const SongEntry& SongList::Details(size_t i) {
             e.problem = std::string(f) + " is missing";
             return e;
         }
-    if (!e.story) {
+    if (!e.story || e.lengthMs <= 0) {
         double s = OggSeconds(e.folder + "song.ogg");
         if (s < 0) {
             e.problem = "song.ogg cannot be read";
