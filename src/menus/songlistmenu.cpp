@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "app/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/level.h"
 #include "gui/layout.h"
+#include "import/importer.h"
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/profiles.h"
@@ -161,9 +163,57 @@ int TSongListMenu::SetHided(int flag) {
     return TDialog::SetHided(flag);
 }
 
+void TSongListMenu::StartImport(const std::string& source) {
+    if (Job || source.empty()) return;
+    auto job = std::make_shared<TSongImportJob>();
+    Job = job;
+    Status.clear();
+    // Rendering a MIDI file takes seconds: the window keeps drawing meanwhile.
+    std::thread([job, source] {
+        songimport::ImportOptions o;
+        o.progress = [job](float f, const std::string& what) {
+            job->progress = f;
+            std::lock_guard<std::mutex> g(job->lock);
+            job->stage = what;
+        };
+        songimport::ImportResult r = songimport::Import(source, songimport::kSongsFolder, o);
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            job->ok = r.ok;
+            job->message = r.ok ? r.name : r.reason;
+        }
+        job->done = true;
+    }).detach();
+}
+
 int TSongListMenu::Update(float f) {
     if (!Visible) return TDialog::Update(f);
     auto& in = plat::GetInput();
+    if (Job && Job->done) {
+        std::shared_ptr<TSongImportJob> job = std::move(Job);
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            Status = Fill(job->ok ? 719 : 720, job->message);
+            if (job->ok) LastKey = "own/" + job->message;
+        }
+        List = songimport::SongList();
+        Refresh();
+    }
+    for (std::string dropped = in.TakeDrop(); !dropped.empty(); dropped = in.TakeDrop()) StartImport(dropped);
+    if (TypingPath) {
+        for (char16_t c = in.GetChar(); c; c = in.GetChar())
+            if (c >= 32) Path += plat::Utf16To8(std::u16string(1, c));
+        if (in.KeyHit(plat::KEY_BACKSPACE) && !Path.empty()) {
+            Path.pop_back();
+            while (!Path.empty() && (static_cast<unsigned char>(Path.back()) & 0xC0) == 0x80) Path.pop_back();
+        }
+        if (in.EnterHit()) {
+            TypingPath = false;
+            StartImport(Path);
+        }
+        if (in.KeyHit(plat::KEY_ESCAPE)) TypingPath = false;
+        return TDialog::Update(f);
+    }
     const size_t n = List.Size();
     if (n) {
         size_t to = Selected;
@@ -240,6 +290,23 @@ int TSongListMenu::Draw() {
         }
         g.DrawText(cut(best, float(_width) - cols[4] - 20), cols[4], y);
     }
+    // The import line above the buttons.
+    std::string line = Status;
+    if (Job) {
+        std::lock_guard<std::mutex> g(Job->lock);
+        line = Fill(718, std::to_string(int(Job->progress * 100)) + " % " + Job->stage);
+    } else if (TypingPath) {
+        line = plat::Utf16To8(GetString(717)) + " " + Path + ((plat::Millisecs() / 500) % 2 ? "_" : "");
+    }
+    if (!line.empty()) {
+        g.SetColor(250, 232, 190);
+        g.SetAlpha(1);
+        std::u16string t = plat::Utf8To16(line);
+        // A long path shows its end (one text draws at most 60 characters).
+        if (t.size() > 60) t = u"..." + t.substr(t.size() - 57);
+        while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
+        g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
+    }
     PopGraphicsState();
     return 0;
 }
@@ -283,6 +350,13 @@ int TSongListMenu::DePress(int pressed) {
             First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
             break;
         }
+        case Button_IMPORT_ID:
+            if (!Job) {
+                TypingPath = true;
+                Path.clear();
+                Status.clear();
+            }
+            break;
         default:
             break;
     }

@@ -5,13 +5,25 @@
 // music as a preview, and a difficulty button plays it on the neck like a
 // story level. Results go to SongScores.dat, never to the story's progress.
 #pragma once
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "import/songlist.h"
 #include "platform/sound.h"
+
+// An import running on a worker thread; the window polls it each frame.
+struct TSongImportJob {
+    std::atomic<float> progress{0};
+    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::string stage;   // what it does now
+    bool ok = false;
+    std::string message;  // the song's name, or why it failed
+};
 
 class TSongListMenu : public TDialog {
 public:
@@ -33,6 +45,11 @@ public:
     uint32_t TypedAt = 0;
     plat::SoundRef PreviewSound;
     plat::ChannelRef Preview;
+    // Import: a path typed (or dropped) after pressing "Import", then Enter.
+    bool TypingPath = false;
+    std::string Path;
+    std::shared_ptr<TSongImportJob> Job;
+    std::string Status;  // the last import's outcome
 
     TSongListMenu();
     ~TSongListMenu() override;
@@ -46,6 +63,8 @@ public:
     void Refresh();
     void Select(size_t row);
     void StopPreview();
+    // Starts importing a song folder or a MIDI file into the songs folder.
+    void StartImport(const std::string& source);
 };
 using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
 
