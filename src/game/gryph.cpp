@@ -64,9 +64,9 @@ TGryph::~TGryph() {
 
 // ---------------------------------------------------------------- loading
 
-bool TGryph::Load(const std::string& song, int complexity, int reuseSounds) {
+bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder) {
     LoadError.clear();
-    const std::string path = "media\\songs\\" + song + "\\";
+    const std::string path = folder.empty() ? "media\\songs\\" + song + "\\" : folder;
 
     MIDI = std::make_shared<TMidiFile>();
     MIDI->Diagnostics = nullptr;  // the per-note listing is for the chart tools

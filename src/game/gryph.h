@@ -83,7 +83,7 @@ public:
 
     // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
     // and nothing playing) when the chart or a track is missing or unreadable.
-    bool Load(const std::string& song, int complexity, int reuseSounds);
+    bool Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder = "");
     int Update(float f) override;
     int Draw() override;
     int Pause();

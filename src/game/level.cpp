@@ -61,7 +61,7 @@ int TGame::AddedToManager() {
 
 bool TGame::Load(int reuseSounds) {
     if (!Gryph || !LevelInfo) return false;
-    return Gryph->Load(LevelInfo->song, LevelInfo->complexity, reuseSounds);
+    return Gryph->Load(LevelInfo->song, LevelInfo->complexity, reuseSounds, LevelSongFolder(*LevelInfo));
 }
 
 bool TGame::StartLevel(int reuseSounds) {
@@ -78,7 +78,7 @@ bool TGame::StartLevel(int reuseSounds) {
     }
     // Refuse a song folder without its chart or tracks before anything changes
     // on screen; files that exist but cannot be read are caught by the load.
-    const std::string dir = "media/songs/" + LevelInfo->song + "/";
+    const std::string dir = LevelSongFolder(*LevelInfo);
     for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg"})
         if (!plat::FileExists(dir + f)) {
             SetHided(1);

@@ -22,7 +22,13 @@ struct TLevelInfo {
     int complexity = 0;   // chart octave and star thresholds
     std::string Skin;     // resource scope of the neck and skies
     float speed = 1.0f;   // item speed factor
+    std::string folder;   // the song's folder when it is not under media/songs/ (imported songs)
 };
+
+// The folder of a level's song, ending in '/'.
+inline std::string LevelSongFolder(const TLevelInfo& l) {
+    return l.folder.empty() ? "media/songs/" + l.song + "/" : l.folder;
+}
 
 // What one level earned. Point sums include the multipliers.
 struct TLevelStat {

@@ -19,6 +19,7 @@
 #include "menus/options.h"
 #include "menus/prizes.h"
 #include "menus/profiles.h"
+#include "menus/songlistmenu.h"
 #include "menus/storymenu.h"
 #include "menus/users.h"
 #include "platform/clock.h"
@@ -148,6 +149,7 @@ void MoveButton(const TAccelObjectRef& a, const TButtonWidgetRef& b, float f, in
 
 void PlaceLink(TMainMenu& m, float y) {
     if (m.UserLink) m.UserLink->SetPosition(int(m.UserLink->_x), int(y));
+    if (m.FreePlayLink) m.FreePlayLink->SetPosition(int(m.FreePlayLink->_x), int(y) + 24);
 }
 
 }  // namespace
@@ -343,6 +345,12 @@ int TMainMenu::AddedToManager() {
     UserLink->NormalColor = MakeColor(120, 70, 30);
     UserLink->OverColor = MakeColor(190, 60, 20);
     WidgetManager->AddWidget(UserLink);
+    // The song list, under the player's line, in the same ink.
+    FreePlayLink = CreateHyperLink(GetString(700), FONT_HELP, FREE_PLAY_LINK_ID, this);
+    FreePlayLink->Resize(312, 574, 187, 20);
+    FreePlayLink->NormalColor = MakeColor(120, 70, 30);
+    FreePlayLink->OverColor = MakeColor(190, 60, 20);
+    WidgetManager->AddWidget(FreePlayLink);
 
     StatueLeft = TStatue::Create("left");
     StatueRight = TStatue::Create("right");
@@ -369,6 +377,7 @@ int TMainMenu::AddedToManager() {
 int TMainMenu::LanguageChanged() {
     RefreshTexts(this);
     if (UserLink) UserLink->Text = GetString(22);
+    if (FreePlayLink) FreePlayLink->Text = GetString(700);
     if (HelpText) HelpText->SetText(GetString(56));
     if (StoryMenu) RefreshTexts(StoryMenu.get());
     return 0;
@@ -379,6 +388,7 @@ int TMainMenu::RemovedFromManager() {
     WidgetManager->RemoveWidget(UserLink);
     if (LanguageListener) lang::Unlisten(LanguageListener);
     LanguageListener = 0;
+    WidgetManager->RemoveWidget(FreePlayLink);
     if (StoryMenu) WidgetManager->RemoveWidget(StoryMenu);
     if (MenuMusic) MenuMusic->Stop();
     MenuMusic = nullptr;
@@ -632,6 +642,9 @@ int TMainMenu::DePress(int id_) {
             break;
         case USER_LINK_ID:
             ShowUserOptions();
+            break;
+        case FREE_PLAY_LINK_ID:
+            ShowSongList();
             break;
         case Button_LOGO_ID:
             if (plat::FileExists(kWebsiteFile)) plat::OpenDocument(kWebsiteFile);

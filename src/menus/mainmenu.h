@@ -103,6 +103,7 @@ public:
     static constexpr int Button_QUIT_ID = 7;
     static constexpr int USER_LINK_ID = 8;
     static constexpr int Button_LOGO_ID = 9;
+    static constexpr int FREE_PLAY_LINK_ID = 10;
     static constexpr int kKeyHide = 72;  // H
     static constexpr int kKeyShow = 83;  // S
 
@@ -113,6 +114,7 @@ public:
     float IMAGE_FRAME_Y = 0;
     float IMAGE_LOGO_Y = 0;
     THyperLinkRef UserLink;
+    THyperLinkRef FreePlayLink;  // opens the song list
     std::array<float, 3> AnimalX{};
     std::shared_ptr<TStatue> StatueLeft, StatueRight;
     // The landscape, frame, logo and player's line as one picture, redrawn

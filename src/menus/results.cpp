@@ -11,6 +11,7 @@
 #include "gui/layout.h"
 #include "menus/menuhooks.h"
 #include "menus/prizes.h"
+#include "menus/songlistmenu.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"
 
@@ -232,13 +233,18 @@ int TLevelComplete::DePress(int id_) {
     RemoveFromManager(this);
     switch (id_) {
         case Button_MENU_ID:
-            BackToMap();
+            if (FreePlayRunning())
+                ReturnToSongList();
+            else
+                BackToMap();
             break;
         case Button_REPLAY_ID:
             if (Game) Game->ReplayGame();
             break;
         case Button_NEXT_ID:
-            if (FinalLevel == 1)
+            if (FreePlayRunning())
+                ReturnToSongList();
+            else if (FinalLevel == 1)
                 ShowGameOver();
             else if (Game)
                 Game->StartNextLevel();

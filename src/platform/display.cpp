@@ -338,6 +338,12 @@ void ProcessEvents() {
                 if (down && c) in.FeedChar(c);
                 break;
             }
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    in.FeedDrop(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_TEXTINPUT: {
                 for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
                 break;

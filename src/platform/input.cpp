@@ -16,6 +16,13 @@ int Input::MouseHit(int button) const { return ValidButton(button) ? buttonHits_
 bool Input::KeyDown(int key) const { return ValidKey(key) && keys_[key]; }
 int Input::KeyHit(int key) const { return ValidKey(key) ? keyHits_[key] : 0; }
 
+std::string Input::TakeDrop() {
+    if (drops_.empty()) return "";
+    std::string p = std::move(drops_.front());
+    drops_.pop_front();
+    return p;
+}
+
 char16_t Input::GetChar() {
     if (chars_.empty()) return 0;
     char16_t c = chars_.front();

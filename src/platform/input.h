@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -60,6 +61,8 @@ public:
     bool EnterHit() const { return KeyHit(KEY_RETURN) > 0 || KeyHit(KEY_ENTER_PAD) > 0; }
     // Next typed character (UTF-16 code unit), or 0 when the queue is empty.
     char16_t GetChar();
+    // Next path dropped on the window, or "" when none is waiting.
+    std::string TakeDrop();
     bool FocusLost() const { return !focused_; }
     // Relative motion since the previous frame, in window pixels (whatever the
     // pointer's absolute position, and also while it is captured).
@@ -88,6 +91,8 @@ public:
     void FeedKey(int key, bool down);
     void FeedKey(int key, bool down, uint32_t ms);
     void FeedChar(char16_t c) { chars_.push_back(c); }
+    // A file or folder dropped on the window (its path, UTF-8).
+    void FeedDrop(const std::string& path) { drops_.push_back(path); }
     void FeedFocus(bool focused) { focused_ = focused; }
     // Called once per frame, after the game has read this frame's hits.
     void EndFrame();
@@ -109,6 +114,7 @@ private:
     bool keys_[KEY_COUNT] = {};
     int keyHits_[KEY_COUNT] = {};
     std::deque<char16_t> chars_;
+    std::deque<std::string> drops_;
     bool focused_ = true;
     bool pointerShown_ = true;
     bool captured_ = false;

@@ -1,0 +1,376 @@
+#include "menus/songlistmenu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "app/globals.h"
+#include "data/strings.h"
+#include "fx/bindings.h"
+#include "game/level.h"
+#include "gui/layout.h"
+#include "import/importer.h"
+#include "menus/mainmenu.h"
+#include "menus/menuhooks.h"
+#include "menus/profiles.h"
+#include "menus/storymenu.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/text.h"
+
+namespace {
+
+std::weak_ptr<TSongListMenu> Window;
+// The song being played from the list, for its result.
+std::string PlayingKey;
+int PlayingComplexity = 0;
+bool HookInstalled = false;
+// What the list showed when a song started, to come back to it.
+songimport::SongSort LastSort = songimport::SongSort::Title;
+std::string LastKey;
+
+std::string ProfileName() { return CurrentUser ? plat::Utf16To8(CurrentUser->name) : std::string(); }
+
+std::string Clock(int ms) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%d:%02d", ms / 60000, ms / 1000 % 60);
+    return b;
+}
+
+std::string Fill(int id, const std::string& value) {
+    std::string s = plat::Utf16To8(GetString(id));
+    size_t at = s.find("%s");
+    if (at != std::string::npos) s.replace(at, 2, value);
+    return s;
+}
+
+// Records the result of a free-play song before the results window opens.
+void InstallResultHook() {
+    if (HookInstalled) return;
+    HookInstalled = true;
+    auto shown = GameHooks.ShowLevelComplete;
+    GameHooks.ShowLevelComplete = [shown](const TLevelStatRef& stat, int finalLevel) {
+        if (FreePlayRunning() && stat && Game) {
+            songimport::SongScores scores;
+            scores.Load(songimport::kSongScoresFile);
+            if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Points, stat->StarsForLevel))
+                stat->IsHiScore = 1;
+            if (!scores.Save(songimport::kSongScoresFile))
+                std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);
+        }
+        if (shown) shown(stat, finalLevel);
+    };
+}
+
+// The skin and speed the story gives this complexity (its first level of it).
+void StoryLook(int complexity, std::string& skin, float& speed) {
+    skin.clear();
+    speed = 1.0f;
+    for (const auto& l : TStoryMenu::LevelList)
+        if (l->complexity == complexity) {
+            skin = l->Skin;
+            speed = l->speed;
+            return;
+        }
+    if (!TStoryMenu::LevelList.empty()) skin = TStoryMenu::LevelList.front()->Skin;
+}
+
+bool StartFreePlay(const songimport::SongEntry& e, int complexity) {
+    if (!Game) return false;
+    auto info = std::make_shared<TLevelInfo>();
+    // Id 0 is no level of the story: its progress, stars and scores stay as they are.
+    info->id = 0;
+    info->song = e.story ? e.key.substr(6) : e.title;
+    if (!e.story) info->folder = e.folder;
+    info->complexity = complexity;
+    StoryLook(complexity, info->Skin, info->speed);
+    InstallResultHook();
+    PlayingKey = e.key;
+    PlayingComplexity = complexity;
+    Game->LevelInfo = info;
+    return Game->StartLevel(0);
+}
+
+}  // namespace
+
+bool FreePlayRunning() { return Game && Game->LevelInfo && Game->LevelInfo->id == 0 && !PlayingKey.empty(); }
+
+void ReturnToSongList() {
+    if (Game) Game->StopGame(0);
+    PlayingKey.clear();
+    ShowSongList();
+}
+
+TSongListMenu::TSongListMenu() { id = "window_songlist"; }
+
+TSongListMenu::~TSongListMenu() { StopPreview(); }
+
+int TSongListMenu::AddedToManager() {
+    BuildStatics(this, "");
+    BuildButton(this, "back", Button_BACK_ID, 1);
+    BuildButton(this, "easy", Button_EASY_ID, 1);
+    BuildButton(this, "medium", Button_EASY_ID + 1, 1);
+    BuildButton(this, "hard", Button_EASY_ID + 2, 1);
+    BuildButton(this, "sort_title", Button_SORT_TITLE_ID, 1);
+    BuildButton(this, "sort_artist", Button_SORT_ARTIST_ID, 1);
+    BuildButton(this, "sort_length", Button_SORT_LENGTH_ID, 1);
+    BuildButton(this, "import", Button_IMPORT_ID, 1);
+    Refresh();
+    return TDialog::AddedToManager();
+}
+
+void TSongListMenu::Refresh() {
+    std::vector<songimport::SongList::StorySong> story;
+    for (const auto& l : TStoryMenu::LevelList) story.push_back({l->song, l->id});
+    std::string keep = List.Size() ? List.At(Selected).key : LastKey;
+    if (!List.Size()) List.Sort(LastSort);
+    List.Load(story, StoryCurrentLevel(), "media/songs", songimport::kSongsFolder);
+    Scores.Load(songimport::kSongScoresFile);
+    Selected = 0;
+    for (size_t i = 0; i < List.Size(); ++i)
+        if (List.At(i).key == keep) Selected = i;
+    First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+}
+
+void TSongListMenu::StopPreview() {
+    if (Preview) Preview->Stop();
+    Preview = nullptr;
+    PreviewSound = nullptr;
+}
+
+void TSongListMenu::Select(size_t row) {
+    if (row >= List.Size()) return;
+    bool changed = row != Selected || !Preview;
+    Selected = row;
+    if (Selected < First) First = Selected;
+    if (Selected >= First + size_t(kRows)) First = Selected + 1 - size_t(kRows);
+    if (!changed) return;
+    StopPreview();
+    const songimport::SongEntry& e = List.Details(Selected);
+    if (!e.problem.empty()) return;
+    PreviewSound = plat::GetAudio().LoadSound(plat::NormalisePath(e.folder + "song.ogg"), false);
+    if (PreviewSound) {
+        if (MenuMusic) MenuMusic->Pause();
+        Preview = PlayGameSound(PreviewSound);
+    }
+}
+
+int TSongListMenu::SetHided(int flag) {
+    if (flag) {
+        StopPreview();
+        if (MenuMusic) MenuMusic->Resume();
+    }
+    return TDialog::SetHided(flag);
+}
+
+void TSongListMenu::StartImport(const std::string& source) {
+    if (Job || source.empty()) return;
+    auto job = std::make_shared<TSongImportJob>();
+    Job = job;
+    Status.clear();
+    // Rendering a MIDI file takes seconds: the window keeps drawing meanwhile.
+    std::thread([job, source] {
+        songimport::ImportOptions o;
+        o.progress = [job](float f, const std::string& what) {
+            job->progress = f;
+            std::lock_guard<std::mutex> g(job->lock);
+            job->stage = what;
+        };
+        songimport::ImportResult r = songimport::Import(source, songimport::kSongsFolder, o);
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            job->ok = r.ok;
+            job->message = r.ok ? r.name : r.reason;
+        }
+        job->done = true;
+    }).detach();
+}
+
+int TSongListMenu::Update(float f) {
+    if (!Visible) return TDialog::Update(f);
+    auto& in = plat::GetInput();
+    if (Job && Job->done) {
+        std::shared_ptr<TSongImportJob> job = std::move(Job);
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            Status = Fill(job->ok ? 719 : 720, job->message);
+            if (job->ok) LastKey = "own/" + job->message;
+        }
+        List = songimport::SongList();
+        Refresh();
+    }
+    for (std::string dropped = in.TakeDrop(); !dropped.empty(); dropped = in.TakeDrop()) StartImport(dropped);
+    if (TypingPath) {
+        for (char16_t c = in.GetChar(); c; c = in.GetChar())
+            if (c >= 32) Path += plat::Utf16To8(std::u16string(1, c));
+        if (in.KeyHit(plat::KEY_BACKSPACE) && !Path.empty()) {
+            Path.pop_back();
+            while (!Path.empty() && (static_cast<unsigned char>(Path.back()) & 0xC0) == 0x80) Path.pop_back();
+        }
+        if (in.EnterHit()) {
+            TypingPath = false;
+            StartImport(Path);
+        }
+        if (in.KeyHit(plat::KEY_ESCAPE)) TypingPath = false;
+        return TDialog::Update(f);
+    }
+    const size_t n = List.Size();
+    if (n) {
+        size_t to = Selected;
+        if (in.KeyHit(plat::KEY_DOWN)) to = std::min(n - 1, Selected + 1);
+        if (in.KeyHit(plat::KEY_UP)) to = Selected > 0 ? Selected - 1 : 0;
+        if (in.KeyHit(plat::KEY_HOME)) to = 0;
+        if (in.KeyHit(plat::KEY_END)) to = n - 1;
+        // Type to jump: letters typed within a second of each other make one prefix.
+        for (char16_t c = in.GetChar(); c; c = in.GetChar()) {
+            if (c < 32) continue;
+            uint32_t now = plat::Millisecs();
+            if (now - TypedAt > 1000) Typed.clear();
+            TypedAt = now;
+            Typed += plat::Utf16To8(std::u16string(1, c));
+            size_t found = List.Find(Typed, Typed.size() == 1 ? (Selected + 1) % n : Selected);
+            if (found < n) to = found;
+        }
+        if (in.MouseHit(1)) {
+            float mx = in.MouseX() - float(_x), my = in.MouseY() - float(_y);
+            if (mx >= 20 && mx < float(_width - 20) && my >= kRowsTop && my < kRowsTop + kRows * kRowHeight) {
+                size_t row = First + size_t((my - kRowsTop) / kRowHeight);
+                if (row < n) to = row;
+            }
+        }
+        if (to != Selected || !Preview) Select(to);
+        if (in.EnterHit() && List.Details(Selected).problem.empty()) DePress(Button_EASY_ID);
+    }
+    return TDialog::Update(f);
+}
+
+int TSongListMenu::Draw() {
+    TDialog::Draw();
+    auto& g = plat::Gfx();
+    PushGraphicsState();
+    g.SetBlend(plat::BLEND_ALPHA);
+    if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
+    const float cols[] = {30, 270, 420, 515, 600};
+    g.SetColor(250, 232, 190);
+    g.SetAlpha(1);
+    for (int c = 0; c < 5; ++c) g.DrawText(GetString(709 + c), cols[c], float(kRowsTop - 28));
+    if (List.Size() == 0) g.DrawText(GetString(714), cols[0], float(kRowsTop + 8));
+    const std::string profile = ProfileName();
+    for (int r = 0; r < kRows; ++r) {
+        size_t i = First + size_t(r);
+        if (i >= List.Size()) break;
+        const songimport::SongEntry& e = List.Details(i);
+        const float y = float(kRowsTop + r * kRowHeight);
+        if (i == Selected) {
+            g.SetColor(120, 70, 30);
+            g.SetAlpha(0.55f);
+            g.DrawRect(20, y - 2, float(_width - 40), float(kRowHeight - 2));
+        }
+        const bool bad = !e.problem.empty();
+        g.SetColor(bad ? 150 : 255, bad ? 140 : 250, bad ? 130 : 235);
+        g.SetAlpha(bad ? 0.6f : 1.0f);
+        auto cut = [&](const std::string& s, float w) {
+            std::u16string t = plat::Utf8To16(s);
+            while (!t.empty() && g.TextWidth(t) > w) t.pop_back();
+            return t;
+        };
+        g.DrawText(cut(e.title, cols[1] - cols[0] - 10), cols[0], y);
+        if (bad) {
+            g.DrawText(cut(Fill(715, e.problem), float(_width) - cols[1] - 30), cols[1], y);
+            continue;
+        }
+        g.DrawText(cut(e.artist, cols[2] - cols[1] - 10), cols[1], y);
+        g.DrawText(cut(e.style, cols[3] - cols[2] - 10), cols[2], y);
+        g.DrawText(e.lengthMs > 0 ? Clock(e.lengthMs) : std::string("-"), cols[3], y);
+        std::string best;
+        for (int c = 1; c <= 3; ++c) {
+            songimport::SongScores::Best b = Scores.Get(profile, e.key, c);
+            if (c > 1) best += "  ";
+            best += b.score > 0 ? std::to_string(b.score) + std::string(size_t(b.stars), '*') : "-";
+        }
+        g.DrawText(cut(best, float(_width) - cols[4] - 20), cols[4], y);
+    }
+    // The import line above the buttons.
+    std::string line = Status;
+    if (Job) {
+        std::lock_guard<std::mutex> g(Job->lock);
+        line = Fill(718, std::to_string(int(Job->progress * 100)) + " % " + Job->stage);
+    } else if (TypingPath) {
+        line = plat::Utf16To8(GetString(717)) + " " + Path + ((plat::Millisecs() / 500) % 2 ? "_" : "");
+    }
+    if (!line.empty()) {
+        g.SetColor(250, 232, 190);
+        g.SetAlpha(1);
+        std::u16string t = plat::Utf8To16(line);
+        // A long path shows its end (one text draws at most 60 characters).
+        if (t.size() > 60) t = u"..." + t.substr(t.size() - 57);
+        while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
+        g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
+    }
+    PopGraphicsState();
+    return 0;
+}
+
+int TSongListMenu::DePress(int pressed) {
+    switch (pressed) {
+        case Button_BACK_ID:
+            if (auto self = weak_from_this().lock()) {
+                StopPreview();
+                WidgetManager->RemoveWidget(self);
+            }
+            if (MenuMusic) MenuMusic->Resume();
+            if (MainMenu) MainMenu->Show();
+            break;
+        case Button_EASY_ID:
+        case Button_EASY_ID + 1:
+        case Button_EASY_ID + 2: {
+            if (Selected >= List.Size()) break;
+            songimport::SongEntry e = List.Details(Selected);
+            if (!e.problem.empty()) break;
+            StopPreview();
+            // The window leaves while the song plays (a modal window would
+            // hold the level still) and is made again afterwards.
+            LastSort = List.SortedBy();
+            LastKey = e.key;
+            TWidgetRef keep = shared_from_this();
+            WidgetManager->RemoveWidget(keep);
+            if (!StartFreePlay(e, pressed - Button_EASY_ID + 1)) {
+                PlayingKey.clear();
+                ShowSongList();
+            }
+            break;
+        }
+        case Button_SORT_TITLE_ID:
+        case Button_SORT_ARTIST_ID:
+        case Button_SORT_LENGTH_ID: {
+            std::string keep = List.Size() ? List.At(Selected).key : std::string();
+            List.Sort(songimport::SongSort(pressed - Button_SORT_TITLE_ID));
+            for (size_t i = 0; i < List.Size(); ++i)
+                if (List.At(i).key == keep) Selected = i;
+            First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+            break;
+        }
+        case Button_IMPORT_ID:
+            if (!Job) {
+                TypingPath = true;
+                Path.clear();
+                Status.clear();
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+TSongListMenuRef ShowSongList() {
+    if (auto w = Window.lock()) {
+        w->SetHided(0);
+        w->Refresh();
+        return w;
+    }
+    auto w = std::make_shared<TSongListMenu>();
+    SetupWindow(w);
+    Window = w;
+    return w;
+}

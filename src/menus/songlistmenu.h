@@ -1,0 +1,76 @@
+// Free play ("window_songlist"): every song the player has opened in the
+// story and every imported song, with its best results per difficulty. A
+// song is chosen with the mouse or the arrow keys, or by typing the start of
+// its title (or artist, when sorted by artist); selecting one plays its
+// music as a preview, and a difficulty button plays it on the neck like a
+// story level. Results go to SongScores.dat, never to the story's progress.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gui/controls.h"
+#include "gui/dialog.h"
+#include "import/songlist.h"
+#include "platform/sound.h"
+
+// An import running on a worker thread; the window polls it each frame.
+struct TSongImportJob {
+    std::atomic<float> progress{0};
+    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::string stage;   // what it does now
+    bool ok = false;
+    std::string message;  // the song's name, or why it failed
+};
+
+class TSongListMenu : public TDialog {
+public:
+    static constexpr int Button_BACK_ID = 1;
+    static constexpr int Button_EASY_ID = 2;  // and medium 3, hard 4
+    static constexpr int Button_SORT_TITLE_ID = 5;
+    static constexpr int Button_SORT_ARTIST_ID = 6;
+    static constexpr int Button_SORT_LENGTH_ID = 7;
+    static constexpr int Button_IMPORT_ID = 8;
+    static constexpr int kRows = 12;
+    static constexpr int kRowsTop = 160;
+    static constexpr int kRowHeight = 27;
+
+    songimport::SongList List;
+    songimport::SongScores Scores;
+    size_t First = 0;     // the row shown at the top
+    size_t Selected = 0;
+    std::string Typed;    // type-to-jump prefix
+    uint32_t TypedAt = 0;
+    plat::SoundRef PreviewSound;
+    plat::ChannelRef Preview;
+    // Import: a path typed (or dropped) after pressing "Import", then Enter.
+    bool TypingPath = false;
+    std::string Path;
+    std::shared_ptr<TSongImportJob> Job;
+    std::string Status;  // the last import's outcome
+
+    TSongListMenu();
+    ~TSongListMenu() override;
+    int AddedToManager() override;
+    int Update(float f) override;
+    int Draw() override;
+    int DePress(int id) override;
+    int SetHided(int flag) override;
+
+    // Reads the songs folder and the scores again.
+    void Refresh();
+    void Select(size_t row);
+    void StopPreview();
+    // Starts importing a song folder or a MIDI file into the songs folder.
+    void StartImport(const std::string& source);
+};
+using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
+
+// Opens the song list (from the main menu), or shows it again after a song.
+TSongListMenuRef ShowSongList();
+// Whether the level being played was started from the song list.
+bool FreePlayRunning();
+// The results window's way back after a free-play song.
+void ReturnToSongList();
