@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "gui/widget.h"
 #include "platform/display.h"
 #include "platform/input.h"

@@ -7,8 +7,8 @@
 #endif
 
 #include "app/app.h"
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "game/gryph.h"
 #include "game/hooks.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/particles.h"
 #include "game/midi.h"
 #include "gui/widget.h"

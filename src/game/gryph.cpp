@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"

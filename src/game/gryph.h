@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/curves.h"
 #include "fx/particles.h"
 #include "game/items.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "platform/display.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "data/resources.h"
 #include "fx/curves.h"
 #include "fx/particles.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "fx/bindings.h"
 #include "game/bat.h"

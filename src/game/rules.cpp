@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/values.h"
+#include "base/globals.h"
+#include "base/values.h"
 
 class TEmitter;  // particle emitters (effects layer)
 class TWidget;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"

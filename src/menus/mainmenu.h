@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/curves.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"

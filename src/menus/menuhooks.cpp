@@ -1,6 +1,6 @@
 #include "menus/menuhooks.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "game/hooks.h"
 #include "gui/widget.h"
 #include "menus/mainmenu.h"

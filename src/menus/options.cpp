@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/curves.h"
 #include "game/hooks.h"

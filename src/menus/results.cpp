@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "data/xml.h"
 #include "fx/bindings.h"

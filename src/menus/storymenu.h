@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "game/level.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"

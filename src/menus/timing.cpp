@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"

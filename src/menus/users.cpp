@@ -1,6 +1,6 @@
 #include "menus/users.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"

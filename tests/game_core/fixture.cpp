@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/impulse.h"
 #include "game_support.h"
 #include "platform/sound.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fixture.h"
 #include "fx/bindings.h"
 #include "platform/input.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fixture.h"
 #include "platform/input.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "game/bat.h"
 #include "game/geometry.h"
 #include "game/gryph.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/resources.h"
 #include "data/xml.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "game/geometry.h"
 #include "fx/impulse.h"

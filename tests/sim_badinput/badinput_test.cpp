@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/archive.h"
 #include "data/xml.h"

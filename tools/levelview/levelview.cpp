@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "densechart.h"
 #include "game/bat.h"
