@@ -9,6 +9,7 @@
 #include "base/values.h"
 #include "fx/particles.h"
 #include "game/midi.h"
+#include "game/rules.h"
 #include "gui/widget.h"
 
 class TNoteLineCircle {
@@ -39,7 +40,7 @@ public:
     int Update(float f) override;
     int Draw() override;
     // The bonus of a completed melody of n notes, before the multiplier.
-    static int MelodyBonus(int n) { return 100 * (n * (n - 1) / 2); }
+    static int MelodyBonus(int n) { return rules::MelodyBonus(n); }
 };
 
 class TFloatPoints;

@@ -15,6 +15,7 @@
 #include "game/hooks.h"
 #include "game/level.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -35,11 +36,7 @@ void DrawAt(const plat::ImageRef& img, const TVectorRef& p) {
 
 }  // namespace
 
-float ApproachStep(float v, float target, float f, float d) {
-    if (!(d > 0)) return target;
-    const float k = std::min(f / d, 1.0f);
-    return v + k * (target - v);
-}
+float ApproachStep(float v, float target, float f, float d) { return rules::ApproachStep(v, target, f, d); }
 
 TGryph::TGryph() {
     CurrentGryph = this;

@@ -18,6 +18,7 @@
 #include "fx/particles.h"
 #include "game/items.h"
 #include "game/midi.h"
+#include "game/rules.h"
 #include "gui/widget.h"
 #include "platform/sound.h"
 
@@ -60,10 +61,10 @@ public:
     std::vector<TRazogrevValue> RazogrevList;  // oldest first
     int RazogrevLastMinus = 0;
     int GOldRushLastTime = 0;
-    int Razogrev2 = 20;
-    int Razogrev3 = 30;
-    int Razogrev4 = 40;
-    int GoldRushStart = 40;
+    int Razogrev2 = rules::kWarmGlow;
+    int Razogrev3 = rules::kWarmX2;
+    int Razogrev4 = rules::kWarmX4;
+    int GoldRushStart = rules::kGoldRush;
     float YellowSkyAlpha = 0;
     float MultGlaza1 = 0, MultGlaza2 = 0, MultGlaza3 = 0;
     TCurveValueRef BlueSkyAlpha;

@@ -212,7 +212,7 @@ int TNoteStar::Picked() {
         SetEffectColor(EFFECT_STARSLONG, StarSparkColor->r, StarSparkColor->g, StarSparkColor->b);
         if (Note->owner) Note->owner->Emitters.push_back(TEmitter::Create(p.x, p.y, EFFECT_STARSLONG, 0));
     }
-    Note->Points += 20;
+    Note->Points += rules::kTailStarPoints;
     return 1;
 }
 
@@ -483,7 +483,7 @@ std::shared_ptr<TBonus50> TBonus50::Create() {
 
 std::shared_ptr<TBonus50> TBonus50::Create(int picture, int line) {
     auto b = std::make_shared<TBonus50>();
-    b->Points = 50;
+    b->Points = rules::kBonusPoints;
     b->SpeedCoef = gSpeedCoef;
     const int k = std::clamp(picture, 1, 7);
     b->LineNum = std::clamp(line, 0, 4);

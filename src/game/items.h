@@ -14,6 +14,7 @@
 #include "fx/particles.h"
 #include "game/geometry.h"
 #include "game/midi.h"
+#include "game/rules.h"
 #include "platform/sound.h"
 
 class TGryph;
@@ -52,7 +53,7 @@ public:
     TItemRef Prev;      // the earlier note of a melody link
     TAnimImageRef AnimImage;
     TGryph* owner = nullptr;
-    int Points = 100;
+    int Points = rules::kNotePoints;
     float SpeedCoef;
     TMidiNoteRef MidiNote;
 

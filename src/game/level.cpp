@@ -9,6 +9,7 @@
 #include "game/display.h"
 #include "game/gryph.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/input.h"
 #include "platform/stream.h"
 
@@ -21,18 +22,8 @@ std::shared_ptr<TBat> CurrentBat;
 THintWindow* CurrentHintWindow = nullptr;
 
 void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
-    stat.StarsForLevel = 0;
-    if (stat.NotesAll <= 0) {
-        // Nothing was released to catch: no accuracy to speak of, and the
-        // score thresholds (per note caught) would hand out stars for bonuses.
-        stat.Accuracy = 0;
-        return;
-    }
-    stat.Accuracy = int(double(stat.NotesCount) / double(stat.NotesAll) * 100.0);
-    // Each test stands alone: a high score earns stars even at low accuracy.
-    if (stat.Accuracy > 50) stat.StarsForLevel = 1;
-    if (points > stat.NotesCount * (complexity * 100)) stat.StarsForLevel = 2;
-    if (points > stat.NotesCount * (complexity * 200)) stat.StarsForLevel = 3;
+    stat.Accuracy = rules::AccuracyPercent(stat.NotesCount, stat.NotesAll);
+    stat.StarsForLevel = rules::LevelStars(stat.NotesCount, stat.NotesAll, points, complexity);
 }
 
 TGame::TGame() { CurrentGame = this; }

@@ -14,6 +14,7 @@
 #include "game/hooks.h"
 #include "game/level.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/input.h"
 
 namespace {
@@ -56,22 +57,18 @@ void TGryph::RemoveOldestRazogrev(int count) {
 }
 
 void TGryph::UpdateRazogrev(float f) {
-    if (RazogrevList.size() > 70) RemoveOldestRazogrev(1);
+    if (RazogrevList.size() > rules::kWarmListMax) RemoveOldestRazogrev(1);
     if (Razogrev < float(GoldRushStart) * 0.5f) GOldRushLastTime = 0;
     // The decay quickens with the age of a gold rush.
-    float interval = 2000;
-    if (GOldRushLastTime != 0) {
-        const float age = GameTime - float(GOldRushLastTime);
-        interval = age > 0 ? 2000.0f * 5000.0f / age : 2000.0f * 5000.0f;
-    }
-    if (GameTime - float(RazogrevLastMinus) > interval && RazogrevList.size() > 15) {
+    const float interval = rules::DecayIntervalMs(GameTime - float(GOldRushLastTime), GOldRushLastTime != 0);
+    if (GameTime - float(RazogrevLastMinus) > interval && RazogrevList.size() > rules::kWarmKeep) {
         RemoveOldestRazogrev(1);
         RazogrevLastMinus = int(GameTime);
     }
     int sum = 0;
     for (const TRazogrevValue& v : RazogrevList) sum += v.value;
     const int old = int(Razogrev);
-    Razogrev = ApproachStep(Razogrev, float(sum), f, 3);
+    Razogrev = rules::ApproachStep(Razogrev, float(sum), f, float(rules::kWarmFollow));
     if (Razogrev >= float(GoldRushStart) && old < GoldRushStart) {
         PlayGameSound(SOUND_GRYPH_GOLDRUSH);
         GOldRushLastTime = int(GameTime);
@@ -90,10 +87,10 @@ int TGryph::CanPickUpItem(TItem& item) {
         const bool click = ClickAvailable();
         if (!click && !SpaceDown()) return 0;
         UseClick();
-        item.Points = int(100.0f * (3.0f - d) * 2.0f);
+        item.Points = rules::FretPoints(d);
         LinesLightAlpha->value = 1;
         TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
-        AddRazogrev(4);
+        AddRazogrev(rules::kWarmFret);
         hooks::PrizesSendEvent("fretclick");
         HintEvent("fretpick");
         return 1;
@@ -105,10 +102,10 @@ int TGryph::CanPickUpItem(TItem& item) {
         if (ClickAvailable()) {
             UseClick();
             if (note->Starred) {
-                item.Points = int(100.0f * (3.0f - d) * 1.5f);
+                item.Points = rules::StarClickPoints(d);
                 LinesLightAlpha->value = 1;
                 TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
-                AddRazogrev(2);
+                AddRazogrev(rules::kWarmStarClicked);
                 hooks::PrizesSendEvent("starclick");
                 HintEvent("starpick");
             } else {
@@ -119,7 +116,7 @@ int TGryph::CanPickUpItem(TItem& item) {
         if (note->Starred) {
             HintEvent("starpick");
             hooks::PrizesSendEvent("starclickfailed");
-            AddRazogrev(1);
+            AddRazogrev(rules::kWarmStarUnclicked);
         }
         return 1;
     }
@@ -153,14 +150,14 @@ int TGryph::ErrorPick(TItem& item) {
         if (item.IsOut) {
             HintEvent("fretfail");
             hooks::PrizesSendEvent("fretfail");  // ends a run of frets caught
-            RemoveOldestRazogrev(4);
+            RemoveOldestRazogrev(rules::kCoolFretMissed);
         }
         return 0;
     }
     auto* note = dynamic_cast<TNote*>(&item);
     if (!note) return 0;
     if (note->Starred) {
-        RemoveOldestRazogrev(2);
+        RemoveOldestRazogrev(rules::kCoolStarMissed);
         HintEvent("starfail");
         hooks::PrizesSendEvent("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
