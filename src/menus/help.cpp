@@ -5,7 +5,7 @@
 #include "base/globals.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 
 THelp::THelp() { id = "window_help"; }
 

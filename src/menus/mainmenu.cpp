@@ -10,7 +10,7 @@
 #include "game/hooks.h"
 #include "gui/layout.h"
 #include "menus/help.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/options.h"
 #include "menus/prizes.h"
 #include "menus/profiles.h"
@@ -22,7 +22,6 @@
 #include "platform/stream.h"
 
 TMainMenuRef MainMenu;
-plat::ChannelRef MenuMusic;
 std::function<void()> MenuTerminate;
 
 namespace {
@@ -350,6 +349,11 @@ int TMainMenu::AddedToManager() {
     StoryMenu->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(StoryMenu);
     StoryMenu->SetHided(1);
+    // "back" on the map brings this menu in again.
+    std::weak_ptr<TWidget> self = weak_from_this();
+    StoryMenu->OnBack = [self] {
+        if (auto menu = std::static_pointer_cast<TMainMenu>(self.lock())) menu->Show();
+    };
 
     if (MenuMusic) MenuMusic->Stop();  // added again: one tune at a time
     MenuMusic = PlayMenuSound(SOUND_MENU_BACK_SONG);

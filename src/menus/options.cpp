@@ -8,7 +8,7 @@
 #include "fx/curves.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/timing.h"
 #include "platform/display.h"

@@ -6,7 +6,7 @@
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include "gui/controls.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/prizes.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"

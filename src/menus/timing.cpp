@@ -10,7 +10,7 @@
 #include "fx/bindings.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "platform/display.h"
 #include "platform/input.h"
 

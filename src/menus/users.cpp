@@ -4,7 +4,7 @@
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "platform/input.h"
 
 namespace {
