@@ -9,6 +9,7 @@
 // it happened, so a catch is judged the same at any frame rate.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/items.h"
 #include "game/midi.h"
 #include "game/rules.h"
+#include "game/session.h"
 #include "gui/widget.h"
 #include "platform/sound.h"
 
@@ -27,6 +29,9 @@ struct TRazogrevValue {
     int value = 0;
     static TRazogrevValue Create(int value) { return TRazogrevValue{value}; }
 };
+
+class TBat;
+class TNoteLineWidget;
 
 class TGryph : public TWidget {
 public:
@@ -79,8 +84,23 @@ public:
     // Why the last Load failed (empty after a good one).
     std::string LoadError;
 
-    TGryph();
+    // The level being played: statistics, score, hints and prizes.
+    TPlaySession& Session;
+    // The pick; made by Load, dropped by StopGame.
+    std::shared_ptr<TBat> Bat;
+    // The melody row over the neck that catches and misses are counted on
+    // (none on a bare neck).
+    TNoteLineWidget* MelodyRow = nullptr;
+    // Called when both tracks have ended, from inside Update.
+    std::function<void()> OnSongEnd;
+
+    explicit TGryph(TPlaySession& session);
     ~TGryph() override;
+
+    // The points multiplier of the warm-up level (1, 2 or 4) and whether it
+    // is at the gold rush.
+    int PointsMult() const;
+    bool GoldRush() const;
 
     // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
     // and nothing playing) when the chart or a track is missing or unreadable.

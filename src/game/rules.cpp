@@ -11,19 +11,9 @@
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
-#include "game/hooks.h"
-#include "game/level.h"
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/input.h"
-
-namespace {
-
-void HintEvent(const char* word) {
-    if (CurrentHintWindow) CurrentHintWindow->SendEvent(word);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- clicks
 
@@ -91,12 +81,12 @@ int TGryph::CanPickUpItem(TItem& item) {
         LinesLightAlpha->value = 1;
         TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
         AddRazogrev(rules::kWarmFret);
-        hooks::PrizesSendEvent("fretclick");
-        HintEvent("fretpick");
+        Session.Prize("fretclick");
+        Session.Hint("fretpick");
         return 1;
     }
 
-    if (!CurrentBat || CurrentBat->LineNum != item.LineNum) return 0;
+    if (!Bat || Bat->LineNum != item.LineNum) return 0;
 
     if (auto* note = dynamic_cast<TNote*>(&item)) {
         if (ClickAvailable()) {
@@ -106,16 +96,16 @@ int TGryph::CanPickUpItem(TItem& item) {
                 LinesLightAlpha->value = 1;
                 TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
                 AddRazogrev(rules::kWarmStarClicked);
-                hooks::PrizesSendEvent("starclick");
-                HintEvent("starpick");
+                Session.Prize("starclick");
+                Session.Hint("starpick");
             } else {
-                hooks::PrizesSendEvent("noteclick");
+                Session.Prize("noteclick");
             }
             return 1;
         }
         if (note->Starred) {
-            HintEvent("starpick");
-            hooks::PrizesSendEvent("starclickfailed");
+            Session.Hint("starpick");
+            Session.Prize("starclickfailed");
             AddRazogrev(rules::kWarmStarUnclicked);
         }
         return 1;
@@ -136,8 +126,8 @@ int TGryph::PickUpItem(TItem& item) {
                       item.Points);
         playlog::Write(line);
     }
-    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 0);
-    if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) hooks::PrizesSendEvent("notepick");
+    if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);
+    if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) Session.Prize("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.
     if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
     return 0;
@@ -148,8 +138,8 @@ int TGryph::ErrorPick(TItem& item) {
     if (dynamic_cast<TFret*>(&item)) {
         // Its SongError stays 0, so this runs every frame until it leaves the neck.
         if (item.IsOut) {
-            HintEvent("fretfail");
-            hooks::PrizesSendEvent("fretfail");  // ends a run of frets caught
+            Session.Hint("fretfail");
+            Session.Prize("fretfail");  // ends a run of frets caught
             RemoveOldestRazogrev(rules::kCoolFretMissed);
         }
         return 0;
@@ -158,8 +148,8 @@ int TGryph::ErrorPick(TItem& item) {
     if (!note) return 0;
     if (note->Starred) {
         RemoveOldestRazogrev(rules::kCoolStarMissed);
-        HintEvent("starfail");
-        hooks::PrizesSendEvent("starclickfailed");  // ends a run of stars clicked, like a star not clicked
+        Session.Hint("starfail");
+        Session.Prize("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
     if (playlog::Enabled()) {
@@ -168,9 +158,9 @@ int TGryph::ErrorPick(TItem& item) {
                       item.MidiNote ? item.MidiNote->StartTime : -1);
         playlog::Write(line);
     }
-    hooks::PrizesSendEvent("notefail");
-    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 1);
-    if (CurrentBat) CurrentBat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();
+    Session.Prize("notefail");
+    if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 1);
+    if (Bat) Bat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();
     PlayGameSound(SOUND_GRYPH_FAIL);
     ErrorTime = int(GameTime);
     if (GuitarChannel) GuitarChannel->SetVolume(0);

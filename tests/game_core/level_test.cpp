@@ -40,7 +40,7 @@ TEST(GameLevel, PlaysToTheEndOfTheMusicAndReportsTheResult) {
     EXPECT_EQ(s.Notes, 700);
     EXPECT_EQ(s.Accuracy, 87);
     EXPECT_EQ(s.StarsForLevel, 1);
-    EXPECT_EQ(Game->Points, 700);
+    EXPECT_EQ(Game->Session.Points, 700);
     EXPECT_EQ(fx.finalFlags[0], 1) << "level 28 is the last";
     EXPECT_EQ(fx.Count("notepick"), 7);
     EXPECT_EQ(fx.Count("notefail"), 1);
@@ -75,7 +75,7 @@ TEST(GameLevel, EmptyChartGivesNoStarsAndNoDivisionByZero) {
     chart.At(1000, 91, 70);  // only a bonus
     fx.WriteSong("s", chart, 3000, 3000);
     ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
-    CurrentBat->LineNum = 0;
+    fx.Pick().LineNum = 0;
     fx.RunToEnd(17, 10000);
     ASSERT_EQ(fx.results.size(), 1u);
     EXPECT_EQ(fx.results[0]->NotesAll, 0);
@@ -151,7 +151,7 @@ TEST(GameLevel, SkinLoadsOnlyWhenItChanges) {
     const std::string third = startAndStop("other");
     EXPECT_NE(third.find("Unload test\nLoad other\n"), std::string::npos) << third;
     EXPECT_EQ(fx.Neck().GLaz2_2->y, 8.0f);
-    EXPECT_EQ(CurrentSkin, "other");
+    EXPECT_EQ(Game->LoadedSkin, "other");
 }
 
 TEST(GameLevel, NotesEndedIsSentEveryFrameOnceTheNeckIsEmpty) {
@@ -259,7 +259,7 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
             // Reached stars count; the rest give nothing.
             EXPECT_GE(note->Points, 100);
             EXPECT_LT(note->Points, 200);
-            EXPECT_EQ(CurrentLevelStat->Notes, note->Points);
+            EXPECT_EQ(fx.Stat().Notes, note->Points);
         }
         fx.RunToEnd(c.frameMs, 20000);
         if (c.holdToEnd) {
@@ -412,12 +412,14 @@ TEST(GameLevel, HintForStarsShowsOncePerLevel) {
 TEST(GameLevel, FloatingPointsAndTheCounter) {
     GameFixture fx;
     GameTime = 1000;
-    auto small = TFloatPoints::Create(100, CreateVector(300, 400), 1);
-    auto big = TFloatPoints::Create(600, CreateVector(300, 400), 0);
+    Game->Session.Award(100, CreateVector(300, 400), 1);
+    auto small = FloatPointsList.back();
+    Game->Session.Award(600, CreateVector(300, 400), 0);
+    auto big = FloatPointsList.back();
     EXPECT_EQ(small->text, u"+100");
     EXPECT_EQ(small->LifeTime, 500);
     EXPECT_EQ(big->LifeTime, 800);
-    EXPECT_EQ(Game->Points, 700) << "creating an award is what scores it";
+    EXPECT_EQ(Game->Session.Points, 700) << "creating an award is what scores it";
     EXPECT_EQ(BadgeScale->value, 1.5f);
     Game->SetHided(0);
     fx.Step(501);
@@ -430,7 +432,7 @@ TEST(GameLevel, FloatingPointsAndTheCounter) {
     for (int i = 0; i < 200; ++i) fx.Step(17);
     EXPECT_EQ(counter.CounterChanged, 0);
     EXPECT_NEAR(counter.Points, 700.0f, 1.0f);
-    TFloatPoints::Create(5, CreateVector(0, 0), 0);
+    Game->Session.Award(5, CreateVector(0, 0), 0);
     fx.Step(17);
     EXPECT_EQ(counter.CounterChanged, 0) << "a small award counts up quietly";
     Game->StopGame(0);
@@ -448,7 +450,7 @@ TEST(GameLevel, ALevelLeftWhileTheCounterCountsStartsTheNextOneQuietly) {
     fx.WriteSong("s", chart, 4000, 4000);
     ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
     fx.Step(17);
-    TFloatPoints::Create(600, CreateVector(300, 400), 0);
+    Game->Session.Award(600, CreateVector(300, 400), 0);
     fx.Step(17);
     ASSERT_EQ(Game->PointsWindow->CounterChanged, 1) << "still counting up";
     Game->ExitToMainMenu();
