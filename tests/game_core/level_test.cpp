@@ -485,6 +485,42 @@ TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
     EXPECT_EQ(opened, 2);
 }
 
+// The game reports the end of a level and a pause; the menus act on them
+// only once the manager's update pass is over, so a widget updated after the
+// neck in the same pass has seen no pause menu and no results window yet.
+TEST(GameLevel, TheMenusActAfterTheUpdatePass) {
+    GameFixture fx;
+    int pauses = 0;
+    GameHooks.ShowInGameMenu = [&] { ++pauses; };
+    struct Probe : TWidget {
+        std::function<void()> seen;
+        int Update(float) override {
+            seen();
+            return 0;
+        }
+    };
+    Chart chart;
+    chart.At(1000, kLine1, 70);
+    fx.WriteSong("s", chart, 2000, 2000);
+    ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
+    size_t resultsInPass = 0;
+    int pausesInPass = 0;
+    auto probe = std::make_shared<Probe>();
+    probe->seen = [&] {
+        resultsInPass = fx.results.size();
+        pausesInPass = pauses;
+    };
+    WidgetManager->AddWidget(probe);  // after the game's widgets
+    fx.input.KeyDown('P');
+    fx.Step(17);
+    fx.input.KeyUp('P');
+    EXPECT_EQ(pausesInPass, 0);
+    EXPECT_EQ(pauses, 1);
+    fx.RunToEnd(17, 10000);
+    ASSERT_EQ(fx.results.size(), 1u);
+    EXPECT_EQ(resultsInPass, 0u) << "the results came during the pass that ended the level";
+}
+
 TEST(GameLevel, AHostileChartPlaysWithoutHarm) {
     // Every velocity on every line, melody chains broken by frets, a note that
     // lasts an hour, messages with numbers that have no picture, two events
