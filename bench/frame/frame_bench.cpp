@@ -7,7 +7,7 @@
 #include <map>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "gui/widget.h"
 #include "platform/clock.h"
 #include "platform/gfx.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "gui/widget.h"
 #include "platform/display.h"
 #include "platform/input.h"

@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "fx/bindings.h"
 #include "game/gryph.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "densechart.h"
 #include "fx/particles.h"

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "audio.h"
 #include "game/gryph.h"
 #include "game/level.h"

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/fatal.h"
+#include "base/globals.h"
 #include "gui/widget.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -35,8 +36,7 @@ void CenterWindow() {
 
 static void OpenDisplayMode(bool full) {
     if (!plat::OpenDisplay(full)) {
-        plat::ShowMessageBox("Riff Islands", "The display could not be opened.");
-        std::exit(1);
+        FatalError("The display could not be opened.");
     }
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
     // Deep dusk blue behind everything, so a screen that leaves a gap never shows black.

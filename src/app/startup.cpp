@@ -7,8 +7,9 @@
 #endif
 
 #include "app/app.h"
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/fatal.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"
@@ -118,11 +119,7 @@ int TApp::Init() {
     if (!opened && !StartWithoutDisplay) {
         // Without a window nothing can be seen, clicked or closed: a game that
         // went on would play its menu music until someone killed it.
-        plat::ShowMessageBox("Riff Islands",
-                             "The game window could not be opened: no display was found (is DISPLAY set?).");
-        plat::ShutdownAudio();
-        std::fflush(stdout);
-        std::exit(1);
+        FatalError("The game window could not be opened: no display was found (is DISPLAY set?).");
     }
     CenterWindow();
     TUserOptions::LoadUserList();

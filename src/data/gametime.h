@@ -2,4 +2,4 @@
 // the other plain globals in app/values_globals.cpp (library ri_base, below the
 // data layer); the frame loop advances it; loading screens and level pauses set it.
 #pragma once
-#include "app/globals.h"
+#include "base/globals.h"

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/gametime.h"
 #include "data/pngfont.h"
@@ -26,10 +27,7 @@ void FatalResourceError(const std::string& path) {
         FatalResourceHook(path);
         return;
     }
-    std::printf("%s not found\n", path.c_str());
-    std::fflush(stdout);
-    plat::ShowMessageBox("Riff Islands", path + " not found");
-    std::exit(0);
+    FatalError(path + " not found");
 }
 
 namespace {

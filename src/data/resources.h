@@ -27,8 +27,8 @@ using TEffectBaseRef = std::shared_ptr<TEffectBase>;
 // stay unloaded.
 extern std::function<TEffectBaseRef(plat::StreamRef)> EffectLoader;
 
-// A resource that must exist is missing: a message box with path + " not found",
-// then the program ends with code 0. Tests install FatalResourceHook instead;
+// A resource that must exist is missing: FatalError(path + " not found"), so
+// the program ends with kFatalExitCode. Tests install FatalResourceHook instead;
 // when the hook returns, loading goes on with the resource left unloaded.
 void FatalResourceError(const std::string& path);
 extern std::function<void(const std::string& path)> FatalResourceHook;

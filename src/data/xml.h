@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "platform/stream.h"
 
 class sdXMLnode;

@@ -13,6 +13,7 @@
 #include "platform/sound.h"
 
 // The ids of each scope, by kind: F image font, I image, S sound, E effect.
+// clang-format off
 #define RI_BINDINGS_INIT(F, I, S, E) \
     F(FONT_MENU) F(FONT_MAIN) F(FONT_BIG) F(FONT_01) F(FONT_02) F(FONT_03) F(FONT_POINTS) \
     F(FONT_BUTTONBIG) F(FONT_BUTTONLITTLE) F(FONT_HELP) F(FONT_HELP_B) F(FONT_HYPERLINK) \
@@ -77,6 +78,7 @@
 #define RI_BINDINGS_SKIN(F, I, S, E) \
     I(IMAGE_GRYPH_BACK) I(IMAGE_GRYPH_LIGHT) I(IMAGE_GRYPH_LINES_LIGHT) I(IMAGE_BACK_MAIN) \
     I(IMAGE_BACK_BLUESKY) I(IMAGE_BACK_YELLOWSKY)
+// clang-format on
 #define RI_BIND_DECLARE_F(id) extern plat::ImageFontRef id;
 #define RI_BIND_DECLARE_I(id) extern plat::ImageRef id;
 #define RI_BIND_DECLARE_S(id) extern plat::SoundRef id;

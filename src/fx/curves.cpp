@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/clock.h"
 
 std::vector<TVisualsRef> VisualsList;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "data/resources.h"
 #include "platform/gfx.h"
 #include "platform/stream.h"

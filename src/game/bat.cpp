@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "game/gryph.h"
-#include "game/hooks.h"
-#include "game/level.h"
 #include "game/playlog.h"
 #include "platform/input.h"
 
@@ -143,15 +141,15 @@ int TBat::Update(float f) {
     SetLine(*this);  // mx may have been set directly
     pos->x += (mx - pos->x) / 3.0f;
 
-    const float R = CurrentGryph ? CurrentGryph->Razogrev : 0.0f;
-    if (CurrentGryph && R >= float(CurrentGryph->Razogrev4)) {
+    const int mult = owner ? owner->PointsMult() : 1;
+    if (mult == 4) {
         Image = IMAGE_GRYPH_BAT_GOLD;
         DrawMult = 4;
-        hooks::PrizesSendEvent("x4");
-    } else if (CurrentGryph && R >= float(CurrentGryph->Razogrev3)) {
+        owner->Session.Prize("x4");
+    } else if (mult == 2) {
         Image = IMAGE_GRYPH_BAT_SILVER;
         DrawMult = 2;
-        hooks::PrizesSendEvent("x2");
+        owner->Session.Prize("x2");
     } else {
         Image = IMAGE_GRYPH_BAT_MAIN;
         DrawMult = 0;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"
 #include "game/gryph.h"
 #include "game/hooks.h"
-#include "game/level.h"
+#include "game/session.h"
 
 std::vector<TFloatPointsRef> FloatPointsList;
 
@@ -72,15 +72,22 @@ int TNoteLineWidget::PickNote(const TMidiNoteRef& note, int failed) {
         completed = std::none_of(NoteLine.begin(), NoteLine.end(), [](auto& c) { return c->IsFailed(); }) ? 1 : 0;
         FailCheckDone = 1;
         if (completed) {
-            const int a = MelodyBonus(n) * (CurrentGame ? CurrentGame->GetPointsMult() : 1);
-            if (CurrentLevelStat) CurrentLevelStat->Melodies += a;
-            TFloatPoints::Create(a, CreateVector(float(int(_x) + _width / 2), float(int(_y) + _height / 2)), 0);
-            hooks::PrizesSendEvent("melodycomplete");
-            if (CurrentHintWindow) CurrentHintWindow->SendEvent("melodycomplete");
+            const int a = MelodyBonus(n) * (Neck ? Neck->PointsMult() : 1);
+            const TVectorRef at = CreateVector(float(int(_x) + _width / 2), float(int(_y) + _height / 2));
+            if (Session) {
+                Session->Stat->Melodies += a;
+                Session->Award(a, at, 0);
+                Session->Prize("melodycomplete");
+                Session->Hint("melodycomplete");
+            } else {
+                TFloatPoints::Create(a, at, 0);
+            }
             TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_MELODY);
         } else {
-            hooks::PrizesSendEvent("melodyfail");
-            if (CurrentHintWindow) CurrentHintWindow->SendEvent("melodyfail");
+            if (Session) {
+                Session->Prize("melodyfail");
+                Session->Hint("melodyfail");
+            }
         }
     }
     LastPickTime = int(GameTime);
@@ -150,7 +157,6 @@ TFloatPointsRef TFloatPoints::Create(int points, const TVectorRef& pos, int pres
     w->Resize(int(w->pos->x), int(w->pos->y), int(w->width), int(w->height));
     w->MouseSensetive = 0;
     WidgetManager->AddWidget(w);
-    if (CurrentGame) CurrentGame->Points += points;
     if (BadgeScale) BadgeScale->value = 1.5f;
     FloatPointsList.push_back(w);
     return w;
@@ -202,7 +208,7 @@ void TPointsWindow::Reset() {
 }
 
 int TPointsWindow::Update(float f) {
-    const float target = CurrentGame ? float(CurrentGame->Points) : 0.0f;
+    const float target = Session ? float(Session->Points) : 0.0f;
     if (target - Points > 10) CounterChanged = 1;
     if (target - Points <= 1 && CounterChanged == 1) {
         // A large award has been counted: a burst at the counter.
@@ -236,14 +242,7 @@ int TPointsWindow::Draw() {
 
 // ---------------------------------------------------------------- hints
 
-THintWindow::THintWindow() {
-    CurrentHintWindow = this;
-    MouseSensetive = 0;
-}
-
-THintWindow::~THintWindow() {
-    if (CurrentHintWindow == this) CurrentHintWindow = nullptr;
-}
+THintWindow::THintWindow() { MouseSensetive = 0; }
 
 int THintWindow::SendEvent(const std::string& name) {
     if (name == "starpick")
@@ -279,7 +278,7 @@ int THintWindow::ActivateHint(int n) {
 
 int THintWindow::Update(float) {
     if (GameTime - float(ActivateTime) > float(ShowTime)) ActiveHint = 0;
-    const float R = CurrentGryph ? CurrentGryph->Razogrev : 0.0f;
+    const float R = Neck ? Neck->Razogrev : 0.0f;
     if (ActiveHint == 0 && R < 10 && StarsFailed > 4) ActivateHint(3);
     if (ActiveHint == 0 && R < 10 && FretsFailed > 4) ActivateHint(2);
     if (ActiveHint == 0 && MelodiesFailed > 4) ActivateHint(1);

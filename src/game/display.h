@@ -1,14 +1,15 @@
-// The displays over the neck: the melody row (and its bonus), floating points
-// (the only way points enter the score), the score counter and the hints.
+// The displays over the neck: the melody row (and its bonus), floating points,
+// the score counter and the hints.
 #pragma once
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/particles.h"
 #include "game/midi.h"
+#include "game/rules.h"
 #include "gui/widget.h"
 
 class TNoteLineCircle {
@@ -23,8 +24,13 @@ public:
     int Draw(float x, float y);
 };
 
+class TGryph;
+class TPlaySession;
+
 class TNoteLineWidget : public TWidget {
 public:
+    TPlaySession* Session = nullptr;  // where a melody's bonus is scored
+    const TGryph* Neck = nullptr;     // whose multiplier applies to it
     std::vector<std::shared_ptr<TNoteLineCircle>> NoteLine;
     int CurrentPosition = 0;
     int LastPickTime = 0;
@@ -39,7 +45,7 @@ public:
     int Update(float f) override;
     int Draw() override;
     // The bonus of a completed melody of n notes, before the multiplier.
-    static int MelodyBonus(int n) { return 100 * (n * (n - 1) / 2); }
+    static int MelodyBonus(int n) { return rules::MelodyBonus(n); }
 };
 
 class TFloatPoints;
@@ -56,8 +62,8 @@ public:
     int preset = 0;
     float scale = 1.0f;
 
-    // Shows an award at pos (the caller's vector, which is moved) and adds it
-    // to the level's score.
+    // Shows an award at pos (the caller's vector, which is moved). It only
+    // shows: the play session scores it.
     static TFloatPointsRef Create(int points, const TVectorRef& pos, int preset);
     int remove();
     static void RemoveAll();
@@ -68,6 +74,7 @@ extern std::vector<TFloatPointsRef> FloatPointsList;
 
 class TPointsWindow : public TWidget {
 public:
+    const TPlaySession* Session = nullptr;  // whose score it counts up to
     float Points = 0;  // the number shown
     int CounterChanged = 0;
 
@@ -79,6 +86,7 @@ public:
 
 class THintWindow : public TWidget {
 public:
+    const TGryph* Neck = nullptr;  // its warm-up decides when hints are worth showing
     int ShowTime = 7000;
     int ActiveHint = 0;  // 1 melodies, 2 frets, 3 stars; 0 none
     int ActivateTime = 0;
@@ -86,7 +94,6 @@ public:
     int StarsFailed = 0, FretsFailed = 0, MelodiesFailed = 0;
 
     THintWindow();
-    ~THintWindow() override;
     int SendEvent(const std::string& name);
     int Reset();
     int ActivateHint(int n);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
@@ -15,6 +15,7 @@
 #include "game/hooks.h"
 #include "game/level.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -35,32 +36,41 @@ void DrawAt(const plat::ImageRef& img, const TVectorRef& p) {
 
 }  // namespace
 
-float ApproachStep(float v, float target, float f, float d) {
-    if (!(d > 0)) return target;
-    const float k = std::min(f / d, 1.0f);
-    return v + k * (target - v);
-}
+float ApproachStep(float v, float target, float f, float d) { return rules::ApproachStep(v, target, f, d); }
 
-TGryph::TGryph() {
-    CurrentGryph = this;
+namespace {
+// The neck the impulses along the lines belong to (the newest one made).
+const TGryph* impulseNeck = nullptr;
+}  // namespace
+
+TGryph::TGryph(TPlaySession& session) : Session(session) {
+    impulseNeck = this;
     for (const geo::Point& p : geo::MessagesPos) MessagesPos.push_back(CreateVector(p.x, p.y));
     MessagesAlpha = TCurveValue::Create(0, 0, 10);
     LinesLightAlpha = TCurveValue::Create(0, 0, 20);
     LightSFXAlpha = TCurveValue::Create(0, 0, 20);
     BlueSkyAlpha = TCurveValue::Create(0, 0, 20);
     // The impulses along the neck start from the pick's line and run behind the items.
-    ImpulseHost.PickLine = [] { return CurrentBat ? CurrentBat->LineNum : 2; };
-    ImpulseHost.AddBackEmitter = [](const TEmitterRef& e) {
-        if (CurrentGryph && e) CurrentGryph->EmittersBack.push_back(e);
+    ImpulseHost.PickLine = [this] { return Bat ? Bat->LineNum : 2; };
+    ImpulseHost.AddBackEmitter = [this](const TEmitterRef& e) {
+        if (e) EmittersBack.push_back(e);
     };
 }
 
 TGryph::~TGryph() {
-    if (CurrentGryph == this) {
-        CurrentGryph = nullptr;
+    if (impulseNeck == this) {
+        impulseNeck = nullptr;
         ImpulseHost = ImpulseNeck{};
     }
 }
+
+int TGryph::PointsMult() const {
+    if (Razogrev >= float(Razogrev4)) return 4;
+    if (Razogrev >= float(Razogrev3)) return 2;
+    return 1;
+}
+
+bool TGryph::GoldRush() const { return Razogrev >= float(GoldRushStart); }
 
 // ---------------------------------------------------------------- loading
 
@@ -79,7 +89,7 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
         return false;
     }
     hooks::LoadingScreen(35);
-    CurrentLevelStat = std::make_shared<TLevelStat>();
+    Session.NewStat();
 
     if (!reuseSounds || !GuitarSound || !SongSound) {
         GuitarSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "guitar.ogg"), false);
@@ -145,8 +155,9 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     // on the new clock (an impulse replays when the clock reaches its start).
     ClearEffects();
 
-    CurrentBat = std::make_shared<TBat>();
-    CurrentBat->UpdatePosition();
+    Bat = std::make_shared<TBat>();
+    Bat->owner = this;
+    Bat->UpdatePosition();
     plat::GetInput().ShowPointer(false);
     plat::GetInput().CapturePointer(true);
     return true;
@@ -214,7 +225,7 @@ int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
         }
         default: return 0;
     }
-    if (kind != ITEM_BONUS50 && CurrentLevelStat) CurrentLevelStat->NotesAll += 1;
+    if (kind != ITEM_BONUS50) Session.Stat->NotesAll += 1;
     // The item is where the song clock says it is: exactly on the catch point
     // at its event's time. An event due before an item could travel the whole
     // neck (the start of a song) starts further down, where it would be by now.
@@ -264,9 +275,9 @@ void TGryph::UpdateItems(float f) {
             if (CanPickUpItem(*item)) PickUpItem(*item);
             if (item->time > 83 && item->SongError == 0 && item->PickUpStarted == 0) ErrorPick(*item);
         }
-        if (item->PickUpStarted == 1 && item->IsOut == 0 && item->PickUpEnded == 0 && CurrentBat) {
-            const int line = std::clamp(CurrentBat->LineNum, 0, 4);
-            CurrentBat->LineLight[size_t(line)]->Impulse(1.0f);
+        if (item->PickUpStarted == 1 && item->IsOut == 0 && item->PickUpEnded == 0 && Bat) {
+            const int line = std::clamp(Bat->LineNum, 0, 4);
+            Bat->LineLight[size_t(line)]->Impulse(1.0f);
         }
         if (item->IsOut) {
             item->Remove();
@@ -398,7 +409,7 @@ void TGryph::RunRules() {
             const double at = std::max(last, instantOf(e));
             if (at > upTo) break;
             last = at;
-            if (CurrentBat) CurrentBat->ApplyEvent(e);
+            if (Bat) Bat->ApplyEvent(e);
             if (e.kind == plat::InputEvent::Button && e.code == 1) {
                 stepButton_ = e.down;
                 GameTime = float(start + at);
@@ -419,9 +430,9 @@ void TGryph::RunRules() {
     SongClockMs = now;
     GameTime = gameNow;
     RulesDoneMs = now;
-    if (CurrentBat) {
-        CurrentBat->ApplyHeldKeys();
-        CurrentBat->InputTaken = true;
+    if (Bat) {
+        Bat->ApplyHeldKeys();
+        Bat->InputTaken = true;
     }
     // What the window back end holds now (a focus change can drop keys unseen).
     stepButton_ = plat::GetInput().MouseDown(1) && stepButton_;
@@ -431,18 +442,18 @@ void TGryph::RunRules() {
 
 int TGryph::Update(float f) {
     AdvanceSongClock();
-    if (MIDI && MIDI->notes.empty() && Items.empty()) hooks::PrizesSendEvent("notesended");
+    if (MIDI && MIDI->notes.empty() && Items.empty()) Session.Prize("notesended");
     ReleaseEvents();
     RunRules();
     UpdateItems(f);
     UpdateEmitterList(Emitters, f);
     UpdateEmitterList(EmittersBack, f);
-    if (CurrentBat) CurrentBat->Update(f);
+    if (Bat) Bat->Update(f);
     UpdateDisplayValues(f);
     TImpulseEffectController::Update(f);
     const bool guitar = GuitarChannel && GuitarChannel->Playing();
     const bool song = SongChannel && SongChannel->Playing();
-    if (!guitar && !song && MIDI && CurrentGame) CurrentGame->LevelComplete();
+    if (!guitar && !song && MIDI && OnSongEnd) OnSongEnd();
     return 0;
 }
 
@@ -487,7 +498,7 @@ int TGryph::StopGame() {
     if (SongChannel) SongChannel->Stop();
     GuitarChannel.reset();
     SongChannel.reset();
-    CurrentBat.reset();
+    Bat.reset();
     // Remove() stops a held long note's sound with the level.
     for (auto& item : Items) item->Remove();
     Items.clear();
@@ -633,7 +644,7 @@ int TGryph::Draw() {
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetAlpha(1);
     for (size_t i = 0; i < Items.size(); ++i) Items[i]->Draw();
-    if (CurrentBat) CurrentBat->draw();
+    if (Bat) Bat->draw();
     DrawMessages();
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
     PopGraphicsState();

@@ -9,15 +9,18 @@
 // it happened, so a catch is judged the same at any frame rate.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/curves.h"
 #include "fx/particles.h"
 #include "game/items.h"
 #include "game/midi.h"
+#include "game/rules.h"
+#include "game/session.h"
 #include "gui/widget.h"
 #include "platform/sound.h"
 
@@ -26,6 +29,9 @@ struct TRazogrevValue {
     int value = 0;
     static TRazogrevValue Create(int value) { return TRazogrevValue{value}; }
 };
+
+class TBat;
+class TNoteLineWidget;
 
 class TGryph : public TWidget {
 public:
@@ -60,10 +66,10 @@ public:
     std::vector<TRazogrevValue> RazogrevList;  // oldest first
     int RazogrevLastMinus = 0;
     int GOldRushLastTime = 0;
-    int Razogrev2 = 20;
-    int Razogrev3 = 30;
-    int Razogrev4 = 40;
-    int GoldRushStart = 40;
+    int Razogrev2 = rules::kWarmGlow;
+    int Razogrev3 = rules::kWarmX2;
+    int Razogrev4 = rules::kWarmX4;
+    int GoldRushStart = rules::kGoldRush;
     float YellowSkyAlpha = 0;
     float MultGlaza1 = 0, MultGlaza2 = 0, MultGlaza3 = 0;
     TCurveValueRef BlueSkyAlpha;
@@ -78,8 +84,23 @@ public:
     // Why the last Load failed (empty after a good one).
     std::string LoadError;
 
-    TGryph();
+    // The level being played: statistics, score, hints and prizes.
+    TPlaySession& Session;
+    // The pick; made by Load, dropped by StopGame.
+    std::shared_ptr<TBat> Bat;
+    // The melody row over the neck that catches and misses are counted on
+    // (none on a bare neck).
+    TNoteLineWidget* MelodyRow = nullptr;
+    // Called when both tracks have ended, from inside Update.
+    std::function<void()> OnSongEnd;
+
+    explicit TGryph(TPlaySession& session);
     ~TGryph() override;
+
+    // The points multiplier of the warm-up level (1, 2 or 4) and whether it
+    // is at the gold rush.
+    int PointsMult() const;
+    bool GoldRush() const;
 
     // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
     // and nothing playing) when the chart or a track is missing or unreadable.

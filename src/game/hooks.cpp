@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/fatal.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "platform/display.h"
 
@@ -65,14 +66,12 @@ void LevelStartFailed(const std::string& text) {
         plat::ShowMessageBox("Riff Islands", text);
 }
 void Fatal(const std::string& text) {
-    std::printf("%s\n", text.c_str());
     if (GameHooks.Fatal) {
+        std::printf("%s\n", text.c_str());
         GameHooks.Fatal(text);
         return;
     }
-    plat::ShowMessageBox("Riff Islands", text);
-    std::fflush(stdout);
-    std::exit(1);
+    FatalError(text);
 }
 void LoadingScreen(float percent) {
     if (ResManager && ResManager->DrawLoading) ResManager->DrawLoading(percent);

@@ -32,9 +32,11 @@ struct TGameHooks {
     std::function<void()> MainMenuShow;
     // StoryMenu.SetHided(0): back on the map (after a level that could not start).
     std::function<void()> StoryMenuShow;
+    // The next three are how the game's reports reach the menus; they run
+    // after the widget manager's update pass, never during it.
     // ShowLevelComplete(stat, finalLevel): opens the results window.
     std::function<void(const TLevelStatRef& stat, int finalLevel)> ShowLevelComplete;
-    // ShowInGameMenu(): creates the pause menu, calls CurrentGame->PauseGame()
+    // ShowInGameMenu(): creates the pause menu, calls Game->PauseGame()
     // and shows it. Unset, the pause keys do nothing.
     std::function<void()> ShowInGameMenu;
     // MenuMusic: the menu music channel, paused while a level is shown.
@@ -61,7 +63,8 @@ struct TGameHooks {
     // keeps its own screen.
     std::function<void(const std::string& text)> LevelStartFailed;
     // A fault that stops the program (a level without a skin, a skin without
-    // eye positions). Default: a message box, then exit. When a test hook
+    // eye positions). Default: FatalError (a message box, then the fatal exit
+    // code). When a test hook
     // returns instead, the operation that met the fault gives up.
     std::function<void(const std::string& text)> Fatal;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"
@@ -98,7 +98,7 @@ int TItem::Update(float) {
 
 void TItem::CheckHeldAndOut() {
     // Leaving the line lets go of a held note.
-    if (PickUpStarted == 1 && CurrentBat && CurrentBat->LineNum != LineNum) PickUpEnd();
+    if (PickUpStarted == 1 && owner && owner->Bat && owner->Bat->LineNum != LineNum) PickUpEnd();
     IsOutCheck();
 }
 
@@ -128,16 +128,19 @@ int TItem::PickUpEnd() {
     const geo::Point c = geo::ItemPos(LineNum, geo::CatchTime);
     TVectorRef p = CreateVector(c.x, c.y);
     const int plain = Points == 100 ? 1 : 0;
-    Points *= CurrentGame ? CurrentGame->GetPointsMult() : 1;
-    if (CurrentLevelStat) {
-        if (dynamic_cast<TFret*>(this))
-            CurrentLevelStat->Frets += Points;
-        else if (auto* n = dynamic_cast<TNote*>(this); n && n->Starred)
-            CurrentLevelStat->Stars += Points;
-        else
-            CurrentLevelStat->Notes += Points;
+    if (!owner) {
+        TFloatPoints::Create(Points, p, plain);  // shown, but no level to score it
+        return 0;
     }
-    TFloatPoints::Create(Points, p, plain);
+    Points *= owner->PointsMult();
+    TLevelStat& stat = *owner->Session.Stat;
+    if (dynamic_cast<TFret*>(this))
+        stat.Frets += Points;
+    else if (auto* n = dynamic_cast<TNote*>(this); n && n->Starred)
+        stat.Stars += Points;
+    else
+        stat.Notes += Points;
+    owner->Session.Award(Points, p, plain);
     return 0;
 }
 
@@ -212,7 +215,7 @@ int TNoteStar::Picked() {
         SetEffectColor(EFFECT_STARSLONG, StarSparkColor->r, StarSparkColor->g, StarSparkColor->b);
         if (Note->owner) Note->owner->Emitters.push_back(TEmitter::Create(p.x, p.y, EFFECT_STARSLONG, 0));
     }
-    Note->Points += 20;
+    Note->Points += rules::kTailStarPoints;
     return 1;
 }
 
@@ -263,7 +266,7 @@ int TNote::InitEmitter() {
 }
 
 int TNote::Update(float f) {
-    const bool glow = time > 15 && time < 100 && CurrentGame && CurrentGame->GoldRush();
+    const bool glow = time > 15 && time < 100 && owner && owner->GoldRush();
     if (Emitter) {
         if (pos) {
             Emitter->x = pos->x;
@@ -296,7 +299,7 @@ int TNote::IsOutCheck() {
         if (tail <= geo::CatchTime) return 0;
         IsOut = 1;
         if (IsLong()) {
-            hooks::PrizesSendEvent("longpick");
+            if (owner) owner->Session.Prize("longpick");
             TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_LONGNOTE);
         }
         PickUpEnd();
@@ -399,7 +402,7 @@ int TNote::Draw() {
     auto& g = plat::Gfx();
     PushGraphicsState();
     ApplyFade();
-    if (time > 15 && time < 100 && CurrentGame && CurrentGame->GoldRush() &&
+    if (time > 15 && time < 100 && owner && owner->GoldRush() &&
         !(PickUpStarted && time > geo::CatchTime)) {
         PushGraphicsState();
         const float deg = float(plat::Millisecs() % 360000u) + time;
@@ -425,7 +428,7 @@ int TNote::PickUp() {
         SetEffectColor(EFFECT_NOTE, c->r + 50, c->g + 50, c->b + 50);
         AddEmitter(TEmitter::Create(x, y, EFFECT_NOTE, 0));
     }
-    if (CurrentLevelStat) CurrentLevelStat->NotesCount += 1;
+    if (owner) owner->Session.Stat->NotesCount += 1;
     if (Emitter) Emitter->Death = 1;
     if (Starred && EFFECT_NOTE_STAR) {
         const TColorRef& c = LineColors[4];
@@ -463,7 +466,7 @@ std::shared_ptr<TFret> TFret::Create() {
 
 int TFret::PickUp() {
     if (!TItem::PickUp()) return 0;
-    if (CurrentLevelStat) CurrentLevelStat->NotesCount += 1;
+    if (owner) owner->Session.Stat->NotesCount += 1;
     if (EFFECT_LINE) {
         SetEffectColor(EFFECT_LINE, FretSparkColor->r, FretSparkColor->g, FretSparkColor->b);
         for (int i = 0; i < 5; ++i) {
@@ -483,7 +486,7 @@ std::shared_ptr<TBonus50> TBonus50::Create() {
 
 std::shared_ptr<TBonus50> TBonus50::Create(int picture, int line) {
     auto b = std::make_shared<TBonus50>();
-    b->Points = 50;
+    b->Points = rules::kBonusPoints;
     b->SpeedCoef = gSpeedCoef;
     const int k = std::clamp(picture, 1, 7);
     b->LineNum = std::clamp(line, 0, 4);

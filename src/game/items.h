@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "data/resources.h"
 #include "fx/curves.h"
 #include "fx/particles.h"
 #include "game/geometry.h"
 #include "game/midi.h"
+#include "game/rules.h"
 #include "platform/sound.h"
 
 class TGryph;
@@ -52,7 +53,7 @@ public:
     TItemRef Prev;      // the earlier note of a melody link
     TAnimImageRef AnimImage;
     TGryph* owner = nullptr;
-    int Points = 100;
+    int Points = rules::kNotePoints;
     float SpeedCoef;
     TMidiNoteRef MidiNote;
 

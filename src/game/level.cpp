@@ -2,60 +2,58 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "fx/bindings.h"
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/input.h"
 #include "platform/stream.h"
 
 TGameRef Game;
-TGame* CurrentGame = nullptr;
-std::string CurrentSkin;
-TLevelStatRef CurrentLevelStat;
-TGryph* CurrentGryph = nullptr;
-std::shared_ptr<TBat> CurrentBat;
-THintWindow* CurrentHintWindow = nullptr;
 
 void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
-    stat.StarsForLevel = 0;
-    if (stat.NotesAll <= 0) {
-        // Nothing was released to catch: no accuracy to speak of, and the
-        // score thresholds (per note caught) would hand out stars for bonuses.
-        stat.Accuracy = 0;
-        return;
-    }
-    stat.Accuracy = int(double(stat.NotesCount) / double(stat.NotesAll) * 100.0);
-    // Each test stands alone: a high score earns stars even at low accuracy.
-    if (stat.Accuracy > 50) stat.StarsForLevel = 1;
-    if (points > stat.NotesCount * (complexity * 100)) stat.StarsForLevel = 2;
-    if (points > stat.NotesCount * (complexity * 200)) stat.StarsForLevel = 3;
+    stat.Accuracy = rules::AccuracyPercent(stat.NotesCount, stat.NotesAll);
+    stat.StarsForLevel = rules::LevelStars(stat.NotesCount, stat.NotesAll, points, complexity);
 }
 
-TGame::TGame() { CurrentGame = this; }
+TGame::TGame() = default;
 
 TGame::~TGame() {
-    if (CurrentGame == this) CurrentGame = nullptr;
+    if (Gryph) Gryph->OnSongEnd = nullptr;
 }
 
 int TGame::AddedToManager() {
-    Gryph = std::make_shared<TGryph>();
+    Gryph = std::make_shared<TGryph>(Session);
+    Gryph->OnSongEnd = [this] { LevelComplete(); };
     Gryph->Resize(0, 0, 800, 600);
     WidgetManager->AddWidget(Gryph);
     NoteLineWidget = std::make_shared<TNoteLineWidget>();
+    NoteLineWidget->Session = &Session;
+    NoteLineWidget->Neck = Gryph.get();
+    Gryph->MelodyRow = NoteLineWidget.get();
     NoteLineWidget->Resize(geo::NoteLineRect[0], geo::NoteLineRect[1], geo::NoteLineRect[2], geo::NoteLineRect[3]);
     WidgetManager->AddWidget(NoteLineWidget);
     PointsWindow = std::make_shared<TPointsWindow>();
+    PointsWindow->Session = &Session;
     PointsWindow->Resize(geo::PointsWindowRect[0], geo::PointsWindowRect[1], geo::PointsWindowRect[2],
                          geo::PointsWindowRect[3]);
     WidgetManager->AddWidget(PointsWindow);
     HintWindow = std::make_shared<THintWindow>();
+    HintWindow->Neck = Gryph.get();
+    Session.Hints = HintWindow.get();
     HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2],
                        geo::HintWindowRect[3]);
     WidgetManager->AddWidget(HintWindow);
+    // The menus act on what happened once the whole pass is over, so no
+    // window opens or closes while the manager walks its list.
+    std::weak_ptr<TWidget> self = weak_from_this();
+    WidgetManager->AfterUpdate = [self] {
+        if (auto g = std::static_pointer_cast<TGame>(self.lock())) g->DeliverReports();
+    };
     return 0;
 }
 
@@ -85,17 +83,17 @@ bool TGame::StartLevel(int reuseSounds) {
             hooks::LevelStartFailed("The song \"" + LevelInfo->song + "\" cannot be played: " + f + " is missing.");
             return false;
         }
-    if (skin != CurrentSkin) {
-        std::printf("Unload %s\nLoad %s\n", CurrentSkin.c_str(), skin.c_str());
+    if (skin != LoadedSkin) {
+        std::printf("Unload %s\nLoad %s\n", LoadedSkin.c_str(), skin.c_str());
         if (!Gryph->LoadGlazPos(skin)) return false;
-        if (!CurrentSkin.empty()) ResManager->UnLoadScope(CurrentSkin);
+        if (!LoadedSkin.empty()) ResManager->UnLoadScope(LoadedSkin);
         ResManager->ResetLoadingPanel();
         ResManager->LoadingPanelAddScope(skin);
         // The skin fills only the first quarter of the loading bar.
         ResManager->LoadingMax *= 4;
         ResManager->LoadScope(skin);
         BindSkinResources();
-        CurrentSkin = skin;
+        LoadedSkin = skin;
     }
     LevelSpeed = LevelInfo->speed > 0 ? LevelInfo->speed : 1.0f;
     SetHided(0);
@@ -110,7 +108,7 @@ bool TGame::StartLevel(int reuseSounds) {
         return false;
     }
     if (PointsWindow) PointsWindow->Reset();
-    Points = 0;
+    Session.Points = 0;
     return true;
 }
 
@@ -178,37 +176,51 @@ int TGame::ExitToMainMenu() {
 }
 
 int TGame::LevelComplete() {
-    TLevelStatRef stat = CurrentLevelStat ? CurrentLevelStat : std::make_shared<TLevelStat>();
+    TLevelStatRef stat = Session.Stat ? Session.Stat : std::make_shared<TLevelStat>();
+    const int points = Session.Points;
     const int id = LevelInfo ? LevelInfo->id : 0;
-    ComputeLevelResult(*stat, Points, LevelInfo ? LevelInfo->complexity : 0);
+    ComputeLevelResult(*stat, points, LevelInfo ? LevelInfo->complexity : 0);
     hooks::SetLevelStars(id, stat->StarsForLevel);
     if (id >= hooks::GetCurrentLevel()) hooks::SetCurrentLevel(id + 1);
-    if (hooks::SetHiScore(id, Points)) stat->IsHiScore = 1;
+    if (hooks::SetHiScore(id, points)) stat->IsHiScore = 1;
     hooks::SaveUserList();
     if (playlog::Enabled()) {
         char line[200];
         std::snprintf(line, sizeof line, "result level=%d accuracy=%d all=%d caught=%d points=%d stars=%d", id,
-                      stat->Accuracy, stat->NotesAll, stat->NotesCount, Points, stat->StarsForLevel);
+                      stat->Accuracy, stat->NotesAll, stat->NotesCount, points, stat->StarsForLevel);
         playlog::Write(line);
     }
     PauseGame();
-    hooks::ShowLevelComplete(stat, id == LevelsCount ? 1 : 0);
+    reports_.push_back({TGameReport::LevelCompleted, stat, id == LevelsCount ? 1 : 0});
     return 0;
 }
 
-int TGame::GoldRush() { return Gryph && Gryph->Razogrev >= float(Gryph->GoldRushStart) ? 1 : 0; }
+int TGame::GoldRush() { return Gryph && Gryph->GoldRush() ? 1 : 0; }
 
-int TGame::GetPointsMult() {
-    if (!Gryph) return 1;
-    if (Gryph->Razogrev >= float(Gryph->Razogrev4)) return 4;
-    if (Gryph->Razogrev >= float(Gryph->Razogrev3)) return 2;
-    return 1;
+int TGame::GetPointsMult() { return Gryph ? Gryph->PointsMult() : 1; }
+
+std::vector<TGameReport> TGame::TakeReports() {
+    std::vector<TGameReport> out;
+    out.swap(reports_);
+    return out;
+}
+
+void TGame::DeliverReports() {
+    if (reports_.empty()) return;
+    for (const TGameReport& r : TakeReports()) {
+        switch (r.What) {
+            case TGameReport::LevelCompleted: hooks::ShowLevelComplete(r.Stat, r.FinalLevel); break;
+            case TGameReport::PauseAsked: hooks::ShowInGameMenu(); break;
+            case TGameReport::ExitAsked: hooks::Terminate(); break;
+        }
+    }
 }
 
 int TGame::Update(float) {
     auto& in = plat::GetInput();
-    if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) hooks::Terminate();
-    if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || in.KeyHit('P') || in.FocusLost()) hooks::ShowInGameMenu();
+    if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) reports_.push_back({TGameReport::ExitAsked, nullptr, 0});
+    if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || in.KeyHit('P') || in.FocusLost())
+        reports_.push_back({TGameReport::PauseAsked, nullptr, 0});
     return 0;
 }
 

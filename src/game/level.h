@@ -1,12 +1,16 @@
-// The level being played: TGame owns the neck and the displays over it, starts
-// a level from its TLevelInfo, switches skins, pauses and resumes, keeps the
-// score, and at the end of the song turns the statistics into accuracy and
-// stars for the results window.
+// The level being played: TGame owns the neck and the displays over it and the
+// play session they share, starts a level from its TLevelInfo, switches skins,
+// pauses and resumes, and at the end of the song turns the statistics into
+// accuracy and stars. What happened in a frame (the level completed, a pause
+// or an exit asked for) is reported once the widget manager's update pass is
+// over, and the menus act on it then.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/hooks.h"
+#include "game/session.h"
 #include "gui/widget.h"
 
 class TGryph;
@@ -30,28 +34,25 @@ inline std::string LevelSongFolder(const TLevelInfo& l) {
     return l.folder.empty() ? "media/songs/" + l.song + "/" : l.folder;
 }
 
-// What one level earned. Point sums include the multipliers.
-struct TLevelStat {
-    int Notes = 0;          // points from plain and long notes and bonuses
-    int Frets = 0;          // points from frets
-    int Stars = 0;          // points from starred notes
-    int Melodies = 0;       // points from completed melodies
-    int Accuracy = 0;       // percent of notes and frets caught
-    int NotesAll = 0;       // notes and frets released onto the neck
-    int NotesCount = 0;     // notes and frets caught
-    int IsHiScore = 0;
-    int StarsForLevel = 0;  // 0..3
+// What the game tells the menus after a frame.
+struct TGameReport {
+    enum Kind { LevelCompleted, PauseAsked, ExitAsked };
+    Kind What = LevelCompleted;
+    TLevelStatRef Stat;  // LevelCompleted: what the level earned
+    int FinalLevel = 0;  // LevelCompleted: 1 after the last level of the story
 };
 
 class TGame : public TWidget {
 public:
+    TPlaySession Session;  // the level's statistics, score, hints and prizes
     std::shared_ptr<TGryph> Gryph;
     TLevelInfoRef LevelInfo;
     std::shared_ptr<TNoteLineWidget> NoteLineWidget;
     std::shared_ptr<TPointsWindow> PointsWindow;
     std::shared_ptr<THintWindow> HintWindow;
     int PauseStartTime = 0;  // GameTime when paused
-    int Points = 0;          // the level's score
+    // The skin whose resources are loaded; empty before the first level.
+    std::string LoadedSkin;
 
     TGame();
     ~TGame() override;
@@ -72,14 +73,25 @@ public:
     int ReplayGame();
     int StartNextLevel();
     int ExitToMainMenu();
-    // The music has ended: accuracy, stars, progress, results window.
+    // The music has ended: accuracy, stars and progress are settled and
+    // saved, the level pauses and the results are reported.
     int LevelComplete();
     int GoldRush();      // 1 while the warm-up level is at the gold rush
-    int GetPointsMult(); // 1, 2 or 4
+    int GetPointsMult(); // 1, 2 or 4, as the neck says
+
+    // What happened since the last call, oldest first (the reports are
+    // handed over once).
+    std::vector<TGameReport> TakeReports();
+    // Hands the reports to the menus (results window, pause menu, end of the
+    // program). Runs after each update pass of the manager the game is in.
+    void DeliverReports();
 
     int SetHided(int flag) override;
     int Update(float f) override;
     int Draw() override;
+
+private:
+    std::vector<TGameReport> reports_;
 };
 using TGameRef = std::shared_ptr<TGame>;
 
@@ -87,13 +99,5 @@ using TGameRef = std::shared_ptr<TGame>;
 // released nothing to catch has accuracy 0 and no stars.
 void ComputeLevelResult(TLevelStat& stat, int points, int complexity);
 
-// The level-play widget (set by the start-up sequence) and the same object as
-// the constructor records it.
+// The level-play widget (set by the start-up sequence).
 extern TGameRef Game;
-extern TGame* CurrentGame;
-// The skin whose resources are loaded; empty before the first level.
-extern std::string CurrentSkin;
-extern TLevelStatRef CurrentLevelStat;
-extern TGryph* CurrentGryph;                 // set by the TGryph constructor
-extern std::shared_ptr<TBat> CurrentBat;     // the pick of the level being played
-extern THintWindow* CurrentHintWindow;       // set by the THintWindow constructor

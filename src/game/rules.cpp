@@ -5,24 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
-#include "game/hooks.h"
-#include "game/level.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/input.h"
-
-namespace {
-
-void HintEvent(const char* word) {
-    if (CurrentHintWindow) CurrentHintWindow->SendEvent(word);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- clicks
 
@@ -56,22 +47,18 @@ void TGryph::RemoveOldestRazogrev(int count) {
 }
 
 void TGryph::UpdateRazogrev(float f) {
-    if (RazogrevList.size() > 70) RemoveOldestRazogrev(1);
+    if (RazogrevList.size() > rules::kWarmListMax) RemoveOldestRazogrev(1);
     if (Razogrev < float(GoldRushStart) * 0.5f) GOldRushLastTime = 0;
     // The decay quickens with the age of a gold rush.
-    float interval = 2000;
-    if (GOldRushLastTime != 0) {
-        const float age = GameTime - float(GOldRushLastTime);
-        interval = age > 0 ? 2000.0f * 5000.0f / age : 2000.0f * 5000.0f;
-    }
-    if (GameTime - float(RazogrevLastMinus) > interval && RazogrevList.size() > 15) {
+    const float interval = rules::DecayIntervalMs(GameTime - float(GOldRushLastTime), GOldRushLastTime != 0);
+    if (GameTime - float(RazogrevLastMinus) > interval && RazogrevList.size() > rules::kWarmKeep) {
         RemoveOldestRazogrev(1);
         RazogrevLastMinus = int(GameTime);
     }
     int sum = 0;
     for (const TRazogrevValue& v : RazogrevList) sum += v.value;
     const int old = int(Razogrev);
-    Razogrev = ApproachStep(Razogrev, float(sum), f, 3);
+    Razogrev = rules::ApproachStep(Razogrev, float(sum), f, float(rules::kWarmFollow));
     if (Razogrev >= float(GoldRushStart) && old < GoldRushStart) {
         PlayGameSound(SOUND_GRYPH_GOLDRUSH);
         GOldRushLastTime = int(GameTime);
@@ -90,36 +77,36 @@ int TGryph::CanPickUpItem(TItem& item) {
         const bool click = ClickAvailable();
         if (!click && !SpaceDown()) return 0;
         UseClick();
-        item.Points = int(100.0f * (3.0f - d) * 2.0f);
+        item.Points = rules::FretPoints(d);
         LinesLightAlpha->value = 1;
         TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
-        AddRazogrev(4);
-        hooks::PrizesSendEvent("fretclick");
-        HintEvent("fretpick");
+        AddRazogrev(rules::kWarmFret);
+        Session.Prize("fretclick");
+        Session.Hint("fretpick");
         return 1;
     }
 
-    if (!CurrentBat || CurrentBat->LineNum != item.LineNum) return 0;
+    if (!Bat || Bat->LineNum != item.LineNum) return 0;
 
     if (auto* note = dynamic_cast<TNote*>(&item)) {
         if (ClickAvailable()) {
             UseClick();
             if (note->Starred) {
-                item.Points = int(100.0f * (3.0f - d) * 1.5f);
+                item.Points = rules::StarClickPoints(d);
                 LinesLightAlpha->value = 1;
                 TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
-                AddRazogrev(2);
-                hooks::PrizesSendEvent("starclick");
-                HintEvent("starpick");
+                AddRazogrev(rules::kWarmStarClicked);
+                Session.Prize("starclick");
+                Session.Hint("starpick");
             } else {
-                hooks::PrizesSendEvent("noteclick");
+                Session.Prize("noteclick");
             }
             return 1;
         }
         if (note->Starred) {
-            HintEvent("starpick");
-            hooks::PrizesSendEvent("starclickfailed");
-            AddRazogrev(1);
+            Session.Hint("starpick");
+            Session.Prize("starclickfailed");
+            AddRazogrev(rules::kWarmStarUnclicked);
         }
         return 1;
     }
@@ -139,8 +126,8 @@ int TGryph::PickUpItem(TItem& item) {
                       item.Points);
         playlog::Write(line);
     }
-    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 0);
-    if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) hooks::PrizesSendEvent("notepick");
+    if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);
+    if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) Session.Prize("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.
     if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
     return 0;
@@ -151,18 +138,18 @@ int TGryph::ErrorPick(TItem& item) {
     if (dynamic_cast<TFret*>(&item)) {
         // Its SongError stays 0, so this runs every frame until it leaves the neck.
         if (item.IsOut) {
-            HintEvent("fretfail");
-            hooks::PrizesSendEvent("fretfail");  // ends a run of frets caught
-            RemoveOldestRazogrev(4);
+            Session.Hint("fretfail");
+            Session.Prize("fretfail");  // ends a run of frets caught
+            RemoveOldestRazogrev(rules::kCoolFretMissed);
         }
         return 0;
     }
     auto* note = dynamic_cast<TNote*>(&item);
     if (!note) return 0;
     if (note->Starred) {
-        RemoveOldestRazogrev(2);
-        HintEvent("starfail");
-        hooks::PrizesSendEvent("starclickfailed");  // ends a run of stars clicked, like a star not clicked
+        RemoveOldestRazogrev(rules::kCoolStarMissed);
+        Session.Hint("starfail");
+        Session.Prize("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
     if (playlog::Enabled()) {
@@ -171,9 +158,9 @@ int TGryph::ErrorPick(TItem& item) {
                       item.MidiNote ? item.MidiNote->StartTime : -1);
         playlog::Write(line);
     }
-    hooks::PrizesSendEvent("notefail");
-    if (CurrentGame && CurrentGame->NoteLineWidget) CurrentGame->NoteLineWidget->PickNote(item.MidiNote, 1);
-    if (CurrentBat) CurrentBat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();
+    Session.Prize("notefail");
+    if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 1);
+    if (Bat) Bat->LineLight[size_t(std::clamp(item.LineNum, 0, 4))]->ImpulseBad();
     PlayGameSound(SOUND_GRYPH_FAIL);
     ErrorTime = int(GameTime);
     if (GuitarChannel) GuitarChannel->SetVolume(0);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "gui/widget.h"
 #include "platform/gfx.h"
 

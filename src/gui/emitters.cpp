@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/particles.h"
 
 std::shared_ptr<TEmitter> StartEmitter(float x, float y, const std::shared_ptr<TEffect>& effect) {

@@ -192,18 +192,26 @@ int TWidgetmanager::UpdateListener() {
 
 int TWidgetmanager::Update(float f) {
     UpdateListener();
-    bool inScope = !TopModalWidget;
-    size_t i = 0;
-    PassGuard guard(*this, &i);
-    for (; i < WidgetsList.size(); ++i) {
-        TWidgetRef w = WidgetsList[i];
-        if (w == TopModalWidget) inScope = true;
-        if (!inScope || !w->Enable) continue;
-        w->Update(f);
-        if (w->OnShowFirst == 0 && w->Visible == 1) {
-            w->OnShowFirst = 1;
-            w->OnShow();
+    {
+        bool inScope = !TopModalWidget;
+        size_t i = 0;
+        PassGuard guard(*this, &i);
+        for (; i < WidgetsList.size(); ++i) {
+            TWidgetRef w = WidgetsList[i];
+            if (w == TopModalWidget) inScope = true;
+            if (!inScope || !w->Enable) continue;
+            w->Update(f);
+            if (w->OnShowFirst == 0 && w->Visible == 1) {
+                w->OnShowFirst = 1;
+                w->OnShow();
+            }
         }
+    }
+    if (AfterUpdate) {
+        // Moved out while it runs, so it may replace itself.
+        std::function<void()> after = std::move(AfterUpdate);
+        after();
+        if (!AfterUpdate) AfterUpdate = std::move(after);
     }
     return 0;
 }
@@ -215,13 +223,12 @@ int TWidgetmanager::Draw() {
     for (; i < WidgetsList.size(); ++i) {
         TWidgetRef w = WidgetsList[i];
         if (!w->Visible) continue;
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         if (w->Clip) {
             g.SetOrigin(w->_x + w->_originx + ScreenShakeOffset.x, w->_y + w->_originy + ScreenShakeOffset.y);
             g.SetViewport(int(w->_x), int(w->_y), w->_width, w->_height);
         }
         w->Draw();
-        PopGraphicsState();
     }
     return 0;
 }

@@ -3,12 +3,13 @@
 // drawing order, the update order and the set of pointer targets, turns the
 // polled mouse into hover/press/release events and keeps the modal widget.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/values.h"
+#include "base/globals.h"
+#include "base/values.h"
 
 class TEmitter;  // particle emitters (effects layer)
 class TWidget;
@@ -87,6 +88,10 @@ public:
     int RemoveWidget(const TWidgetRef& w);
 
     bool Contains(const TWidget* w) const;
+
+    // Runs after every update pass, once no pass walks the list: the place
+    // to open and close windows in answer to what happened during the pass.
+    std::function<void()> AfterUpdate;
 
 private:
     // Passes over WidgetsList in progress; their cursors move when the list

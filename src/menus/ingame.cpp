@@ -1,18 +1,18 @@
 #include "menus/ingame.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"
 #include "game/level.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/help.h"
 #include "menus/users.h"
 #include "platform/input.h"
 
 namespace {
-TGame* PlayingGame() { return Game ? Game.get() : CurrentGame; }
+TGame* PlayingGame() { return Game.get(); }
 }  // namespace
 
 TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }

@@ -7,15 +7,15 @@
 #include <functional>
 #include <utility>
 
-#include "app/globals.h"
-#include "data/resources.h"
+#include "base/globals.h"
 #include "data/language.h"
+#include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
 #include "menus/help.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/options.h"
 #include "menus/prizes.h"
 #include "menus/profiles.h"
@@ -28,7 +28,6 @@
 #include "platform/stream.h"
 
 TMainMenuRef MainMenu;
-plat::ChannelRef MenuMusic;
 std::function<void()> MenuTerminate;
 
 namespace {
@@ -367,6 +366,11 @@ int TMainMenu::AddedToManager() {
     StoryMenu->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(StoryMenu);
     StoryMenu->SetHided(1);
+    // "back" on the map brings this menu in again.
+    std::weak_ptr<TWidget> self = weak_from_this();
+    StoryMenu->OnBack = [self] {
+        if (auto menu = std::static_pointer_cast<TMainMenu>(self.lock())) menu->Show();
+    };
 
     if (MenuMusic) MenuMusic->Stop();  // added again: one tune at a time
     MenuMusic = PlayMenuSound(SOUND_MENU_BACK_SONG);

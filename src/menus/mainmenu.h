@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/curves.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
+#include "menus/menusound.h"  // the menu music the menu starts
 #include "platform/gfx.h"
 #include "platform/sound.h"
 
@@ -154,8 +155,6 @@ private:
 using TMainMenuRef = std::shared_ptr<TMainMenu>;
 
 extern TMainMenuRef MainMenu;
-// The channel of the menu music (started when the menu joins the manager).
-extern plat::ChannelRef MenuMusic;
 // Ends the program (the start-up sets it to TApp::Terminate). Unset, the
 // game's own Terminate hook is used, which ends the process.
 extern std::function<void()> MenuTerminate;

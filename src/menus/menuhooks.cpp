@@ -1,31 +1,12 @@
 #include "menus/menuhooks.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "game/hooks.h"
 #include "gui/widget.h"
 #include "menus/mainmenu.h"
 #include "menus/prizes.h"
 #include "menus/results.h"
 #include "menus/storymenu.h"
-#include "platform/input.h"
-
-std::function<void(const plat::SoundRef&)> MenuSoundObserver;
-
-plat::ChannelRef PlayMenuSound(const plat::SoundRef& sound) {
-    if (MenuSoundObserver) MenuSoundObserver(sound);
-    return PlayGameSound(sound);
-}
-
-void UpdateMenuMusicFocus() {
-    if (!MenuMusic) return;
-    // A paused channel still counts as started: "playing" here means audible.
-    const bool audible = MenuMusic->Playing() && !MenuMusic->Paused();
-    if (plat::GetInput().FocusLost()) {
-        if (audible) MenuMusic->Pause();
-    } else if (!audible) {
-        MenuMusic->Resume();
-    }
-}
 
 void InstallMenuHooks() {
     GameHooks.GetLevelById = [](int id) { return TStoryMenu::GetLevelById(id); };

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "data/language.h"
 #include "fx/bindings.h"
 #include "fx/curves.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/timing.h"
 #include "platform/display.h"

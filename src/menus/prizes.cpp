@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "platform/text.h"
 

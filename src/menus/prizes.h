@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "gui/dialog.h"
 #include "gui/widget.h"
 #include "platform/gfx.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/display.h"
 #include "platform/text.h"
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"
 #include "gui/controls.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/prizes.h"
 #include "menus/songlistmenu.h"
 #include "menus/storymenu.h"

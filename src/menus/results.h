@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "fx/curves.h"
 #include "game/level.h"
 #include "gui/dialog.h"

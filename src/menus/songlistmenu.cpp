@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/level.h"
@@ -53,7 +53,7 @@ void InstallResultHook() {
         if (FreePlayRunning() && stat && Game) {
             songimport::SongScores scores;
             scores.Load(songimport::kSongScoresFile);
-            if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Points, stat->StarsForLevel))
+            if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Session.Points, stat->StarsForLevel))
                 stat->IsHiScore = 1;
             if (!scores.Save(songimport::kSongScoresFile))
                 std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
-#include "menus/mainmenu.h"
-#include "menus/menuhooks.h"
+#include "menus/mainmenu.h"  // the statues
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "platform/clock.h"
 
@@ -361,7 +361,7 @@ int TStoryMenu::DePress(int id_) {
         StartLevel(level > LevelsCount ? plat::Rand(2, LevelsCount) : level);
     } else if (id_ == Button_BACK_ID) {
         SetHided(1);
-        if (MainMenu) MainMenu->Show();
+        if (OnBack) OnBack();
     }
     return 0;
 }

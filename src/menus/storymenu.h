@@ -4,11 +4,12 @@
 // song, skin, complexity and speed by its id.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "game/level.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
@@ -45,6 +46,9 @@ public:
     std::vector<TVector> Totems;
     std::array<plat::ImageRef, 10> TotemsImages{};  // 1..9 used
     TButtonWidgetRef BUTTON_PLAY, BUTTON_BACK;
+    // Where "back" leads (the main menu sets it when it registers the map).
+    // Unset, "back" only hides the map.
+    std::function<void()> OnBack;
     std::vector<TVector> WaterEffectCoords;
     int NextWaterEffectTime = 0;  // GameTime of the next splash
     std::vector<std::shared_ptr<TEmitter>> WaterEmitters;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "platform/display.h"
 #include "platform/input.h"
 

@@ -1,10 +1,10 @@
 #include "menus/users.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "platform/input.h"
 
 namespace {

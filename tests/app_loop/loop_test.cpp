@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "gui/widget.h"
 #include "platform/sound.h"
 #include "support.h"

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <random>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "support.h"
 
 namespace {

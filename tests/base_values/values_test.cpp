@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/globals.h"
-#include "app/values.h"
+#include "base/globals.h"
+#include "base/values.h"
 #include "support.h"
 
 using testsupport::ScopedRecorder;

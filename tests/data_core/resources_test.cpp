@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "base/fatal.h"
 #include "data/gametime.h"
 #include "data/language.h"
 #include "data/pngfont.h"
@@ -477,6 +479,16 @@ TEST(MaskCompanionName, Cases) {
     } cases[] = {{"a.png", "a_.png"}, {"media/gfx/b.PNG", "media/gfx/b_.PNG"}, {"x.y/z", ""},
                  {"noext", ""},       {"a.b.png", "a.b_.png"},                 {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(MaskCompanion(c.path), c.companion) << c.path;
+}
+
+// Without a hook, a missing resource ends the program the way every fatal
+// fault does: the message, then a non-zero exit code (never 0, which would
+// look like a player who chose to quit).
+TEST(ResourcesDeathTest, AMissingResourceEndsWithTheFatalExitCode) {
+    FatalResourceHook = nullptr;
+    setenv("RI_MESSAGE_BOX", "stderr", 1);
+    EXPECT_EXIT(FatalResourceError("media/gfx/x.png"), testing::ExitedWithCode(kFatalExitCode),
+                "media/gfx/x.png not found");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/curves.h"
 #include "support.h"
 

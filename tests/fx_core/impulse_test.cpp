@@ -2,7 +2,7 @@
 // guide lines, the spawn multipliers and the end of the impulse.
 #include <cmath>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/impulse.h"
 #include "fx_fixture.h"
 

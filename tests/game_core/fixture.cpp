@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/impulse.h"
 #include "game_support.h"
 #include "platform/sound.h"
@@ -32,7 +32,6 @@ GameFixture::GameFixture() {
     input.Move(400, 300);  // the pick reads motion from the middle of the screen
     SoundVolume = 0.8f;
     LevelSpeed = 1.0f;
-    CurrentSkin.clear();
     FloatPointsList.clear();
     TImpulseEffectController::Reset();
     GameHooks = TGameHooks{};
@@ -53,7 +52,6 @@ GameFixture::GameFixture() {
 
 GameFixture::~GameFixture() {
     testsupport::DropGame();
-    CurrentSkin.clear();
     plat::ShutdownAudio();
 }
 

@@ -63,6 +63,8 @@ struct GameFixture {
     int Count(const std::string& word) const;
 
     TGryph& Neck() { return *Game->Gryph; }
+    TBat& Pick() { return *Neck().Bat; }
+    TLevelStat& Stat() { return *Game->Session.Stat; }
 };
 
 }  // namespace gametest

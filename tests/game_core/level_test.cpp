@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fixture.h"
 #include "fx/bindings.h"
 #include "platform/input.h"
@@ -40,7 +40,7 @@ TEST(GameLevel, PlaysToTheEndOfTheMusicAndReportsTheResult) {
     EXPECT_EQ(s.Notes, 700);
     EXPECT_EQ(s.Accuracy, 87);
     EXPECT_EQ(s.StarsForLevel, 1);
-    EXPECT_EQ(Game->Points, 700);
+    EXPECT_EQ(Game->Session.Points, 700);
     EXPECT_EQ(fx.finalFlags[0], 1) << "level 28 is the last";
     EXPECT_EQ(fx.Count("notepick"), 7);
     EXPECT_EQ(fx.Count("notefail"), 1);
@@ -75,7 +75,7 @@ TEST(GameLevel, EmptyChartGivesNoStarsAndNoDivisionByZero) {
     chart.At(1000, 91, 70);  // only a bonus
     fx.WriteSong("s", chart, 3000, 3000);
     ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
-    CurrentBat->LineNum = 0;
+    fx.Pick().LineNum = 0;
     fx.RunToEnd(17, 10000);
     ASSERT_EQ(fx.results.size(), 1u);
     EXPECT_EQ(fx.results[0]->NotesAll, 0);
@@ -151,7 +151,7 @@ TEST(GameLevel, SkinLoadsOnlyWhenItChanges) {
     const std::string third = startAndStop("other");
     EXPECT_NE(third.find("Unload test\nLoad other\n"), std::string::npos) << third;
     EXPECT_EQ(fx.Neck().GLaz2_2->y, 8.0f);
-    EXPECT_EQ(CurrentSkin, "other");
+    EXPECT_EQ(Game->LoadedSkin, "other");
 }
 
 TEST(GameLevel, NotesEndedIsSentEveryFrameOnceTheNeckIsEmpty) {
@@ -259,7 +259,7 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
             // Reached stars count; the rest give nothing.
             EXPECT_GE(note->Points, 100);
             EXPECT_LT(note->Points, 200);
-            EXPECT_EQ(CurrentLevelStat->Notes, note->Points);
+            EXPECT_EQ(fx.Stat().Notes, note->Points);
         }
         fx.RunToEnd(c.frameMs, 20000);
         if (c.holdToEnd) {
@@ -412,12 +412,14 @@ TEST(GameLevel, HintForStarsShowsOncePerLevel) {
 TEST(GameLevel, FloatingPointsAndTheCounter) {
     GameFixture fx;
     GameTime = 1000;
-    auto small = TFloatPoints::Create(100, CreateVector(300, 400), 1);
-    auto big = TFloatPoints::Create(600, CreateVector(300, 400), 0);
+    Game->Session.Award(100, CreateVector(300, 400), 1);
+    auto small = FloatPointsList.back();
+    Game->Session.Award(600, CreateVector(300, 400), 0);
+    auto big = FloatPointsList.back();
     EXPECT_EQ(small->text, u"+100");
     EXPECT_EQ(small->LifeTime, 500);
     EXPECT_EQ(big->LifeTime, 800);
-    EXPECT_EQ(Game->Points, 700) << "creating an award is what scores it";
+    EXPECT_EQ(Game->Session.Points, 700) << "creating an award is what scores it";
     EXPECT_EQ(BadgeScale->value, 1.5f);
     Game->SetHided(0);
     fx.Step(501);
@@ -430,7 +432,7 @@ TEST(GameLevel, FloatingPointsAndTheCounter) {
     for (int i = 0; i < 200; ++i) fx.Step(17);
     EXPECT_EQ(counter.CounterChanged, 0);
     EXPECT_NEAR(counter.Points, 700.0f, 1.0f);
-    TFloatPoints::Create(5, CreateVector(0, 0), 0);
+    Game->Session.Award(5, CreateVector(0, 0), 0);
     fx.Step(17);
     EXPECT_EQ(counter.CounterChanged, 0) << "a small award counts up quietly";
     Game->StopGame(0);
@@ -448,7 +450,7 @@ TEST(GameLevel, ALevelLeftWhileTheCounterCountsStartsTheNextOneQuietly) {
     fx.WriteSong("s", chart, 4000, 4000);
     ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
     fx.Step(17);
-    TFloatPoints::Create(600, CreateVector(300, 400), 0);
+    Game->Session.Award(600, CreateVector(300, 400), 0);
     fx.Step(17);
     ASSERT_EQ(Game->PointsWindow->CounterChanged, 1) << "still counting up";
     Game->ExitToMainMenu();
@@ -481,6 +483,42 @@ TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
     fx.Step(17);
     fx.input.Release(2);
     EXPECT_EQ(opened, 2);
+}
+
+// The game reports the end of a level and a pause; the menus act on them
+// only once the manager's update pass is over, so a widget updated after the
+// neck in the same pass has seen no pause menu and no results window yet.
+TEST(GameLevel, TheMenusActAfterTheUpdatePass) {
+    GameFixture fx;
+    int pauses = 0;
+    GameHooks.ShowInGameMenu = [&] { ++pauses; };
+    struct Probe : TWidget {
+        std::function<void()> seen;
+        int Update(float) override {
+            seen();
+            return 0;
+        }
+    };
+    Chart chart;
+    chart.At(1000, kLine1, 70);
+    fx.WriteSong("s", chart, 2000, 2000);
+    ASSERT_TRUE(fx.Start(fx.Level(1, "s")));
+    size_t resultsInPass = 0;
+    int pausesInPass = 0;
+    auto probe = std::make_shared<Probe>();
+    probe->seen = [&] {
+        resultsInPass = fx.results.size();
+        pausesInPass = pauses;
+    };
+    WidgetManager->AddWidget(probe);  // after the game's widgets
+    fx.input.KeyDown('P');
+    fx.Step(17);
+    fx.input.KeyUp('P');
+    EXPECT_EQ(pausesInPass, 0);
+    EXPECT_EQ(pauses, 1);
+    fx.RunToEnd(17, 10000);
+    ASSERT_EQ(fx.results.size(), 1u);
+    EXPECT_EQ(resultsInPass, 0u) << "the results came during the pass that ended the level";
 }
 
 TEST(GameLevel, AHostileChartPlaysWithoutHarm) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fixture.h"
 #include "platform/input.h"
 
@@ -26,8 +26,9 @@ struct NeckFixture : GameFixture {
     NeckFixture() {
         GameTime = 10000;  // clear of the first 300 ms, where a click counts as fresh
         Neck().MIDI = std::make_shared<TMidiFile>();
-        CurrentLevelStat = std::make_shared<TLevelStat>();
-        CurrentBat = std::make_shared<TBat>();
+        Neck().Session.NewStat();
+        Neck().Bat = std::make_shared<TBat>();
+        Neck().Bat->owner = &Neck();
     }
     std::shared_ptr<TNote> Note(int line, float time, int starred = 0) {
         auto n = TNote::Create(line, 1, 0, starred);
@@ -92,7 +93,7 @@ TEST(GameRules, EarlyEventsStartFurtherDownTheNeck) {
         fx.Neck().ReleaseEvents();
         ASSERT_EQ(fx.Neck().Items.size(), 1u);
         EXPECT_FLOAT_EQ(fx.Neck().Items[0]->time, c.time) << "speed " << c.speed << " start " << c.start;
-        EXPECT_EQ(CurrentLevelStat->NotesAll, 1);
+        EXPECT_EQ(fx.Stat().NotesAll, 1);
     }
 }
 
@@ -161,7 +162,7 @@ TEST(GameRules, PointsOfACatch) {
 TEST(GameRules, FretNeedsAClickOrTheSpaceBar) {
     NeckFixture fx;
     auto f = fx.Fret(81.5f);
-    CurrentBat->LineNum = 4;  // any line
+    fx.Pick().LineNum = 4;  // any line
     EXPECT_EQ(fx.Neck().CanPickUpItem(*f), 0);
     fx.input.KeyDown(plat::KEY_SPACE);
     EXPECT_EQ(fx.Neck().CanPickUpItem(*f), 1);
@@ -354,7 +355,7 @@ TEST(GameRules, MissMutesTheGuitarUntilACatch300msLater) {
     g.ErrorPick(*miss);
     EXPECT_EQ(g.GuitarChannel->Volume(), 0.0f);
     EXPECT_EQ(fx.Count("notefail"), 1);
-    EXPECT_EQ(CurrentBat->LineLight[2]->BadAlpha, 1.0f);
+    EXPECT_EQ(fx.Pick().LineLight[2]->BadAlpha, 1.0f);
 
     auto catchOne = [&] {
         auto n = TNote::Create(1, 1, 0, 0);
@@ -392,8 +393,8 @@ TEST(GameRules, ResultArithmetic) {
 
 TEST(GameRules, PickFollowsRelativeMotionAndKeys) {
     GameFixture fx;
-    CurrentBat = std::make_shared<TBat>();
-    TBat& bat = *CurrentBat;
+    auto pick = std::make_shared<TBat>();
+    TBat& bat = *pick;
     EXPECT_EQ(bat.LineNum, 1);
     EXPECT_NEAR(bat.ToPos->x, 334.0f, 0.1f);
     EXPECT_NEAR(bat.ToPos->y, 499.3f, 0.1f);
@@ -439,8 +440,8 @@ TEST(GameRules, PickShowsTheMultiplier) {
     for (const Case& c : cases) {
         fx.prizeEvents.clear();
         fx.Neck().Razogrev = c.r;
-        CurrentBat->Update(1);
-        EXPECT_EQ(CurrentBat->DrawMult, c.mult);
+        fx.Pick().Update(1);
+        EXPECT_EQ(fx.Pick().DrawMult, c.mult);
         EXPECT_EQ(fx.prizeEvents.size(), c.event ? 1u : 0u);
         if (c.event) {
             EXPECT_EQ(fx.prizeEvents[0], c.event);
@@ -450,9 +451,9 @@ TEST(GameRules, PickShowsTheMultiplier) {
 
 TEST(GameRules, MissLightHolds400msThenFades) {
     GameFixture fx;
-    CurrentBat = std::make_shared<TBat>();
+    auto pick = std::make_shared<TBat>();
     GameTime = 5000;
-    auto& light = *CurrentBat->LineLight[3];
+    auto& light = *pick->LineLight[3];
     light.ImpulseBad();
     for (int t = 0; t < 400; t += 10) {
         GameTime += 10;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "fixture.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "data/language.h"
 #include "data/strings.h"
 #include "fx/curves.h"

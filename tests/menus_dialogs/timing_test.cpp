@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "fixture.h"
 #include "menus/timing.h"
 

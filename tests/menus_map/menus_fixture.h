@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"

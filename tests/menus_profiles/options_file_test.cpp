@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "menus/options.h"
 #include "platform/stream.h"
 #include "support.h"

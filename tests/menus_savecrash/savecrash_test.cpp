@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "menus/options.h"
 #include "menus/profiles.h"
 #include "platform/stream.h"

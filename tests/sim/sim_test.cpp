@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "game/geometry.h"
 #include "fx/impulse.h"
@@ -229,7 +229,7 @@ Verdicts PlayTimed(const TLevelInfo& level, const std::vector<TLevelInfoRef>& le
     }
     v.completed = !h.Results.empty();
     if (v.completed) v.stat = *h.Results.back();
-    v.points = Game->Points;
+    v.points = Game->Session.Points;
     v.events = h.Events;
     // Sent once a frame while they hold: not verdicts.
     for (const char* perFrame : {"notesended", "x2", "x4"}) v.events.erase(perFrame);

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/archive.h"
 #include "data/xml.h"
@@ -127,7 +127,7 @@ private:
                 r.Put("map_after_next", StoryMenu && StoryMenu->Visible ? 1 : 0);
             } else {
                 r.Put("results", 0);
-                r.Put("notes_all", CurrentLevelStat ? CurrentLevelStat->NotesAll : 0);
+                r.Put("notes_all", Game ? Game->Session.Stat->NotesAll : 0);
             }
             r.Put("played_frames", level.frames);
         }

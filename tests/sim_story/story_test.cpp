@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "game/level.h"
 #include "harness.h"

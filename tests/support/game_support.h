@@ -29,8 +29,6 @@ inline void DropGame() {
     if (Game) Game->StopGame(0);
     WidgetManager = std::make_shared<TWidgetmanager>();
     Game.reset();
-    CurrentBat.reset();
-    CurrentLevelStat.reset();
     FloatPointsList.clear();
     TImpulseEffectController::Reset();
     GameHooks = TGameHooks{};

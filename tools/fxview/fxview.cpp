@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "data/resources.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "fx/particles.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/language.h"
 #include "densechart.h"
@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
              return row.NoteLine.size() >= 3 && row.CurrentPosition >= 2;
          }},
         {"message", [] { return Neck().MessagesImage && Neck().MessagesAlpha->value > 0.9f; }},
-        {"x2", [] { return CurrentBat && CurrentBat->DrawMult == 2 && Neck().Razogrev > 33; }},
-        {"x4", [] { return CurrentBat && CurrentBat->DrawMult == 4; }},
+        {"x2", [] { return Neck().Bat && Neck().Bat->DrawMult == 2 && Neck().Razogrev > 33; }},
+        {"x4", [] { return Neck().Bat && Neck().Bat->DrawMult == 4; }},
         {"goldrush", [&goldSince] { return Game->GoldRush() && goldSince && GameTime - float(goldSince) > 4000; }},
         {"hint", [] { return Game->HintWindow->ActiveHint != 0 && GameTime - float(Game->HintWindow->ActivateTime) > 300; }},
     };
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         if (!autoDir.empty() && !s.done) std::printf("no %s scene in this run\n", s.name);
     if (!h.Results.empty()) {
         const TLevelStat& st = *h.Results.back();
-        std::printf("level %d complete: accuracy %d, score %d, stars %d\n", level->id, st.Accuracy, Game->Points,
+        std::printf("level %d complete: accuracy %d, score %d, stars %d\n", level->id, st.Accuracy, Game->Session.Points,
                     st.StarsForLevel);
     }
     plat::CloseDisplay();

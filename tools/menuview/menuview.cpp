@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/language.h"
 #include "data/resources.h"
 #include "data/strings.h"

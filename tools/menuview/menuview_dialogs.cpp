@@ -29,7 +29,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"

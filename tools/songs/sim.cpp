@@ -5,6 +5,7 @@
 #include <deque>
 #include <sstream>
 
+#include "game/rules.h"
 #include "rng.h"
 
 namespace songs {
@@ -146,7 +147,7 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
       }
       if (ev[i].note < 89) chainCircles[c]++;
     }
-  auto mult = [&]() { return R >= 40 ? 4 : R >= 30 ? 2 : 1; };
+  auto mult = [&]() { return rules::Multiplier(R); };
   auto dropOldest = [&](int n) {
     for (int k = 0; k < n && !warm.empty(); ++k) warm.pop_front();
   };
@@ -165,7 +166,7 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
       if (e.note == 90 || e.note == 92 || e.note < 84 || e.note > 92) continue;
       if (e.note == 91) {
         if (rng.Unit() < pm.bonusCatch) {
-          int p = 50 * mult();
+          int p = rules::kBonusPoints * mult();
           r.notes += p;
           r.points += p;
         }
@@ -177,22 +178,22 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
       bool missed = rng.Unit() < pm.miss;
       int chain = chains[idx];
       if (missed) {
-        if (starred) dropOldest(2);
-        if (e.note == 89) dropOldest(4);
+        if (starred) dropOldest(rules::kCoolStarMissed);
+        if (e.note == 89) dropOldest(rules::kCoolFretMissed);
         if (chain >= 0) chainFailed[size_t(chain)] = 1;
       } else {
         ++r.notesCount;
         double d = pm.lateMax > 0 ? pm.lateMin + rng.Unit() * (pm.lateMax - pm.lateMin) : 0;
         if (e.note == 89) {
-          warm.push_back(4);
-          pending.push_back({now, int(100 * (3 - d) * 2), 1});
+          warm.push_back(rules::kWarmFret);
+          pending.push_back({now, rules::FretPoints(d), 1});
         } else if (starred) {
           if (rng.Unit() < pm.starClick) {
-            warm.push_back(2);
-            pending.push_back({now, int(100 * (3 - d) * 1.5), 2});
+            warm.push_back(rules::kWarmStarClicked);
+            pending.push_back({now, rules::StarClickPoints(d), 2});
           } else {
-            warm.push_back(1);
-            pending.push_back({now, 100, 2});
+            warm.push_back(rules::kWarmStarUnclicked);
+            pending.push_back({now, rules::kNotePoints, 2});
           }
         } else if (IsLong(e)) {
           double held = e.length * 30.0;
@@ -202,9 +203,9 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
           int stars = 0;
           for (int k = 1; k <= last; k += 4)
             if (k <= held / 30.0 * speed) ++stars;
-          pending.push_back({now + held, 100 + 20 * stars, 0});
+          pending.push_back({now + held, rules::kNotePoints + rules::kTailStarPoints * stars, 0});
         } else {
-          pending.push_back({now, 100, 0});
+          pending.push_back({now, rules::kNotePoints, 0});
         }
         if (chain >= 0) chainCaught[size_t(chain)]++;
       }
@@ -218,7 +219,7 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
         }
         if (lastOfChain && !chainFailed[size_t(chain)] && !missed) {
           int n = chainCircles[size_t(chain)];
-          int bonus = 100 * (n * (n - 1) / 2) * mult();
+          int bonus = rules::MelodyBonus(n) * mult();
           r.melodies += bonus;
           r.points += bonus;
         }
@@ -236,29 +237,27 @@ SimResult Simulate(const std::vector<GameEvent>& ev, int complexity, double spee
       }
     }
     // Warm-up: cap, decay, approach.
-    if (warm.size() > 70) warm.pop_front();
-    if (R < 20) goldSince = 0;
-    double interval = goldSince == 0 ? 2000 : 2000 * 5000 / std::max(1.0, now - goldSince);
-    if (now - lastMinus > interval && warm.size() > 15) {
+    if (warm.size() > rules::kWarmListMax) warm.pop_front();
+    if (R < rules::kGoldRush * 0.5) goldSince = 0;
+    const double interval = rules::DecayIntervalMs(now - goldSince, goldSince != 0);
+    if (now - lastMinus > interval && warm.size() > rules::kWarmKeep) {
       warm.pop_front();
       lastMinus = now;
     }
     int sum = 0;
     for (int v : warm) sum += v;
     double old = R;
-    R += f * (sum - R) / 3;
-    if (R >= 40 && old < 40) goldSince = now;
+    R = rules::ApproachStep(R, double(sum), f, double(rules::kWarmFollow));
+    if (rules::GoldRush(R) && !rules::GoldRush(old)) goldSince = now;
     if (playStart >= 0 && now <= lastMs) {
       playEnd = now;
-      if (R >= 40) x4Time += frame;
+      if (rules::Multiplier(R) == 4) x4Time += frame;
     }
   }
-  r.accuracy = r.notesAll > 0 ? int(double(r.notesCount) / r.notesAll * 100) : 0;
-  r.twoStarAt = int64_t(r.notesCount) * complexity * 100;
-  r.threeStarAt = int64_t(r.notesCount) * complexity * 200;
-  if (r.accuracy > 50) r.starsForLevel = 1;
-  if (r.points > r.twoStarAt) r.starsForLevel = 2;
-  if (r.points > r.threeStarAt) r.starsForLevel = 3;
+  r.accuracy = rules::AccuracyPercent(r.notesCount, r.notesAll);
+  r.twoStarAt = rules::TwoStarPoints(r.notesCount, complexity);
+  r.threeStarAt = rules::ThreeStarPoints(r.notesCount, complexity);
+  r.starsForLevel = rules::LevelStars(r.notesCount, r.notesAll, r.points, complexity);
   if (playEnd > playStart && playStart >= 0) r.timeAtX4 = x4Time / (playEnd - playStart);
   return r;
 }

@@ -1,6 +1,6 @@
 // Points a player would reach on a chart, worked out event by event with the
-// game's catching, warm-up and star rules. Used for the song report until a
-// full simulation of the game exists.
+// game's own catching, warm-up and star arithmetic (game/rules.h), for the song
+// report: a quick model of a player, not the game's frame-by-frame simulation.
 //
 // The perfect player catches everything, clicks every star and fret right on
 // the catch point (d = 0) and holds long notes to their end. The fair player

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/resources.h"
 #include "data/strings.h"

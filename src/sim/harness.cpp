@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "bot.h"
 #include "data/resources.h"
 #include "data/xml.h"
@@ -17,7 +17,6 @@
 #include "game/display.h"
 #include "game/gryph.h"
 #include "game/midi.h"
-#include "game_support.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 
@@ -120,7 +119,6 @@ Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
     WidgetManager = std::make_shared<TWidgetmanager>();
     FloatPointsList.clear();
     TImpulseEffectController::Reset();
-    CurrentSkin.clear();
     GameTime = 0;
     SoundVolume = 0.5f;
     StartMode = START_MODE_MENU;
@@ -140,12 +138,24 @@ Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
         return nullptr;
     };
 
-    testsupport::AddHiddenGame();
+    // The game widget as the program keeps it: the whole screen, in the
+    // widget manager, hidden until a level starts.
+    Game = std::make_shared<TGame>();
+    Game->Resize(0, 0, 800, 600);
+    WidgetManager->AddWidget(Game);
+    Game->SetHided(1);
     ResetGameClock();
 }
 
 Harness::~Harness() {
-    testsupport::DropGame();
+    // A level still running stops, and nothing of the game layer outlives
+    // the harness: the next one starts clean.
+    if (Game) Game->StopGame(0);
+    WidgetManager = std::make_shared<TWidgetmanager>();
+    Game.reset();
+    FloatPointsList.clear();
+    TImpulseEffectController::Reset();
+    GameHooks = TGameHooks{};
     plat::SetClock(nullptr);
     if (useRecorder_) plat::SetRenderer(std::make_shared<plat::RecordingRenderer>());
 }
@@ -213,7 +223,7 @@ LevelRun Harness::Play(const TLevelInfo& level, Bot* bot, FrameRate rate, uint32
     }
     run.completed = Results.size() > resultsBefore;
     if (run.completed) run.stat = *Results.back();
-    run.points = Game->Points;
+    run.points = Game->Session.Points;
     run.finalLevel = Events.count("#final") ? 1 : 0;
     run.gameMs = uint32_t(Game->PauseStartTime);
     run.clockMs = clock_->Millisecs() - clock0;

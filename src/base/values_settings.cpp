@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 #include "platform/stream.h"
 
 namespace settings {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx.h"
 #include "platform/text.h"
@@ -101,12 +102,28 @@ private:
 };
 
 using TGraphicsState = plat::DrawState;
-extern LIFO<std::shared_ptr<TGraphicsState>> GraphicsStateStack;
+// The states PushGraphicsState saved, innermost last, held by value: once the
+// stack has grown to its deepest nesting, saving allocates nothing.
+extern std::vector<TGraphicsState> GraphicsStateStack;
 extern TColorRef ColorWhite;
 extern TColorRef ColorDarkGray;
 
 void PushGraphicsState();
+// Puts back the state of the matching PushGraphicsState; nothing without one.
 void PopGraphicsState();
+
+// Saves the drawing state and puts it back when the scope ends, by value.
+//   { TGraphicsStateGuard keep; g.SetAlpha(0.5f); ... }
+class TGraphicsStateGuard {
+public:
+    TGraphicsStateGuard() : saved_(plat::Gfx().State()) {}
+    ~TGraphicsStateGuard() { plat::Gfx().SetState(saved_); }
+    TGraphicsStateGuard(const TGraphicsStateGuard&) = delete;
+    TGraphicsStateGuard& operator=(const TGraphicsStateGuard&) = delete;
+
+private:
+    TGraphicsState saved_;
+};
 
 float Distance(float x1, float y1, float x2, float y2);
 // value + (target - value) / divisor; a divisor of 0 reaches the target at once.

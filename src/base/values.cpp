@@ -1,10 +1,10 @@
-#include "app/values.h"
+#include "base/values.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-LIFO<std::shared_ptr<TGraphicsState>> GraphicsStateStack;
+std::vector<TGraphicsState> GraphicsStateStack;
 TColorRef ColorWhite = MakeColor(255, 255, 255);
 TColorRef ColorDarkGray = MakeColor(60, 60, 60);
 
@@ -115,11 +115,12 @@ void TLine::GetPoint(float t, float& x, float& y) const {
     y = Start->y + t * Line->y;
 }
 
-void PushGraphicsState() { GraphicsStateStack.Push(std::make_shared<TGraphicsState>(plat::Gfx().State())); }
+void PushGraphicsState() { GraphicsStateStack.push_back(plat::Gfx().State()); }
 
 void PopGraphicsState() {
-    auto s = GraphicsStateStack.Pop();
-    if (s) plat::Gfx().SetState(*s);
+    if (GraphicsStateStack.empty()) return;
+    plat::Gfx().SetState(GraphicsStateStack.back());
+    GraphicsStateStack.pop_back();
 }
 
 float Distance(float x1, float y1, float x2, float y2) {
@@ -189,11 +190,9 @@ std::u16string FormatDecimal(double value, int places) {
 }
 
 int TextWidthOf(const std::u16string& text, const plat::ImageFontRef& font) {
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (font) plat::Gfx().SetImageFont(font);
-    int w = int(plat::Gfx().TextWidth(text));
-    PopGraphicsState();
-    return w;
+    return int(plat::Gfx().TextWidth(text));
 }
 
 int LetterWidth(const plat::ImageFontRef& font) { return TextWidthOf(u"A", font); }

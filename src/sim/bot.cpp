@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "game/bat.h"
 #include "game/geometry.h"
 #include "game/gryph.h"
@@ -59,8 +59,8 @@ struct Candidate {
 
 void Bot::BeforeFrame(uint32_t frameMs) {
     if (mode_ == BotMode::Idle) return;
-    TGryph* g = CurrentGryph;
-    TBat* bat = CurrentBat.get();
+    TGryph* g = Game && Game->Gryph ? Game->Gryph.get() : nullptr;
+    TBat* bat = g ? g->Bat.get() : nullptr;
     if (!g || !bat) return;
     auto& in = plat::GetInput();
     const float frame = float(frameMs);

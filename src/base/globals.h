@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/values.h"
+#include "base/values.h"
 #include "platform/sound.h"
 
 // The clock of all animations, in milliseconds. Advanced by the frame loop,

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "base/globals.h"
 
 float GameTime = 0;
 uint32_t FrameClockMs = 0;
