@@ -95,6 +95,12 @@ bool TGame::StartLevel(int reuseSounds) {
         BindSkinResources();
         LoadedSkin = skin;
     }
+    // Prizes belong to the story: a song played from the song list wins none
+    // (a two-note song of one's own would otherwise win "every note caught").
+    if (LevelInfo->freePlay)
+        Session.PrizeSink = [](const std::string&) {};
+    else
+        Session.PrizeSink = nullptr;
     LevelSpeed = LevelInfo->speed > 0 ? LevelInfo->speed : 1.0f;
     SetHided(0);
     hooks::LoadingScreen(25);

@@ -27,6 +27,7 @@ struct TLevelInfo {
     std::string Skin;     // resource scope of the neck and skies
     float speed = 1.0f;   // item speed factor
     std::string folder;   // the song's folder when it is not under media/songs/ (imported songs)
+    bool freePlay = false;  // played from the song list: no story progress, no prizes
 };
 
 // The folder of a level's song, ending in '/'.

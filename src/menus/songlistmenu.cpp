@@ -83,6 +83,7 @@ bool StartFreePlay(const songimport::SongEntry& e, int complexity) {
     info->song = e.story ? e.key.substr(6) : e.title;
     if (!e.story) info->folder = e.folder;
     info->complexity = complexity;
+    info->freePlay = true;
     StoryLook(complexity, info->Skin, info->speed);
     InstallResultHook();
     PlayingKey = e.key;

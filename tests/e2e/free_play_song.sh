@@ -20,6 +20,7 @@ HAND="$(dirname "$BIN")/ri-hand"
 "$IMPORT" "$WORK/fixtures/five_lane_mid" songs --name "Fixture Song" > "$OUT/import.log" 2>&1 ||
   fail "ri-import failed: $(cat "$OUT/import.log")"
 user_before="$(md5sum < User.dat)"
+cp User.dat "$OUT/User.dat.before"
 
 FREE_PLAY="405 551"  # the "Free play" link under the player's line
 LIST_EASY="300 544"  # song list at (10, 10): "easy" 170x48 at (290 centred, 510)
@@ -69,7 +70,7 @@ for _ in $(seq 1 20); do
 done
 line="$(printf 'Ann\town/Fixture Song\t1\t%s\t' "$points")"
 grep -q "^$line" SongScores.dat || fail "SongScores.dat lacks '$line': $(cat SongScores.dat 2>/dev/null)"
-[ "$(md5sum < User.dat)" = "$user_before" ] || fail "free play changed the story's User.dat"
+[ "$(md5sum < User.dat)" = "$user_before" ] || { cp User.dat "$OUT/User.dat.after"; fail "free play changed the story's User.dat"; }
 
 click_at $RESULTS_MENU
 wait_screen 05_song_list_after 15 "the song list after the song" song_list
