@@ -107,8 +107,11 @@ play_first_seconds() {
   played="$(sed -n 's/^ri-hand: played \([0-9]*\) events.*/\1/p' "$OUT/hand_$mode.log")"
   caught="$(grep -c '^catch kind=\(note\|star\|fret\)' "$LOG" || true)"
   missed="$(awk -F'at_ms=' '/^miss/ && $2 + 0 <= 25000 { n++ } END { print n + 0 }' "$LOG")"
-  stars="$(grep -c '^catch kind=star' "$LOG" || true)"
-  clicked="$(awk -F'points=' '/^catch kind=star/ && $2 + 0 > 100 { n++ } END { print n + 0 }' "$LOG")"
+  # Stars of the first 25 s only: after it the pick rests where the hand left
+  # it and may catch a star there without a click.
+  stars="$(awk '/^catch kind=star/ { split($0, a, "at_ms="); if (a[2] + 0 <= 25000) n++ } END { print n + 0 }' "$LOG")"
+  clicked="$(awk '/^catch kind=star/ { split($0, a, "at_ms="); split($0, p, "points=");
+                 if (a[2] + 0 <= 25000 && p[2] + 0 > 100) n++ } END { print n + 0 }' "$LOG")"
   LAST="${played:-?} notes played, $caught caught, $missed missed, $stars stars of which $clicked clicked"
   # A clean run catches them all; one miss in the 18 is let pass (one full-
   # screen run on a busy machine lost one motion event, cause not found).
