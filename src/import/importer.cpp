@@ -65,27 +65,25 @@ bool WriteAudio(const fs::path& src, const fs::path& dir, double& musicMs, std::
         double seconds;
     };
     std::vector<Stem> stems;
-    bool guitar = false;
-    for (const char* name : {"guitar.ogg"}) {
-        if (!fs::exists(src / name)) continue;
+    // Adds a stem that is there: 1; not there: 0; not readable: -1 (why says so).
+    auto addStem = [&](const char* name) {
+        if (!fs::exists(src / name)) return 0;
         double s = OggSeconds((src / name).string());
         if (s < 0) {
             why = std::string(name) + " is not a readable Ogg Vorbis file";
-            return false;
+            return -1;
         }
         stems.push_back({name, s});
-        guitar = true;
-    }
+        return 1;
+    };
+    const int guitarStem = addStem("guitar.ogg");
+    if (guitarStem < 0) return false;
+    const bool guitar = guitarStem > 0;
     std::vector<std::string> backing;
     for (const char* name : kBackingStems) {
-        if (!fs::exists(src / name)) continue;
-        double s = OggSeconds((src / name).string());
-        if (s < 0) {
-            why = std::string(name) + " is not a readable Ogg Vorbis file";
-            return false;
-        }
-        stems.push_back({name, s});
-        backing.push_back(name);
+        const int got = addStem(name);
+        if (got < 0) return false;
+        if (got > 0) backing.push_back(name);
     }
     if (stems.empty()) {
         why = "the folder has no audio (guitar.ogg, song.ogg or other .ogg stems)";
