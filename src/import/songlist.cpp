@@ -59,6 +59,19 @@ std::string TitleFromFolder(const std::string& folder) {
     return t;
 }
 
+namespace {
+
+// What song.ini tells of a song; what it leaves out keeps its value.
+void ReadIni(const SongIni& values, SongEntry& e) {
+    e.title = values.Get("name", e.title);
+    e.artist = values.Get("artist", e.artist);
+    e.style = values.Get("genre", e.style);
+    e.lengthMs = int(std::clamp(values.Number("song_length", 0), 0.0, 1e9));
+    e.previewMs = int(std::clamp(values.Number("preview_start_time", 0), 0.0, 1e9));
+}
+
+}  // namespace
+
 void SongList::Load(const std::vector<StorySong>& story, int openLevel, const std::string& storyFolder,
                     const std::string& songsFolder) {
     all_.clear();
@@ -72,6 +85,10 @@ void SongList::Load(const std::vector<StorySong>& story, int openLevel, const st
         e.storyLevel = s.level;
         e.title = TitleFromFolder(s.song);
         e.artist = "Riff Islands";
+        // The content build describes each story song in a song.ini; a pack
+        // without one shows the folder's name.
+        std::string ini;
+        if (ReadSmall(fs::path(e.folder) / "song.ini", ini)) ReadIni(ParseSongIni(ini), e);
         all_.push_back(std::move(e));
     }
     std::error_code ec;
@@ -90,11 +107,8 @@ void SongList::Load(const std::vector<StorySong>& story, int openLevel, const st
         e.title = name;
         std::string ini;
         if (ReadSmall(d / "song.ini", ini)) {
-            SongIni values = ParseSongIni(ini);
-            e.title = values.Get("name", name);
-            e.artist = values.Get("artist");
-            e.style = values.Get("genre");
-            e.lengthMs = int(std::clamp(values.Number("song_length", 0), 0.0, 1e9));
+            e.artist.clear();
+            ReadIni(ParseSongIni(ini), e);
         }
         all_.push_back(std::move(e));
     }

@@ -17,6 +17,7 @@ struct SongEntry {
     int storyLevel = 0;  // first level of the story with this song
     std::string title, artist, style;
     int lengthMs = 0;
+    int previewMs = 0;  // where the preview starts in song.ogg
     // Filled by SongList::Details.
     bool checked = false;
     std::string problem;  // why the song cannot be played; empty when it can

@@ -146,9 +146,13 @@ void MoveButton(const TAccelObjectRef& a, const TButtonWidgetRef& b, float f, in
     if (a && b) a->Update(f, b->_x, dir);
 }
 
+// The player's link at y, the frame's bottom line; free play rides along
+// higher up the sand panel, under the help text.
+constexpr int kFreePlayAbove = 355 - 217;
+
 void PlaceLink(TMainMenu& m, float y) {
     if (m.UserLink) m.UserLink->SetPosition(int(m.UserLink->_x), int(y));
-    if (m.FreePlayLink) m.FreePlayLink->SetPosition(int(m.FreePlayLink->_x), int(y) + 24);
+    if (m.FreePlayLink) m.FreePlayLink->SetPosition(int(m.FreePlayLink->_x), int(y) - kFreePlayAbove);
 }
 
 }  // namespace
@@ -344,9 +348,10 @@ int TMainMenu::AddedToManager() {
     UserLink->NormalColor = MakeColor(120, 70, 30);
     UserLink->OverColor = MakeColor(190, 60, 20);
     WidgetManager->AddWidget(UserLink);
-    // The song list, under the player's line, in the same ink.
-    FreePlayLink = CreateHyperLink(GetString(700), FONT_HELP, FREE_PLAY_LINK_ID, this);
-    FreePlayLink->Resize(312, 574, 187, 20);
+    // The song list: on the sand panel under the help text, clear of the
+    // buttons beside it, in the panel's ink and the help text's bold face.
+    FreePlayLink = CreateHyperLink(GetString(700), FONT_HELP_B ? FONT_HELP_B : FONT_HELP, FREE_PLAY_LINK_ID, this);
+    FreePlayLink->Resize(312, 550 - kFreePlayAbove, 187, 20);
     FreePlayLink->NormalColor = MakeColor(120, 70, 30);
     FreePlayLink->OverColor = MakeColor(190, 60, 20);
     WidgetManager->AddWidget(FreePlayLink);

@@ -142,17 +142,26 @@ void TSongListMenu::StopPreview() {
 void TSongListMenu::Select(size_t row) {
     if (row >= List.Size()) return;
     bool changed = row != Selected || !Preview;
-    Selected = row;
-    if (Selected < First) First = Selected;
-    if (Selected >= First + size_t(kRows)) First = Selected + 1 - size_t(kRows);
     if (!changed) return;
+    // A song chosen again (one that plays no preview is, every frame) leaves
+    // the view where the wheel put it.
+    if (row != Selected) {
+        if (row < First) First = row;
+        if (row >= First + size_t(kRows)) First = row + 1 - size_t(kRows);
+    }
+    Selected = row;
     StopPreview();
     const songimport::SongEntry& e = List.Details(Selected);
     if (!e.problem.empty()) return;
     PreviewSound = plat::GetAudio().LoadSound(plat::NormalisePath(e.folder + "song.ogg"), false);
     if (PreviewSound) {
         if (MenuMusic) MenuMusic->Pause();
-        Preview = PlayGameSound(PreviewSound);
+        // From song.ini's preview point; one past the music's end (a wrong
+        // song.ini) plays it from the start.
+        uint32_t from = uint32_t(e.previewMs);
+        if (from >= PreviewSound->DurationMs()) from = 0;
+        Preview = plat::GetAudio().PlaySound(PreviewSound, nullptr, false, from);
+        if (Preview) Preview->SetVolume(SoundVolume);
     }
 }
 
@@ -240,6 +249,11 @@ int TSongListMenu::Update(float f) {
             }
         }
         if (to != Selected || !Preview) Select(to);
+        // The wheel moves the view three rows a notch and leaves the choice as it is.
+        if (int steps = in.WheelSteps(); steps != 0 && n > size_t(kRows)) {
+            const long top = long(n) - kRows;
+            First = size_t(std::clamp(long(First) - 3L * steps, 0L, top));
+        }
         if (in.EnterHit() && List.Details(Selected).problem.empty()) DePress(Button_EASY_ID);
     }
     return TDialog::Update(f);
@@ -281,7 +295,7 @@ int TSongListMenu::Draw() {
             continue;
         }
         g.DrawText(cut(e.artist, cols[2] - cols[1] - 10), cols[1], y);
-        g.DrawText(cut(e.style, cols[3] - cols[2] - 10), cols[2], y);
+        g.DrawText(cut(plat::Utf16To8(StyleName(e.style)), cols[3] - cols[2] - 10), cols[2], y);
         g.DrawText(e.lengthMs > 0 ? Clock(e.lengthMs) : std::string("-"), cols[3], y);
         std::string best;
         for (int c = 1; c <= 3; ++c) {

@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "base/globals.h"
 #include "data/resources.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"
+#include "data/strings.h"
+#include "import/fivelane.h"
+#include "import/songlist.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
 #include "menus/mainmenu.h"  // the statues
 #include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 TStoryMenuRef StoryMenu;
 
@@ -158,6 +165,157 @@ int TPoint::MouseUp(int) {
     return 0;
 }
 
+// ---------------------------------------------------------------- the tip
+
+namespace {
+
+struct SongFacts {
+    std::string title, style;
+};
+
+// A story song's title and style from its song.ini, read once per song.
+const SongFacts& FactsOf(const std::string& song) {
+    static std::map<std::string, SongFacts> known;
+    static std::string knownFolder;
+    if (knownFolder != TPointTip::SongsFolder) {
+        known.clear();
+        knownFolder = TPointTip::SongsFolder;
+    }
+    auto at = known.find(song);
+    if (at != known.end()) return at->second;
+    SongFacts f;
+    f.title = songimport::TitleFromFolder(song);
+    std::ifstream in(TPointTip::SongsFolder + "/" + song + "/song.ini", std::ios::binary);
+    if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const songimport::SongIni ini = songimport::ParseSongIni(bytes.str().substr(0, 64 * 1024));
+        f.title = ini.Get("name", f.title);
+        f.style = ini.Get("genre");
+    }
+    return known[song] = f;
+}
+
+std::u16string WithValue(int id, const std::string& value) {
+    std::u16string s = GetString(id);
+    const size_t at = s.find(u"%s");
+    if (at != std::u16string::npos) s.replace(at, 2, plat::Utf8To16(value));
+    return s;
+}
+
+}  // namespace
+
+std::u16string StyleName(const std::string& style) {
+    // The styles the story's songs are written in have names in every language.
+    static constexpr const char* kStyles[] = {"ballad", "blues", "bossa", "calypso", "country", "disco",
+                                              "funk",   "metal", "reggae", "rock",   "ska",     "surf"};
+    const std::string low = plat::ToLower(style);
+    for (int i = 0; i < int(std::size(kStyles)); ++i)
+        if (low == kStyles[i]) return GetString(724 + i);
+    std::u16string s = plat::Utf8To16(style);
+    if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = char16_t(s[0] - u'a' + u'A');
+    return s;
+}
+
+TPointTip::TPointTip() {
+    MouseSensetive = 0;
+    Resize(0, 0, plat::kScreenW, plat::kScreenH);
+}
+
+TPointTipText TPointTip::TextFor(int level, bool locked) {
+    TPointTipText t;
+    t.level = level;
+    t.locked = locked;
+    t.head = WithValue(721, std::to_string(level));
+    if (locked) {
+        t.detail = GetString(722);
+        return t;
+    }
+    if (TLevelInfoRef info = TStoryMenu::GetLevelById(level)) {
+        const SongFacts& f = FactsOf(info->song);
+        t.title = plat::Utf8To16(f.title);
+        std::u16string style = StyleName(f.style);
+        const int c = std::clamp(info->complexity, 1, 3);
+        t.detail = style.empty() ? GetString(701 + c) : style + u", " + GetString(701 + c);
+    }
+    int score = 0;
+    if (CurrentUser && CurrentUser->GameData) {
+        score = CurrentUser->GameData->GetHiScore(level);
+        t.stars = std::clamp(CurrentUser->GameData->GetLevelStars(level), 0, 3);
+    }
+    t.best = WithValue(723, std::to_string(score));
+    return t;
+}
+
+int TPointTip::Draw() {
+    const TPoint* over = nullptr;
+    for (const auto& p : TStoryMenu::Points)
+        if (p->IsOver && p->Visible) over = p.get();
+    if (!over || !FONT_HELP || !FONT_HELP_B) return 0;
+    const TPointTipText t = TextFor(over->num, over->locked != 0);
+
+    auto& g = plat::Gfx();
+    constexpr float kPad = 8, kGap = 3, kStar = 14;
+    const float headH = float(FONT_HELP_B->Height(1)), lineH = float(FONT_HELP->Height(1));
+    g.SetImageFont(FONT_HELP_B);
+    float w = g.TextWidth(t.title);
+    g.SetImageFont(FONT_HELP);
+    w = std::max({w, g.TextWidth(t.head), g.TextWidth(t.detail)});
+    if (!t.locked) w = std::max(w, g.TextWidth(t.best) + 8 + 3 * kStar);
+    w = std::ceil(w + 2 * kPad);
+    const int lines = t.locked ? 2 : (t.title.empty() ? 3 : 4);
+    const float h = std::ceil(2 * kPad + (t.title.empty() ? 0 : headH - lineH) + float(lines) * lineH +
+                              float(lines - 1) * kGap);
+
+    // Beside the point, on whichever side has room; always on screen.
+    const float cx = over->_x + float(over->_width) / 2, cy = over->_y + float(over->_height) / 2;
+    float x = cx + 20;
+    if (x + w > float(plat::kScreenW) - 4) x = cx - 20 - w;
+    x = std::clamp(x, 4.0f, std::max(4.0f, float(plat::kScreenW) - 4 - w));
+    const float y = std::clamp(cy - h / 2, 4.0f, std::max(4.0f, float(plat::kScreenH) - 4 - h));
+
+    // A sand note with an ink border, like the map's own paper; corners cut.
+    g.SetBlend(plat::BLEND_ALPHA);
+    g.SetAlpha(0.35f);
+    g.SetColor(40, 25, 10);
+    g.DrawRect(x + 3, y + 4, w, h);  // its shadow on the sea
+    g.SetAlpha(1);
+    g.SetColor(120, 70, 30);
+    g.DrawRect(x + 1, y, w - 2, h);
+    g.DrawRect(x, y + 1, w, h - 2);
+    g.SetColor(244, 226, 178);
+    g.DrawRect(x + 2, y + 2, w - 4, h - 4);
+
+    float ty = y + kPad;
+    g.SetImageFont(FONT_HELP);
+    g.SetColor(150, 105, 60);
+    g.DrawText(t.head, x + kPad, ty);
+    ty += lineH + kGap;
+    if (!t.title.empty()) {
+        g.SetImageFont(FONT_HELP_B);
+        g.SetColor(120, 70, 30);
+        g.DrawText(t.title, x + kPad, ty);
+        ty += headH + kGap;
+        g.SetImageFont(FONT_HELP);
+    }
+    g.SetColor(95, 75, 55);
+    g.DrawText(t.detail, x + kPad, ty);
+    if (!t.locked) {
+        ty += lineH + kGap;
+        g.SetColor(120, 70, 30);
+        g.DrawText(t.best, x + kPad, ty);
+        if (IMAGE_STORY_LEVELSTAR) {
+            g.SetColor(255, 255, 255);
+            const float sx = x + w - kPad - 3 * kStar + kStar / 2, sy = ty + lineH / 2;
+            for (int i = 0; i < 3; ++i) {
+                g.SetAlpha(i < t.stars ? 1.0f : 0.3f);
+                g.DrawImage(IMAGE_STORY_LEVELSTAR.get(), sx + float(i) * kStar, sy);
+            }
+        }
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- the map
 
 TStoryMenu::TStoryMenu() {
@@ -191,12 +349,18 @@ int TStoryMenu::AddedToManager() {
     }
     BUTTON_PLAY = BuildButton(this, "play", Button_PLAY_ID, 1);
     BUTTON_BACK = BuildButton(this, "back", Button_BACK_ID, 1);
+    // Over the points.
+    if (Tip) WidgetManager->RemoveWidget(Tip);
+    Tip = std::make_shared<TPointTip>();
+    WidgetManager->AddWidget(Tip);
     return 0;
 }
 
 int TStoryMenu::RemovedFromManager() {
     for (auto& p : Points) WidgetManager->RemoveWidget(p);
     Points.clear();
+    if (Tip) WidgetManager->RemoveWidget(Tip);
+    Tip = nullptr;
     return TDialog::RemovedFromManager();
 }
 
@@ -350,6 +514,7 @@ int TStoryMenu::SetHided(int flag) {
             e->OldTime = now;
         }
     for (auto& p : Points) p->SetHided(flag);
+    if (Tip) Tip->SetHided(flag);
     if (flag) StillLayers.Drop();  // nothing to keep while the map is away
     return TDialog::SetHided(flag);
 }

@@ -37,6 +37,32 @@ public:
 };
 using TPointRef = std::shared_ptr<TPoint>;
 
+// What the map tells of a level point under the pointer.
+struct TPointTipText {
+    int level = 0;
+    bool locked = false;
+    std::u16string head;    // "Level 7"
+    std::u16string title;   // "Breakwater Surf" (open levels)
+    std::u16string detail;  // "Surf, Easy", or "Locked"
+    std::u16string best;    // "Best: 12345" (open levels)
+    int stars = 0;          // 0..3 (open levels)
+};
+
+// The note pinned beside the level point under the pointer, over the map and
+// its points: the level's number, its song's title and style, its difficulty
+// and the player's best score and stars; a locked level only its number.
+// Registered after the points; follows the map when it hides and shows.
+class TPointTip : public TWidget {
+public:
+    TPointTip();
+    int Draw() override;
+    // The texts for a level, for the current profile. A song without a
+    // song.ini is named after its folder; an unknown style is left out.
+    static TPointTipText TextFor(int level, bool locked);
+    // Where a song's song.ini is looked for: <SongsFolder>/<song>/song.ini.
+    static inline std::string SongsFolder = "media/songs";
+};
+
 class TStoryMenu : public TDialog {
 public:
     static constexpr int Button_PLAY_ID = 1;
@@ -46,6 +72,7 @@ public:
     std::vector<TVector> Totems;
     std::array<plat::ImageRef, 10> TotemsImages{};  // 1..9 used
     TButtonWidgetRef BUTTON_PLAY, BUTTON_BACK;
+    std::shared_ptr<TPointTip> Tip;
     // Where "back" leads (the main menu sets it when it registers the map).
     // Unset, "back" only hides the map.
     std::function<void()> OnBack;
@@ -95,6 +122,10 @@ private:
 using TStoryMenuRef = std::shared_ptr<TStoryMenu>;
 
 extern TStoryMenuRef StoryMenu;
+
+// A style's name in the player's language: the story's styles are
+// translated, others shown as written with a capital first letter.
+std::u16string StyleName(const std::string& style);
 
 // The profile's highest playable level (1 without a profile).
 int StoryCurrentLevel();

@@ -324,6 +324,13 @@ void ProcessEvents() {
                 if (int b = MapButton(e.button.button))
                     in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, EventMs(e.button.timestamp));
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Some mice and touchpads turn the other way round by choice.
+                int steps = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                if (steps) in.FeedWheel(steps);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 int key = MapKey(e.key.keysym.sym);

@@ -79,6 +79,7 @@ void Input::FlushMouse() {
         buttonHits_[i] = 0;
     }
     mdx_ = mdy_ = 0;
+    wheel_ = 0;
 }
 
 void Input::FeedMouseButton(int button, bool down) { FeedMouseButton(button, down, Millisecs()); }
@@ -113,6 +114,7 @@ void Input::EndFrame() {
     for (int i = 0; i < 4; ++i) buttonHits_[i] = 0;
     for (int i = 0; i < KEY_COUNT; ++i) keyHits_[i] = 0;
     mdx_ = mdy_ = 0;
+    wheel_ = 0;
     events_.clear();
 }
 

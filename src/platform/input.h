@@ -68,6 +68,9 @@ public:
     // pointer's absolute position, and also while it is captured).
     float MouseDX() const { return mdx_; }
     float MouseDY() const { return mdy_; }
+    // Wheel notches since the previous frame: positive away from the player
+    // (up), negative towards (down).
+    int WheelSteps() const { return wheel_; }
     // This frame's events in the order they came, with their clock times.
     const std::vector<InputEvent>& Events() const { return events_; }
     // Moves the pointer (in logical units); the window back end warps the real one.
@@ -91,6 +94,7 @@ public:
     void FeedKey(int key, bool down);
     void FeedKey(int key, bool down, uint32_t ms);
     void FeedChar(char16_t c) { chars_.push_back(c); }
+    void FeedWheel(int steps) { wheel_ += steps; }
     // A file or folder dropped on the window (its path, UTF-8).
     void FeedDrop(const std::string& path) { drops_.push_back(path); }
     void FeedFocus(bool focused) { focused_ = focused; }
@@ -108,6 +112,7 @@ private:
     void LogChange(InputEvent::Kind kind, int code, bool down, uint32_t ms);
     float mx_ = 0, my_ = 0;
     float mdx_ = 0, mdy_ = 0;
+    int wheel_ = 0;
     std::vector<InputEvent> events_;
     bool buttons_[4] = {};
     int buttonHits_[4] = {};

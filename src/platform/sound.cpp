@@ -128,7 +128,7 @@ public:
         if (core_->alive) ReleaseLocked();
     }
 
-    void Start(std::shared_ptr<ALSound> s, bool paused) {
+    void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs) {
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive) return;
         ResetLocked();
@@ -155,6 +155,13 @@ public:
                 stopped_ = true;
                 return;
             }
+            if (startMs > 0) {
+                // Frames the decoder skips count as played, so positions stay
+                // measured from the start of the sound.
+                int64_t at = int64_t(startMs) * ogg_->Rate() / 1000;
+                if (ogg_->Frames() > 0) at = std::min(at, ogg_->Frames());
+                if (ogg_->SeekFrame(at)) playedFrames_ = at;
+            }
             alGenBuffers(kStreamBuffers, buffers_);
             haveBuffers_ = true;
             for (ALuint b : buffers_)
@@ -162,6 +169,16 @@ public:
         } else {
             alSourcei(source_, AL_LOOPING, sound_->Looping() ? AL_TRUE : AL_FALSE);
             alSourcei(source_, AL_BUFFER, ALint(sound_->Buffer()));
+            const uint32_t len = sound_->DurationMs();
+            if (startMs > 0 && len > 0) {
+                if (sound_->Looping()) startMs %= len;
+                if (startMs >= len) {
+                    stopped_ = true;  // nothing left to hear
+                    return;
+                }
+                cuedFrames_ = int64_t(startMs) * sound_->Rate() / 1000;
+                alSourcei(source_, AL_SAMPLE_OFFSET, ALint(cuedFrames_));
+            }
         }
         if (!paused_) alSourcePlay(source_);
     }
@@ -201,8 +218,11 @@ public:
     uint32_t PositionMs() override {
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive || !source_ || !sound_) return 0;
-        ALint offset = 0;
+        ALint offset = 0, state = 0;
         alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        // A source cued part way in reads 0 until it first plays.
+        if (state == AL_INITIAL && offset == 0) offset = ALint(cuedFrames_);
         int64_t frames = playedFrames_ + offset;
         if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
         return uint32_t(frames * 1000 / sound_->Rate());
@@ -378,6 +398,7 @@ private:
         ogg_.reset();
         queuedFrames_.clear();
         playedFrames_ = 0;
+        cuedFrames_ = 0;
         eof_ = finished_ = false;
         rawMs_ = heardMs_ = lastReported_ = 0;
         anchors_ = anchorNext_ = 0;
@@ -395,6 +416,7 @@ private:
     bool haveBuffers_ = false;
     std::deque<long> queuedFrames_;
     int64_t playedFrames_ = 0;
+    int64_t cuedFrames_ = 0;  // where a whole sound was cued to start
     bool eof_ = false, finished_ = false;
     // position tracking (PlayPositionMs)
     double rawMs_ = 0, heardMs_ = 0, lastReported_ = 0;
@@ -438,7 +460,7 @@ public:
         return s;
     }
 
-    ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused) override {
+    ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs) override {
         if (!sound) return nullptr;
         auto s = std::dynamic_pointer_cast<ALSound>(sound);
         if (!s || s->core() != core_) {
@@ -448,7 +470,7 @@ public:
         }
         auto ch = std::dynamic_pointer_cast<ALChannel>(channel);
         if (!ch) ch = std::make_shared<ALChannel>(core_);
-        ch->Start(s, paused);
+        ch->Start(s, paused, startMs);
         Reap();
         // The game drops most channels at once; keep them until they finish.
         if (std::find(active_.begin(), active_.end(), ch) == active_.end()) active_.push_back(ch);

@@ -51,9 +51,10 @@ public:
     // Loads an .ogg or .wav file (any extension case, backslashes accepted). Null if unreadable.
     virtual SoundRef LoadSound(const std::string& path, bool loop) = 0;
     // Starts sound on channel (null: a new channel); paused when asked. Returns the channel,
-    // or null when the sound is null.
+    // or null when the sound is null. startMs starts it that far in (a song's
+    // preview); past the end, a sound that does not loop starts finished.
     virtual ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel = nullptr,
-                                 bool paused = false) = 0;
+                                 bool paused = false, uint32_t startMs = 0) = 0;
     // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
     virtual void Update() = 0;
     // Pauses or resumes two channels at the same sample (the two tracks of a

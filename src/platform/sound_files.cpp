@@ -117,6 +117,8 @@ long OggFile::Read(int16_t* out, long maxFrames) {
 
 bool OggFile::Rewind() { return open_ && ov_pcm_seek(&vf_, 0) == 0; }
 
+bool OggFile::SeekFrame(int64_t frame) { return open_ && frame >= 0 && ov_pcm_seek(&vf_, ogg_int64_t(frame)) == 0; }
+
 bool DecodeWhole(const std::string& path, Pcm& out) {
     out = Pcm{};
     Format fmt = Sniff(path);

@@ -38,6 +38,8 @@ public:
     // frames decoded (0 at the end or on a hard error).
     long Read(int16_t* out, long maxFrames);
     bool Rewind();
+    // Moves to that frame; the next Read starts there.
+    bool SeekFrame(int64_t frame);
 
 private:
     OggVorbis_File vf_{};

@@ -23,12 +23,13 @@ private:
 
 class SilentChannel : public Channel {
 public:
-    void Start(const SoundRef& s, bool paused) {
+    void Start(const SoundRef& s, bool paused, uint32_t startMs) {
         sound_ = s;
-        start_ = Millisecs();
+        if (!s->Looping() && startMs > s->DurationMs()) startMs = s->DurationMs();
+        start_ = Millisecs() - startMs;
         pausedTotal_ = 0;
         paused_ = paused;
-        pauseStart_ = start_;
+        pauseStart_ = Millisecs();
         stopped_ = false;
     }
     void SetVolume(float v) override { volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -95,11 +96,11 @@ public:
         }
         return std::make_shared<SilentSound>(p, snd::DurationMs(p), loop);
     }
-    ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused) override {
+    ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs) override {
         if (!sound) return nullptr;
         std::shared_ptr<SilentChannel> ch = std::dynamic_pointer_cast<SilentChannel>(channel);
         if (!ch) ch = std::make_shared<SilentChannel>();
-        ch->Start(sound, paused);
+        ch->Start(sound, paused, startMs);
         return ch;
     }
     void Update() override {}

@@ -213,7 +213,8 @@ TEST_F(LayoutFit, FivePlayersFitTheList) {
 
 // The main menu's help line is 187 pixels wide; each of its lines (the texts
 // break by hand) fits it without being wrapped again. The player's line is
-// 300 wide and its second line 200.
+// 300 wide and its second line 200; the free-play link, in the bold face,
+// 187.
 TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
     InEveryLanguage([&] {
         plat::ImageFontRef helpB = Font("FONT_HELP_B"), help = Font("FONT_HELP");
@@ -224,6 +225,7 @@ TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
         EXPECT_LT(Width(help, GetString(20) + u" WWWWWWWWWW"), 300);
         EXPECT_LT(Width(help, GetString(21)), 200);
         EXPECT_LT(Width(help, GetString(22)), 187);
+        EXPECT_LT(Width(helpB, GetString(700)), 187);
     });
 }
 

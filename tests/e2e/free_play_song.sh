@@ -22,7 +22,7 @@ HAND="$(dirname "$BIN")/ri-hand"
 user_before="$(md5sum < User.dat)"
 cp User.dat "$OUT/User.dat.before"
 
-FREE_PLAY="405 551"  # the "Free play" link under the player's line
+FREE_PLAY="405 392"  # the "Free play" link on the panel, under the help text
 LIST_EASY="300 544"  # song list at (10, 10): "easy" 170x48 at (290 centred, 510)
 # The song list: its title and the rows drawn on the dialog.
 song_list() {

@@ -53,6 +53,36 @@ TEST(SongList, StorySongsOnceOpenThenEveryImportedFolder) {
     EXPECT_EQ(l.At(4).title, "Zebra Road");
 }
 
+// The content build writes a song.ini for every story song: its title and
+// style, where its preview starts. A story song without one (an older pack)
+// is named after its folder; an imported song.ini without an artist leaves
+// the artist empty rather than the game's name.
+TEST(SongList, SongIniNamesStorySongsAndTellsWhereThePreviewStarts) {
+    TempDir tmp;
+    const fs::path story = tmp.path / "media/songs", own = tmp.path / "songs";
+    Song(story / "palm_harbour", "[song]\nname = Palm Harbour\nartist = Riff Islands\ngenre = reggae\n"
+                                 "preview_start_time = 38684\n");
+    fs::create_directories(story / "lantern_ballad");
+    Song(own / "x", "[song]\nname = Xylo\npreview_start_time = -20\n");
+    SongList l;
+    l.Load({{"palm_harbour", 1}, {"lantern_ballad", 2}}, 2, story.string(), own.string());
+    ASSERT_EQ(l.Size(), 3u);
+    struct Want {
+        std::string title, artist, style;
+        int previewMs;
+    };
+    const Want want[] = {{"Lantern Ballad", "Riff Islands", "", 0},
+                         {"Palm Harbour", "Riff Islands", "reggae", 38684},
+                         {"Xylo", "", "", 0}};  // a negative start is the start
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l.At(i).title, want[i].title);
+        EXPECT_EQ(l.At(i).artist, want[i].artist);
+        EXPECT_EQ(l.At(i).style, want[i].style);
+        EXPECT_EQ(l.At(i).previewMs, want[i].previewMs);
+    }
+}
+
 TEST(SongList, TypingJumpsToTheFirstMatchWrappingAround) {
     TempDir tmp;
     for (const char* t : {"Alpha", "beta", "Bravo", "Charlie"}) Song(tmp.path / t, std::string("[song]\nname = ") + t + "\n");

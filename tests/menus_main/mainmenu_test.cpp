@@ -236,6 +236,12 @@ TEST_F(MainMenuTest, ShowAnimationRaisesTheFrameThenFliesTheButtonsIn) {
     EXPECT_EQ(M().Button_SCORES->_x, 452);
     EXPECT_EQ(M().Button_QUIT->_x, 452);
     EXPECT_EQ(int(M().UserLink->_y), 165 + 355);
+    // Free play on the sand panel: under the two lines of the help text,
+    // above the Help and Quit buttons that reach into the panel.
+    const TWidget& free = *M().FreePlayLink;
+    EXPECT_EQ(free._x, M().UserLink->_x);
+    EXPECT_GE(free._y, M().HelpText->_y + 50 + 2 * 20);
+    EXPECT_LE(free._y + float(free._height), M().Button_HELP->_y);
     EXPECT_EQ(M().MainMenuUpdater->IsShowing(), 1);
 }
 
@@ -338,6 +344,7 @@ TEST_F(MainMenuTest, HideAnimationGoesByStagesThenOpensTheMap) {
     EXPECT_EQ(Count("SOUND_MENU_MAP_OPEN"), 1);
     EXPECT_EQ(M().IMAGE_FRAME_Y, 650);
     EXPECT_EQ(int(M().UserLink->_y), 650 + 385);  // off screen, not hidden
+    EXPECT_GT(M().FreePlayLink->_y, 600.0f);
 
     // "back" on the map brings the menu in again from the start.
     StoryMenu->DePress(TStoryMenu::Button_BACK_ID);

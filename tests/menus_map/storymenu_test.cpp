@@ -1,3 +1,4 @@
+#include <fstream>
 #include <set>
 
 #include "menus_fixture.h"
@@ -167,6 +168,55 @@ TEST_F(MapTest, HoveringAnOpenPointMakesOneBurstPerVisit) {
     for (auto& e : map->Emitters) generating += e->GenerationStop ? 0 : 1;
     EXPECT_EQ(generating, 0u);
     EXPECT_LE(map->Emitters.size(), before);
+}
+
+// The note beside a point under the pointer: an open level's number, song,
+// style and difficulty, best score and stars; a locked level's number only.
+TEST_F(MapTest, APointUnderThePointerTellsWhatItsLevelIs) {
+    auto font = std::make_shared<FixedFont>();
+    FONT_HELP = FONT_HELP_B = font;
+    if (StringTable.size() < 740) StringTable.resize(740);
+    StringTable[702] = u"Easy";
+    StringTable[721] = u"Level %s";
+    StringTable[722] = u"Locked";
+    StringTable[723] = u"Best: %s";
+    StringTable[732] = u"Reggae";
+    // Level 1's song has a song.ini; level 2's folder has none.
+    std::filesystem::create_directories("media/songs/song1");
+    std::ofstream("media/songs/song1/song.ini") << "[song]\nname = Harbour Lights\ngenre = reggae\n";
+    CurrentUser->GameData->SetHiScore(1, 12345);
+    CurrentUser->GameData->SetLevelStars(1, 2);
+    MakeMap(3);
+
+    struct Case {
+        float x, y;
+        std::u16string text;  // everything the note says, in drawing order
+        int stars;            // lit stars on the note (-1: none drawn)
+    };
+    const Case cases[] = {
+        {286, 376, u"Level 1Harbour LightsReggae, EasyBest: 12345", 2},
+        {317, 365, u"Level 2Song2EasyBest: 0", 0},
+        {400, 294, u"Level 4Locked", -1},
+        {10, 10, u"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Frame(c.x, c.y, true);
+        Frame(c.x, c.y, true);
+        EXPECT_EQ(plat::Utf16To8(DrawnText()), plat::Utf16To8(c.text));
+        // The note's three stars come after the points' own, at their size or dimmed.
+        auto stars = Drawn("IMAGE_STORY_LEVELSTAR");
+        const size_t points = 3 * 3;  // three open points, three stars each
+        ASSERT_EQ(stars.size(), points + (c.stars < 0 ? 0 : 3));
+        for (int i = 0; c.stars >= 0 && i < 3; ++i)
+            EXPECT_FLOAT_EQ(stars[points + size_t(i)]->state.alpha, i < c.stars ? 1.0f : 0.3f) << i;
+    }
+    // It goes away with the map.
+    Frame(286, 376, true);
+    StoryMenu->SetHided(1);
+    DrawFrame();
+    EXPECT_EQ(DrawnText(), u"");
+    FONT_HELP = FONT_HELP_B = nullptr;
 }
 
 TEST_F(MapTest, WaterSplashesAppearAtTheirPlacesEverySecondOrSo) {

@@ -221,6 +221,39 @@ TEST_F(SilentAudio, LoopingPlaysUntilStoppedAndChannelsCanBeReused) {
     EXPECT_FALSE(ch->Playing());
 }
 
+TEST_F(SilentAudio, StartsPartWayInAndStillEndsWithTheSound) {
+    struct Case {
+        bool loop;
+        uint32_t start;
+        uint32_t position;  // right after the start
+        bool playing;       // right after the start
+        uint32_t leftMs;    // until it stops (0: it loops on)
+    };
+    const Case cases[] = {
+        {false, 500, 500, true, 700},
+        {false, 1200, 1200, false, 0},  // at the very end: finished at once
+        {false, 9000, 1200, false, 0},  // past the end: the same
+        {true, 500, 500, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        plat::SoundRef s = audio->LoadSound(wav, c.loop);
+        plat::ChannelRef ch = audio->PlaySound(s, nullptr, false, c.start);
+        EXPECT_EQ(ch->PositionMs(), c.position);
+        EXPECT_EQ(ch->Playing(), c.playing);
+        if (c.leftMs) {
+            clock->Advance(c.leftMs - 1);
+            EXPECT_TRUE(ch->Playing());
+            clock->Advance(1);
+            EXPECT_FALSE(ch->Playing());
+        }
+        if (c.loop) {
+            clock->Advance(60000);
+            EXPECT_TRUE(ch->Playing());
+        }
+    }
+}
+
 TEST_F(SilentAudio, OggLengthComesFromTheFile) {
     std::string ogg = WriteOgg("music.ogg", 3000);
     plat::SoundRef s = audio->LoadSound(ogg, false);
@@ -289,6 +322,25 @@ TEST_F(OpenALNull, StreamedMusicPlaysLoopsAndStops) {
     b->Stop();
     EXPECT_FALSE(b->Playing());
     fs::remove(ogg);
+}
+
+TEST_F(OpenALNull, StartsPartWayIntoStreamedAndWholeSounds) {
+    std::string ogg = WriteOgg("part.ogg", 12000);  // streamed
+    std::string wav = WriteWav("part.wav", 2000);   // decoded whole
+    for (const auto& [path, start] : {std::pair{ogg, 11400u}, std::pair{wav, 1700u}}) {
+        SCOPED_TRACE(path);
+        plat::SoundRef s = audio->LoadSound(path, false);
+        ASSERT_TRUE(s);
+        plat::ChannelRef ch = audio->PlaySound(s, nullptr, true, start);
+        // Positions count from the sound's start, not from where it started.
+        EXPECT_GE(ch->PositionMs(), start);
+        EXPECT_LT(ch->PositionMs(), start + 100);
+        ch->Resume();
+        // What is left plays out in about its own time, not the whole sound's.
+        EXPECT_TRUE(StopsWithin(ch, 8000));
+    }
+    fs::remove(ogg);
+    fs::remove(wav);
 }
 
 TEST_F(OpenALNull, DroppedChannelKeepsPlayingAndShutdownIsClean) {
