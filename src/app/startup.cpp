@@ -49,7 +49,7 @@ void LoadingScreen(float percent) {
     PushGraphicsState();
     g.SetBlend(plat::BLEND_ALPHA);
     // Keeps the stone animating while the frame loop is not running.
-    GameTime = float(plat::Millisecs());
+    GameClock.Set(float(plat::Millisecs()));
     if (IMAGE_LOADING_BACK) g.DrawImage(IMAGE_LOADING_BACK.get(), 0, 0, 0);
     if (LoadingStone) LoadingStone->Draw(360, 225);
     if (IMAGE_LOADING_EMPTY && IMAGE_LOADING_FULL) {
@@ -98,7 +98,6 @@ static bool GuiHasWindows() {
 // The places where the layers below reach the application.
 static void InstallAppHooks() {
     GameHooks.ResetGameClock = [] { ResetGameClock(); };
-    GameHooks.Terminate = [] { TApp::Terminate(); };
     MenuTerminate = [] { TApp::Terminate(); };
 }
 

@@ -358,7 +358,7 @@ void TGryph::AdvanceSongClock() {
             }
         }
         SongClockMs = std::max(SongClockMs, t);
-        GameTime = float(double(StartTime) + SongClockMs);
+        GameClock.Follow(float(double(StartTime) + SongClockMs));
     }
     lastGameTime_ = GameTime;
     SongTime = int(std::floor(SongClockMs));
@@ -403,32 +403,36 @@ void TGryph::RunRules() {
     stepping_ = true;
     size_t next = 0;
     double last = from;
-    auto apply = [&](double upTo) {
-        for (; next < events.size(); ++next) {
-            const plat::InputEvent& e = events[next];
-            const double at = std::max(last, instantOf(e));
-            if (at > upTo) break;
-            last = at;
-            if (Bat) Bat->ApplyEvent(e);
-            if (e.kind == plat::InputEvent::Button && e.code == 1) {
-                stepButton_ = e.down;
-                GameTime = float(start + at);
-                TrackMouseButton();  // a press and release inside one step both count
-            } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
-                stepSpace_ = e.down;
+    {
+        // Each rule step is judged at its own instant; the clock reads the frame's
+        // time again once the steps are done.
+        TGameClock::TInstant instant(GameClock);
+        auto apply = [&](double upTo) {
+            for (; next < events.size(); ++next) {
+                const plat::InputEvent& e = events[next];
+                const double at = std::max(last, instantOf(e));
+                if (at > upTo) break;
+                last = at;
+                if (Bat) Bat->ApplyEvent(e);
+                if (e.kind == plat::InputEvent::Button && e.code == 1) {
+                    stepButton_ = e.down;
+                    instant.At(float(start + at));
+                    TrackMouseButton();  // a press and release inside one step both count
+                } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
+                    stepSpace_ = e.down;
+                }
             }
+        };
+        const float stepF = 1.0f / 17.0f;
+        for (double s = std::floor(from) + 1; s <= now; s += 1) {
+            apply(s);
+            SongClockMs = s;
+            instant.At(float(start + s));
+            RuleStep(stepF);
         }
-    };
-    const float stepF = 1.0f / 17.0f;
-    for (double s = std::floor(from) + 1; s <= now; s += 1) {
-        apply(s);
-        SongClockMs = s;
-        GameTime = float(start + s);
-        RuleStep(stepF);
+        apply(now);
+        SongClockMs = now;
     }
-    apply(now);
-    SongClockMs = now;
-    GameTime = gameNow;
     RulesDoneMs = now;
     if (Bat) {
         Bat->ApplyHeldKeys();

@@ -3,9 +3,9 @@
 #include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
-#include "game/hooks.h"
 #include "game/level.h"
 #include "gui/layout.h"
+#include "menus/gamereports.h"
 #include "menus/menusound.h"
 #include "menus/help.h"
 #include "menus/users.h"
@@ -61,7 +61,7 @@ int TInGameMenu::DePress(int pressed) {
             break;
         }
         case TMessageBox::Button_1_ID:
-            hooks::Terminate();
+            QuitGame();
             break;
         default:
             break;

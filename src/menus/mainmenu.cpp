@@ -12,8 +12,8 @@
 #include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
-#include "game/hooks.h"
 #include "gui/layout.h"
+#include "menus/gamereports.h"
 #include "menus/help.h"
 #include "menus/menusound.h"
 #include "menus/options.h"
@@ -34,12 +34,7 @@ namespace {
 
 int64_t NowMs() { return int64_t(plat::Millisecs()); }
 
-void Terminate() {
-    if (MenuTerminate)
-        MenuTerminate();
-    else
-        hooks::Terminate();
-}
+void Terminate() { QuitGame(); }
 
 }  // namespace
 

@@ -156,7 +156,7 @@ using TMainMenuRef = std::shared_ptr<TMainMenu>;
 
 extern TMainMenuRef MainMenu;
 // Ends the program (the start-up sets it to TApp::Terminate). Unset, the
-// game's own Terminate hook is used, which ends the process.
+// process exits with code 0 (QuitGame).
 extern std::function<void()> MenuTerminate;
 // The file the logo button opens with the desktop's handler, when it exists.
 inline constexpr const char* kWebsiteFile = "website.url";

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         CreateMenus();
         MainMenu->Show();
         for (int f = 0; f < 240; ++f) {
-            GameTime += 17;
+            GameClock.Advance(17);
             WidgetManager->Update(1);
             clock->Advance(17);
         }

@@ -1,0 +1,35 @@
+#include "menus/gamereports.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/level.h"
+#include "menus/ingame.h"
+#include "menus/mainmenu.h"
+#include "menus/results.h"
+#include "menus/songlistmenu.h"
+
+void ActOnGameReport(const TGameReport& report) {
+    switch (report.What) {
+        case TGameReport::LevelCompleted:
+            RecordFreePlayResult(report.Stat);
+            ShowLevelComplete(report.Stat, report.FinalLevel);
+            break;
+        case TGameReport::PauseAsked: ShowInGameMenu(); break;
+        case TGameReport::ExitAsked: QuitGame(); break;
+    }
+}
+
+void ActOnGameReports() {
+    if (!Game) return;
+    for (const TGameReport& r : Game->TakeReports()) ActOnGameReport(r);
+}
+
+void QuitGame() {
+    if (MenuTerminate) {
+        MenuTerminate();
+        return;
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
