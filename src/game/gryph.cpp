@@ -553,7 +553,7 @@ int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
     mult = std::min(mult, 1.0f);
     if (0.8f * mult < kInvisibleAlpha) return 0;  // nothing to show
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetAlpha(0.8f * mult);
     g.SetScale(geo::EyeFxScale, geo::EyeFxScale);
     const TVectorRef* eyes[4] = {&Glaz1_1, &Glaz1_2, &Glaz2_1, &GLaz2_2};
@@ -564,7 +564,6 @@ int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
         g.SetAlpha(0.75f * mult);
         for (auto* e : eyes) DrawAt(IMAGE_GRYPH_EYE_FX1, *e);
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -586,17 +585,16 @@ int TGryph::DrawMessages() {
         }
     if (MessagesImage && MessagesCurrentPos) {
         auto& g = plat::Gfx();
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         g.SetAlpha(MessagesAlpha->value);
         g.DrawImage(MessagesImage.get(), MessagesCurrentPos->x, MessagesCurrentPos->y);
-        PopGraphicsState();
     }
     return 0;
 }
 
 int TGryph::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     // A sky at full strength hides the ones under it: they are not drawn.
@@ -651,6 +649,5 @@ int TGryph::Draw() {
     if (Bat) Bat->draw();
     DrawMessages();
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
-    PopGraphicsState();
     return 0;
 }

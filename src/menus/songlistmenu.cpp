@@ -228,7 +228,7 @@ int TSongListMenu::Update(float f) {
 int TSongListMenu::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     const float cols[] = {30, 270, 420, 515, 600};
@@ -288,7 +288,6 @@ int TSongListMenu::Draw() {
         while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
         g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
     }
-    PopGraphicsState();
     return 0;
 }
 
