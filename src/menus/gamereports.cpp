@@ -1,11 +1,8 @@
 #include "menus/gamereports.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "game/level.h"
 #include "menus/ingame.h"
-#include "menus/mainmenu.h"
+#include "menus/quit.h"
 #include "menus/results.h"
 #include "menus/songlistmenu.h"
 
@@ -23,13 +20,4 @@ void ActOnGameReport(const TGameReport& report) {
 void ActOnGameReports() {
     if (!Game) return;
     for (const TGameReport& r : Game->TakeReports()) ActOnGameReport(r);
-}
-
-void QuitGame() {
-    if (MenuTerminate) {
-        MenuTerminate();
-        return;
-    }
-    std::fflush(stdout);
-    std::exit(0);
 }

@@ -9,7 +9,3 @@ struct TGameReport;
 // Takes the game's reports and acts on each, oldest first.
 void ActOnGameReports();
 void ActOnGameReport(const TGameReport& report);
-
-// Ends the program from the menus: MenuTerminate when the start-up set it,
-// otherwise the process exits with code 0.
-void QuitGame();

@@ -5,9 +5,9 @@
 #include "fx/bindings.h"
 #include "game/level.h"
 #include "gui/layout.h"
-#include "menus/gamereports.h"
-#include "menus/menusound.h"
 #include "menus/help.h"
+#include "menus/menusound.h"
+#include "menus/quit.h"
 #include "menus/users.h"
 #include "platform/input.h"
 

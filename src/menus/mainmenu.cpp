@@ -13,11 +13,11 @@
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "gui/layout.h"
-#include "menus/gamereports.h"
 #include "menus/help.h"
 #include "menus/menusound.h"
 #include "menus/options.h"
 #include "menus/prizes.h"
+#include "menus/quit.h"
 #include "menus/profiles.h"
 #include "menus/songlistmenu.h"
 #include "menus/storymenu.h"
@@ -28,7 +28,6 @@
 #include "platform/stream.h"
 
 TMainMenuRef MainMenu;
-std::function<void()> MenuTerminate;
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "fixture.h"
 #include "menus/help.h"
 #include "menus/ingame.h"
-#include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
+#include "menus/quit.h"
 #include "menus/users.h"
 
 namespace menutest {
