@@ -46,7 +46,7 @@ void WindowFrame(plat::ManualClock& clock, uint32_t ms) {
     g.Cls();
     clock.Advance(ms);
     const int32_t now = int32_t(plat::Millisecs());
-    GameTime += float(now - LastFrameTime);
+    GameClock.Advance(float(now - LastFrameTime));
     const float step = float(now - LastFrameTime) / 17.0f * TimeScale;
     LastFrameTime = now;
     WidgetManager->Update(step);

@@ -19,7 +19,7 @@ std::function<void(int)> TerminateHook;
 static int32_t NowMs() { return int32_t(plat::Millisecs()); }
 
 void ResetGameClock() {
-    GameTime = 0;
+    GameClock.Set(0);
     LastFrameTime = NowMs();
     FrameClockMs = uint32_t(LastFrameTime);
 }
@@ -54,7 +54,7 @@ float StepFrame() {
     LastFrameTime = now;
     FrameClockMs = uint32_t(now);
     FrameElapsedMs = float(elapsed);
-    GameTime += float(elapsed);
+    GameClock.Advance(float(elapsed));
     const float step = float(elapsed) / 17.0f * TimeScale;
     WidgetManager->Update(step);
     WidgetManager->Draw();

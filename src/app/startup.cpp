@@ -46,22 +46,22 @@ void LoadingScreen(float percent) {
     lastFrame = now;
     auto& g = plat::Gfx();
     g.Cls();
-    PushGraphicsState();
-    g.SetBlend(plat::BLEND_ALPHA);
-    // Keeps the stone animating while the frame loop is not running.
-    GameTime = float(plat::Millisecs());
-    if (IMAGE_LOADING_BACK) g.DrawImage(IMAGE_LOADING_BACK.get(), 0, 0, 0);
-    if (LoadingStone) LoadingStone->Draw(360, 225);
-    if (IMAGE_LOADING_EMPTY && IMAGE_LOADING_FULL) {
-        const int x0 = 400 - IMAGE_LOADING_EMPTY->Width() / 2;
-        g.DrawImage(IMAGE_LOADING_EMPTY.get(), float(x0), 480, 0);
-        PushGraphicsState();
-        g.SetViewport(x0, 480, int(float(IMAGE_LOADING_FULL->Width()) * percent / 100.0f),
-                      IMAGE_LOADING_FULL->Height());
-        g.DrawImage(IMAGE_LOADING_FULL.get(), float(x0), 480, 0);
-        PopGraphicsState();
+    {
+        TGraphicsStateGuard keep;
+        g.SetBlend(plat::BLEND_ALPHA);
+        // Keeps the stone animating while the frame loop is not running.
+        GameClock.Set(float(plat::Millisecs()));
+        if (IMAGE_LOADING_BACK) g.DrawImage(IMAGE_LOADING_BACK.get(), 0, 0, 0);
+        if (LoadingStone) LoadingStone->Draw(360, 225);
+        if (IMAGE_LOADING_EMPTY && IMAGE_LOADING_FULL) {
+            const int x0 = 400 - IMAGE_LOADING_EMPTY->Width() / 2;
+            g.DrawImage(IMAGE_LOADING_EMPTY.get(), float(x0), 480, 0);
+            TGraphicsStateGuard keep;
+            g.SetViewport(x0, 480, int(float(IMAGE_LOADING_FULL->Width()) * percent / 100.0f),
+                          IMAGE_LOADING_FULL->Height());
+            g.DrawImage(IMAGE_LOADING_FULL.get(), float(x0), 480, 0);
+        }
     }
-    PopGraphicsState();
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
@@ -98,7 +98,6 @@ static bool GuiHasWindows() {
 // The places where the layers below reach the application.
 static void InstallAppHooks() {
     GameHooks.ResetGameClock = [] { ResetGameClock(); };
-    GameHooks.Terminate = [] { TApp::Terminate(); };
     MenuTerminate = [] { TApp::Terminate(); };
 }
 

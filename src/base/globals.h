@@ -8,9 +8,43 @@
 #include "base/values.h"
 #include "platform/sound.h"
 
-// The clock of all animations, in milliseconds. Advanced by the frame loop,
-// reset when a level loads, held while a level is paused.
-extern float GameTime;
+// The clock of all animations and of the level's rules, in milliseconds. One
+// object owns it and everything else reads GameTime. The frame step advances
+// it; a level starts it again at 0, takes it back to where a pause began, and
+// keeps it on the music while the song plays; the rules read it at the instants
+// they judge between two frames (TGameClock::TInstant puts it back after).
+class TGameClock {
+public:
+    float Now() const { return now_; }
+    // A frame went by.
+    void Advance(float ms) { now_ += ms; }
+    // A new timeline: a level starts at 0, a pause ends where it began, a
+    // loading screen shows the platform clock.
+    void Set(float ms) { now_ = ms; }
+    // The level's clock follows the music it plays to.
+    void Follow(float ms) { now_ = ms; }
+
+    // The clock reads `ms` while this lives (an instant judged inside a frame).
+    class TInstant {
+    public:
+        explicit TInstant(TGameClock& c) : clock_(c), saved_(c.now_) {}
+        ~TInstant() { clock_.now_ = saved_; }
+        void At(float ms) { clock_.now_ = ms; }
+        TInstant(const TInstant&) = delete;
+        TInstant& operator=(const TInstant&) = delete;
+
+    private:
+        TGameClock& clock_;
+        float saved_;
+    };
+
+private:
+    friend constexpr const float& GameClockReading();
+    float now_ = 0;
+};
+extern TGameClock GameClock;
+// What the clock reads now (GameClock.Now(), by name for the many readers).
+extern const float& GameTime;
 // The platform clock (ms) read once at the start of the frame being stepped:
 // everything in one frame sees the same instant.
 extern uint32_t FrameClockMs;

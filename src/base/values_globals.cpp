@@ -1,6 +1,9 @@
 #include "base/globals.h"
 
-float GameTime = 0;
+TGameClock GameClock;
+constexpr const float& GameClockReading() { return GameClock.now_; }
+// Bound before any other initialiser runs, so readers in static constructors see 0.
+constinit const float& GameTime = GameClockReading();
 uint32_t FrameClockMs = 0;
 float FrameElapsedMs = 0;
 float AudioOffsetMs = 0;

@@ -1,5 +1,4 @@
-// The game clock in milliseconds, shared by every animation. It is defined with
-// the other plain globals in app/values_globals.cpp (library ri_base, below the
-// data layer); the frame loop advances it; loading screens and level pauses set it.
+// The game clock in milliseconds, shared by every animation: GameTime reads
+// it, GameClock (base/globals.h) is the one object that moves it.
 #pragma once
 #include "base/globals.h"

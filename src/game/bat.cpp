@@ -44,13 +44,12 @@ int TLineLight::Update(float f) {
 
 int TLineLight::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetAlpha(BadAlpha);
     if (ImageBad) g.DrawImage(ImageBad.get(), pos->x, pos->y);
     g.SetAlpha((1 - BadAlpha) * alpha);
     if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
-    PopGraphicsState();
     return 0;
 }
 
@@ -168,18 +167,18 @@ int TBat::Update(float f) {
 
 int TBat::draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    g.SetScale(PickScale->value, PickScale->value);
-    if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
-    g.SetScale(1, 1);
-    PopGraphicsState();
+    {
+        TGraphicsStateGuard keep;
+        g.SetScale(PickScale->value, PickScale->value);
+        if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
+        g.SetScale(1, 1);
+    }
     for (auto& l : LineLight) l->Draw();
     if (DrawMult == 2 || DrawMult == 4) {
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         g.SetScale(BadgeScale->value, BadgeScale->value);
         const plat::ImageRef& badge = DrawMult == 2 ? IMAGE_GRYPH_BAT_X2 : IMAGE_GRYPH_BAT_X4;
         if (badge) g.DrawImage(badge.get(), pos->x, pos->y);
-        PopGraphicsState();
     }
     return 0;
 }

@@ -114,7 +114,7 @@ int TNoteLineWidget::Update(float) {
 int TNoteLineWidget::Draw() {
     if (NoteLine.empty()) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
     const int n = int(NoteLine.size());
     const float x0 = float(_width / 2) - 20.5f * float(n) + 20.5f;
@@ -126,7 +126,6 @@ int TNoteLineWidget::Draw() {
     g.SetAlpha(1);
     if (completed && IMAGE_NOTELINE_CIRCLE_COMPLETED)
         g.DrawImage(IMAGE_NOTELINE_CIRCLE_COMPLETED.get(), float(_width / 2), float(_height / 2));
-    PopGraphicsState();
     return 0;
 }
 
@@ -146,12 +145,13 @@ TFloatPointsRef TFloatPoints::Create(int points, const TVectorRef& pos, int pres
         w->scale = 0.67f;
     }
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    g.SetImageFont(FONT_POINTS);
-    g.SetScale(w->scale, w->scale);
-    w->width = g.TextWidth(w->text);
-    w->height = float(g.TextHeight());
-    PopGraphicsState();
+    {
+        TGraphicsStateGuard keep;
+        g.SetImageFont(FONT_POINTS);
+        g.SetScale(w->scale, w->scale);
+        w->width = g.TextWidth(w->text);
+        w->height = float(g.TextHeight());
+    }
     w->pos->x -= w->width / 2;
     w->pos->y -= w->height / 2;
     w->Resize(int(w->pos->x), int(w->pos->y), int(w->width), int(w->height));
@@ -190,12 +190,11 @@ int TFloatPoints::Update(float f) {
 
 int TFloatPoints::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetImageFont(FONT_POINTS);
     g.SetScale(scale, scale);
     color.SetCalcColor(int(GameTime - float(StartTime)), LifeTime);
     g.DrawText(text, 0, 0);
-    PopGraphicsState();
     return 0;
 }
 
@@ -213,13 +212,15 @@ int TPointsWindow::Update(float f) {
     if (target - Points <= 1 && CounterChanged == 1) {
         // A large award has been counted: a burst at the counter.
         auto& g = plat::Gfx();
-        PushGraphicsState();
-        g.SetImageFont(FONT_POINTS);
-        g.SetScale(1, 1);
-        const std::u16string shown = plat::Utf8To16(std::to_string(int(std::ceil(Points))));
-        const float x = _x + g.TextWidth(shown) / 2;
-        const float y = _y + float(g.TextHeight()) / 2;
-        PopGraphicsState();
+        float x = 0, y = 0;
+        {
+            TGraphicsStateGuard keep;
+            g.SetImageFont(FONT_POINTS);
+            g.SetScale(1, 1);
+            const std::u16string shown = plat::Utf8To16(std::to_string(int(std::ceil(Points))));
+            x = _x + g.TextWidth(shown) / 2;
+            y = _y + float(g.TextHeight()) / 2;
+        }
         if (EFFECT_COUNTER) Emitters.push_back(TEmitter::Create(x, y, EFFECT_COUNTER, 0));
         CounterChanged = 0;
     }
@@ -230,13 +231,12 @@ int TPointsWindow::Update(float f) {
 
 int TPointsWindow::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetImageFont(FONT_POINTS);
     g.DrawText(plat::Utf8To16(std::to_string(int(std::ceil(Points)))), 0, 0);
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
     g.SetOrigin(0, 0);
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
-    PopGraphicsState();
     return 0;
 }
 
@@ -290,9 +290,8 @@ int THintWindow::Draw() {
     const plat::ImageRef& img = *kHintImages[ActiveHint];
     if (!img) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetAlpha(std::min((float(ActivateTime + ShowTime) - GameTime) / 1000.0f, 1.0f));
     g.DrawImage(img.get(), 0, 0);
-    PopGraphicsState();
     return 0;
 }

@@ -358,7 +358,7 @@ void TGryph::AdvanceSongClock() {
             }
         }
         SongClockMs = std::max(SongClockMs, t);
-        GameTime = float(double(StartTime) + SongClockMs);
+        GameClock.Follow(float(double(StartTime) + SongClockMs));
     }
     lastGameTime_ = GameTime;
     SongTime = int(std::floor(SongClockMs));
@@ -403,32 +403,36 @@ void TGryph::RunRules() {
     stepping_ = true;
     size_t next = 0;
     double last = from;
-    auto apply = [&](double upTo) {
-        for (; next < events.size(); ++next) {
-            const plat::InputEvent& e = events[next];
-            const double at = std::max(last, instantOf(e));
-            if (at > upTo) break;
-            last = at;
-            if (Bat) Bat->ApplyEvent(e);
-            if (e.kind == plat::InputEvent::Button && e.code == 1) {
-                stepButton_ = e.down;
-                GameTime = float(start + at);
-                TrackMouseButton();  // a press and release inside one step both count
-            } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
-                stepSpace_ = e.down;
+    {
+        // Each rule step is judged at its own instant; the clock reads the frame's
+        // time again once the steps are done.
+        TGameClock::TInstant instant(GameClock);
+        auto apply = [&](double upTo) {
+            for (; next < events.size(); ++next) {
+                const plat::InputEvent& e = events[next];
+                const double at = std::max(last, instantOf(e));
+                if (at > upTo) break;
+                last = at;
+                if (Bat) Bat->ApplyEvent(e);
+                if (e.kind == plat::InputEvent::Button && e.code == 1) {
+                    stepButton_ = e.down;
+                    instant.At(float(start + at));
+                    TrackMouseButton();  // a press and release inside one step both count
+                } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
+                    stepSpace_ = e.down;
+                }
             }
+        };
+        const float stepF = 1.0f / 17.0f;
+        for (double s = std::floor(from) + 1; s <= now; s += 1) {
+            apply(s);
+            SongClockMs = s;
+            instant.At(float(start + s));
+            RuleStep(stepF);
         }
-    };
-    const float stepF = 1.0f / 17.0f;
-    for (double s = std::floor(from) + 1; s <= now; s += 1) {
-        apply(s);
-        SongClockMs = s;
-        GameTime = float(start + s);
-        RuleStep(stepF);
+        apply(now);
+        SongClockMs = now;
     }
-    apply(now);
-    SongClockMs = now;
-    GameTime = gameNow;
     RulesDoneMs = now;
     if (Bat) {
         Bat->ApplyHeldKeys();
@@ -549,7 +553,7 @@ int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
     mult = std::min(mult, 1.0f);
     if (0.8f * mult < kInvisibleAlpha) return 0;  // nothing to show
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetAlpha(0.8f * mult);
     g.SetScale(geo::EyeFxScale, geo::EyeFxScale);
     const TVectorRef* eyes[4] = {&Glaz1_1, &Glaz1_2, &Glaz2_1, &GLaz2_2};
@@ -560,7 +564,6 @@ int TGryph::DrawGlaza(float mult, int withFx1, int withFx2, int phase) {
         g.SetAlpha(0.75f * mult);
         for (auto* e : eyes) DrawAt(IMAGE_GRYPH_EYE_FX1, *e);
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -582,17 +585,16 @@ int TGryph::DrawMessages() {
         }
     if (MessagesImage && MessagesCurrentPos) {
         auto& g = plat::Gfx();
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         g.SetAlpha(MessagesAlpha->value);
         g.DrawImage(MessagesImage.get(), MessagesCurrentPos->x, MessagesCurrentPos->y);
-        PopGraphicsState();
     }
     return 0;
 }
 
 int TGryph::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     // A sky at full strength hides the ones under it: they are not drawn.
@@ -647,6 +649,5 @@ int TGryph::Draw() {
     if (Bat) Bat->draw();
     DrawMessages();
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
-    PopGraphicsState();
     return 0;
 }

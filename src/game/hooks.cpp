@@ -28,12 +28,6 @@ void MainMenuShow() {
 void StoryMenuShow() {
     if (GameHooks.StoryMenuShow) GameHooks.StoryMenuShow();
 }
-void ShowLevelComplete(const TLevelStatRef& stat, int finalLevel) {
-    if (GameHooks.ShowLevelComplete) GameHooks.ShowLevelComplete(stat, finalLevel);
-}
-void ShowInGameMenu() {
-    if (GameHooks.ShowInGameMenu) GameHooks.ShowInGameMenu();
-}
 plat::ChannelRef MenuMusic() { return GameHooks.MenuMusic ? GameHooks.MenuMusic() : nullptr; }
 int SetLevelStars(int id, int stars) { return GameHooks.SetLevelStars ? GameHooks.SetLevelStars(id, stars) : 0; }
 int SetHiScore(int id, int score) { return GameHooks.SetHiScore ? GameHooks.SetHiScore(id, score) : 0; }
@@ -48,15 +42,7 @@ void ResetGameClock() {
     if (GameHooks.ResetGameClock)
         GameHooks.ResetGameClock();
     else
-        GameTime = 0;
-}
-void Terminate() {
-    if (GameHooks.Terminate) {
-        GameHooks.Terminate();
-        return;
-    }
-    std::fflush(stdout);
-    std::exit(0);
+        GameClock.Set(0);
 }
 void LevelStartFailed(const std::string& text) {
     std::printf("%s\n", text.c_str());

@@ -32,13 +32,6 @@ struct TGameHooks {
     std::function<void()> MainMenuShow;
     // StoryMenu.SetHided(0): back on the map (after a level that could not start).
     std::function<void()> StoryMenuShow;
-    // The next three are how the game's reports reach the menus; they run
-    // after the widget manager's update pass, never during it.
-    // ShowLevelComplete(stat, finalLevel): opens the results window.
-    std::function<void(const TLevelStatRef& stat, int finalLevel)> ShowLevelComplete;
-    // ShowInGameMenu(): creates the pause menu, calls Game->PauseGame()
-    // and shows it. Unset, the pause keys do nothing.
-    std::function<void()> ShowInGameMenu;
     // MenuMusic: the menu music channel, paused while a level is shown.
     std::function<plat::ChannelRef()> MenuMusic;
 
@@ -51,12 +44,9 @@ struct TGameHooks {
     std::function<void()> SaveUserList;
 
     // --- application ------------------------------------------------------
-    // ResetGameClock(): GameTime = 0 and the frame loop measures from now.
+    // ResetGameClock(): the game clock starts again at 0 and the frame loop measures from now.
     // Unset, only GameTime is reset.
     std::function<void()> ResetGameClock;
-    // TApp.Terminate() (Esc held in a run started straight into a level).
-    // Unset, the process exits with code 0.
-    std::function<void()> Terminate;
     // A level that cannot be played (its song folder lacks the chart or a
     // track): tells the player. Default: a message box. The game has already
     // hidden itself when this runs; the caller of StartLevel gets false and
@@ -79,8 +69,6 @@ void PrizeWidgetsRemoveAll();
 TLevelInfoRef GetLevelById(int id);
 void MainMenuShow();
 void StoryMenuShow();
-void ShowLevelComplete(const TLevelStatRef& stat, int finalLevel);
-void ShowInGameMenu();
 plat::ChannelRef MenuMusic();
 int SetLevelStars(int id, int stars);
 int SetHiScore(int id, int score);
@@ -88,7 +76,6 @@ int GetCurrentLevel();
 void SetCurrentLevel(int level);
 void SaveUserList();
 void ResetGameClock();
-void Terminate();
 void LevelStartFailed(const std::string& text);
 void Fatal(const std::string& text);
 // Draws one picture of the loading screen when one is installed

@@ -163,14 +163,13 @@ void TItem::AddEmitter(const TEmitterRef& e) {
 int TItem::Draw() {
     if (!pos || time > 100 || (PickUpStarted && time > geo::CatchTime)) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetScale(scale, scale);
     g.SetBlend(plat::BLEND_ALPHA);
     ApplyFade();
     if (Image) g.DrawImage(Image.get(), pos->x, pos->y);
     g.SetBlend(plat::BLEND_ALPHA);
     if (AnimImage) AnimImage->Draw(int(pos->x), int(pos->y));
-    PopGraphicsState();
     return 0;
 }
 
@@ -196,10 +195,9 @@ int TNoteStar::Update() {
 int TNoteStar::Draw() {
     if (!NeedDraw || !StarPos) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetScale(scale_, scale_);
     g.DrawImage(IMAGE_GRYPH_STAR.get(), StarPos->x, StarPos->y);
-    PopGraphicsState();
     return 0;
 }
 
@@ -363,7 +361,7 @@ int TNote::UpdateNoteLink() {
 int TNote::DrawNoteLine() {
     if (!IsLong()) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     const TColorRef& c = LineColors[size_t(std::clamp(LineNum, 0, 4))];
     g.SetColor(c->r, c->g, c->b);
     g.SetAlpha(0.7f);
@@ -374,7 +372,6 @@ int TNote::DrawNoteLine() {
     g.SetAlpha(1);
     g.SetBlend(plat::BLEND_ALPHA);
     DrawNoteStars();
-    PopGraphicsState();
     return 0;
 }
 
@@ -386,35 +383,34 @@ int TNote::DrawNoteStars() {
 int TNote::DrawNoteLink() {
     if (!Prev || PickUpStarted || PrevDist == -1) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     const TColorRef& c = LineColors[size_t(std::clamp(LineNum, 0, 4))];
     g.SetColor(c->r, c->g, c->b);
     g.SetAlpha(0.7f);
     g.SetBlend(plat::BLEND_LIGHT);
     DrawTri(tri3);
     DrawTri(tri4);
-    PopGraphicsState();
     return 0;
 }
 
 int TNote::Draw() {
     if (!pos) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    ApplyFade();
-    if (time > 15 && time < 100 && owner && owner->GoldRush() &&
-        !(PickUpStarted && time > geo::CatchTime)) {
-        PushGraphicsState();
-        const float deg = float(plat::Millisecs() % 360000u) + time;
-        g.SetAlpha(std::fabs(std::sin(deg * kDegToRad)) * 0.3f + 0.7f);
-        g.SetBlend(plat::BLEND_LIGHT);
-        g.SetScale(scale, scale);
-        g.DrawImage(IMAGE_ITEM_GOLD_LIGHT.get(), pos->x, pos->y);
-        PopGraphicsState();
+    {
+        TGraphicsStateGuard keep;
+        ApplyFade();
+        if (time > 15 && time < 100 && owner && owner->GoldRush() &&
+            !(PickUpStarted && time > geo::CatchTime)) {
+            TGraphicsStateGuard keep;
+            const float deg = float(plat::Millisecs() % 360000u) + time;
+            g.SetAlpha(std::fabs(std::sin(deg * kDegToRad)) * 0.3f + 0.7f);
+            g.SetBlend(plat::BLEND_LIGHT);
+            g.SetScale(scale, scale);
+            g.DrawImage(IMAGE_ITEM_GOLD_LIGHT.get(), pos->x, pos->y);
+        }
+        if (length > 1) DrawNoteLine();
+        DrawNoteLink();
     }
-    if (length > 1) DrawNoteLine();
-    DrawNoteLink();
-    PopGraphicsState();
     TItem::Draw();
     return 0;
 }

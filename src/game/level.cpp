@@ -48,12 +48,6 @@ int TGame::AddedToManager() {
     HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2],
                        geo::HintWindowRect[3]);
     WidgetManager->AddWidget(HintWindow);
-    // The menus act on what happened once the whole pass is over, so no
-    // window opens or closes while the manager walks its list.
-    std::weak_ptr<TWidget> self = weak_from_this();
-    WidgetManager->AfterUpdate = [self] {
-        if (auto g = std::static_pointer_cast<TGame>(self.lock())) g->DeliverReports();
-    };
     return 0;
 }
 
@@ -141,7 +135,7 @@ int TGame::PauseGame() {
 
 int TGame::ResumeGame() {
     // The level's clock stands still while paused.
-    GameTime = float(PauseStartTime);
+    GameClock.Set(float(PauseStartTime));
     if (Gryph) Gryph->Resume();
     if (playlog::Enabled() && Gryph) {
         char line[120];
@@ -197,7 +191,7 @@ int TGame::LevelComplete() {
         playlog::Write(line);
     }
     PauseGame();
-    reports_.push_back({TGameReport::LevelCompleted, stat, id == LevelsCount ? 1 : 0});
+    Report({TGameReport::LevelCompleted, stat, id == LevelsCount ? 1 : 0});
     return 0;
 }
 
@@ -211,22 +205,11 @@ std::vector<TGameReport> TGame::TakeReports() {
     return out;
 }
 
-void TGame::DeliverReports() {
-    if (reports_.empty()) return;
-    for (const TGameReport& r : TakeReports()) {
-        switch (r.What) {
-            case TGameReport::LevelCompleted: hooks::ShowLevelComplete(r.Stat, r.FinalLevel); break;
-            case TGameReport::PauseAsked: hooks::ShowInGameMenu(); break;
-            case TGameReport::ExitAsked: hooks::Terminate(); break;
-        }
-    }
-}
-
 int TGame::Update(float) {
     auto& in = plat::GetInput();
-    if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) reports_.push_back({TGameReport::ExitAsked, nullptr, 0});
+    if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) Report({TGameReport::ExitAsked, nullptr, 0});
     if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || in.KeyHit('P') || in.FocusLost())
-        reports_.push_back({TGameReport::PauseAsked, nullptr, 0});
+        Report({TGameReport::PauseAsked, nullptr, 0});
     return 0;
 }
 

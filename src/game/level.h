@@ -81,11 +81,12 @@ public:
     int GetPointsMult(); // 1, 2 or 4, as the neck says
 
     // What happened since the last call, oldest first (the reports are
-    // handed over once).
+    // handed over once). The menus take them after each update pass of the
+    // manager and open the results window or the pause menu, or end the program.
     std::vector<TGameReport> TakeReports();
-    // Hands the reports to the menus (results window, pause menu, end of the
-    // program). Runs after each update pass of the manager the game is in.
-    void DeliverReports();
+    // The reports not taken yet, for a watcher that lets the menus take them.
+    const std::vector<TGameReport>& PendingReports() const { return reports_; }
+    void Report(const TGameReport& r) { reports_.push_back(r); }
 
     int SetHided(int flag) override;
     int Update(float f) override;

@@ -101,22 +101,20 @@ TLabel::TLabel() { Clip = 0; }
 
 int TLabel::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetScale(1, 1);
     if (Font) g.SetImageFont(Font);
     ApplyColor(LabelColor);
     g.DrawText(text, _x, _y);
-    PopGraphicsState();
     return 0;
 }
 
 TImageWidget::TImageWidget() { MouseSensetive = 0; }
 
 int TImageWidget::Draw() {
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     ApplyColor(Color);
     plat::Gfx().DrawImage(Image.get(), 0, 0, 0);
-    PopGraphicsState();
     return 0;
 }
 
@@ -151,7 +149,7 @@ int TButtonWidget::Draw() {
     // The hover burst lies under the face and is not clipped by the button.
     DrawEmitters(Emitters);
 
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (IsDown && IsOver) {
         const plat::IRect v = g.GetViewport();
         g.SetViewport(v.x + TranslateX, v.y + TranslateY, v.w, v.h);
@@ -186,7 +184,6 @@ int TButtonWidget::Draw() {
             tx = int(float(_width) - tw);
         g.DrawText(Label, float(tx), float(ty));
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -256,7 +253,7 @@ int TScrollBarH::Draw() {
     auto& g = plat::Gfx();
     const float w = Image_Empty ? float(Image_Empty->Width()) : 0.0f;
     if (Image_Empty) g.DrawImage(Image_Empty.get(), Offset_x, float(Height / 2 - Image_Empty->Height() / 2));
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (Image_Full) {
         // Only the filled part of the bar shows.
         g.SetViewport(int(_x), int(_y), int(w * Value + Offset_x), _height);
@@ -267,7 +264,6 @@ int TScrollBarH::Draw() {
         g.SetViewport(int(_x - Offset_x), int(_y), int(float(_width) + 2 * Offset_x), _height);
         g.DrawImage(Image_Marker.get(), w * Value + Offset_x, float(Height / 2));
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -313,10 +309,9 @@ TCheckboxRef CreateCheckbox(const plat::ImageRef& checked, const plat::ImageRef&
 
 int TCheckbox::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.DrawImage(Checked ? CheckedImage.get() : UnCheckedImage.get(), 0, 0, 0);
-    PopGraphicsState();
     return 0;
 }
 
@@ -349,12 +344,11 @@ int THyperLink::MouseUp(int) {
 
 int THyperLink::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetScale(1, 1);
     if (Font) g.SetImageFont(Font);
     ApplyColor(IsOver ? OverColor : NormalColor);
     DrawTextBlock(0, 0, Text, _width, 1, 1);
-    PopGraphicsState();
     return 0;
 }
 
@@ -362,16 +356,15 @@ int THyperLink::Draw() {
 
 float TListbox::RowHeight() const {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (Font) g.SetImageFont(Font);
     const float r = 1.8f * float(g.TextHeight());
-    PopGraphicsState();
     return r;
 }
 
 int TListbox::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (Font) g.SetImageFont(Font);
     const float R = 1.8f * float(g.TextHeight());
     float y0 = 0;
@@ -386,7 +379,6 @@ int TListbox::Draw() {
         g.DrawText(s, float(_width / 2 - tw / 2), y0 + R / 2 - float(g.TextHeight() / 2));
         y0 += R;
     }
-    PopGraphicsState();
     return 0;
 }
 

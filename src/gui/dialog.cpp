@@ -100,7 +100,7 @@ int TDialog::Draw() {
     auto& g = plat::Gfx();
     const float X = _x, Y = _y;
     const int W = _width, H = _height;
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetColor(255, 255, 255);
 
@@ -173,6 +173,5 @@ int TDialog::Draw() {
         DrawTextBlock(X + mContentInsets.x, Y + float(o + th0), mDialogLines,
                       int(float(W) - mContentInsets.x - mContentInsets.width), 1, 1);
     }
-    PopGraphicsState();
     return 0;
 }

@@ -23,10 +23,9 @@ void UpdateEmitters(TEmitterList& emitters, float f) {
 void DrawEmitters(const TEmitterList& emitters) {
     if (emitters.empty()) return;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
     g.SetOrigin(0, 0);
     for (const auto& e : emitters)
         if (e) e->Draw();
-    PopGraphicsState();
 }

@@ -205,10 +205,9 @@ std::shared_ptr<TLabel> BuildLabel(TWindow* window, const sdXMLnode* element) {
     if (XmlGetAttributeInt(element, "x_centered") != 0) {
         l->CentreX = x;
         // Measured in the label's font, or the current one when it has none.
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         if (l->Font) plat::Gfx().SetImageFont(l->Font);
         x -= plat::Gfx().TextWidth(l->text) / 2;
-        PopGraphicsState();
     }
     l->x = int(x);
     l->y = int(y);
@@ -257,10 +256,11 @@ void RefreshTexts(TWidget* root) {
                 l->XMLText = GetString(l->TextId);
                 if (own) l->text = l->XMLText;
                 if (l->CentreX >= 0) {
-                    PushGraphicsState();
-                    if (l->Font) plat::Gfx().SetImageFont(l->Font);
-                    const float x = l->CentreX - plat::Gfx().TextWidth(l->text) / 2;
-                    PopGraphicsState();
+                    const float x = [&] {
+                        TGraphicsStateGuard keep;
+                        if (l->Font) plat::Gfx().SetImageFont(l->Font);
+                        return l->CentreX - plat::Gfx().TextWidth(l->text) / 2;
+                    }();
                     l->_x += int(x) - l->x;
                     l->x = int(x);
                 }

@@ -54,12 +54,11 @@ int THelp::Draw() {
     // Page 1 sets the column every page is centred in.
     const int w = IMAGE_HELP_01 ? IMAGE_HELP_01->Width() : page->Width();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetColor(255, 255, 255);
     g.SetAlpha(1);
     g.DrawImage(page.get(), float((_width - w) / 2), 110);
-    PopGraphicsState();
     return 0;
 }
 

@@ -3,11 +3,11 @@
 #include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
-#include "game/hooks.h"
 #include "game/level.h"
 #include "gui/layout.h"
-#include "menus/menusound.h"
 #include "menus/help.h"
+#include "menus/menusound.h"
+#include "menus/quit.h"
 #include "menus/users.h"
 #include "platform/input.h"
 
@@ -61,7 +61,7 @@ int TInGameMenu::DePress(int pressed) {
             break;
         }
         case TMessageBox::Button_1_ID:
-            hooks::Terminate();
+            QuitGame();
             break;
         default:
             break;

@@ -12,12 +12,12 @@
 #include "data/resources.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
-#include "game/hooks.h"
 #include "gui/layout.h"
 #include "menus/help.h"
 #include "menus/menusound.h"
 #include "menus/options.h"
 #include "menus/prizes.h"
+#include "menus/quit.h"
 #include "menus/profiles.h"
 #include "menus/songlistmenu.h"
 #include "menus/storymenu.h"
@@ -28,18 +28,12 @@
 #include "platform/stream.h"
 
 TMainMenuRef MainMenu;
-std::function<void()> MenuTerminate;
 
 namespace {
 
 int64_t NowMs() { return int64_t(plat::Millisecs()); }
 
-void Terminate() {
-    if (MenuTerminate)
-        MenuTerminate();
-    else
-        hooks::Terminate();
-}
+void Terminate() { QuitGame(); }
 
 }  // namespace
 
@@ -120,12 +114,11 @@ int THelpText::Update(float f) {
 int THelpText::Draw() {
     if (text.empty()) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (FONT_HELP_B) g.SetImageFont(FONT_HELP_B);
     g.SetAlpha(std::min(1.0f, alpha));
     g.SetColor(0, 0, 0);
     DrawTextBlock(0, 50, text, _width, 1, 1);
-    PopGraphicsState();
     return 0;
 }
 
@@ -298,7 +291,7 @@ int TStatue::Update(float) {
 
 int TStatue::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     if (EyeImage) g.DrawImage(EyeImage.get(), EyePos.x, EyePos.y);
     const int64_t now = NowMs();
@@ -308,7 +301,6 @@ int TStatue::Draw() {
         g.DrawImage(IMAGE_MENU_EYE_ZRACHOK.get(), Zrachok1.x + Zrachok1Diff.x, Zrachok1.y + Zrachok1Diff.y);
         g.DrawImage(IMAGE_MENU_EYE_ZRACHOK.get(), Zrachok2.x + Zrachok2Diff.x, Zrachok2.y + Zrachok2Diff.y);
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -599,28 +591,29 @@ void TMainMenu::DrawMoving(const plat::DrawState& base) {
 
 int TMainMenu::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    g.SetBlend(plat::BLEND_ALPHA);
-    const plat::DrawState base = g.State();
-    sunAngle_ = float((plat::Millisecs() / 50) % 360);
-    const uint64_t key = StillKey();
-    if (StillLayers.Holds(key)) {
-        g.DrawLayers(StillLayers);
-        DrawMoving(base);
-    } else if (key != lastStillKey_) {
-        // Still flying in: drawn whole, nothing kept until it holds still.
-        lastStillKey_ = key;
-        DrawLandscape(true);
-    } else {
-        DrawLandscape(false);
-        sunHidden_ = SunHidden();
-        g.CaptureLayers(StillLayers, key);
-        // The menu stands: the pictures of its windows and of the map, not
-        // drawn yet, need not stay decoded until they are.
-        if (ResManager) ResManager->ReleasePictures("Menu", false);
-        DrawMoving(base);
+    {
+        TGraphicsStateGuard keep;
+        g.SetBlend(plat::BLEND_ALPHA);
+        const plat::DrawState base = g.State();
+        sunAngle_ = float((plat::Millisecs() / 50) % 360);
+        const uint64_t key = StillKey();
+        if (StillLayers.Holds(key)) {
+            g.DrawLayers(StillLayers);
+            DrawMoving(base);
+        } else if (key != lastStillKey_) {
+            // Still flying in: drawn whole, nothing kept until it holds still.
+            lastStillKey_ = key;
+            DrawLandscape(true);
+        } else {
+            DrawLandscape(false);
+            sunHidden_ = SunHidden();
+            g.CaptureLayers(StillLayers, key);
+            // The menu stands: the pictures of its windows and of the map, not
+            // drawn yet, need not stay decoded until they are.
+            if (ResManager) ResManager->ReleasePictures("Menu", false);
+            DrawMoving(base);
+        }
     }
-    PopGraphicsState();
 
     // Here rather than in Update: the menu is still drawn, though frozen,
     // while one of its windows is open over it.

@@ -13,6 +13,7 @@
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "menus/menusound.h"  // the menu music the menu starts
+#include "menus/quit.h"       // MenuTerminate, which the start-up sets
 #include "platform/gfx.h"
 #include "platform/sound.h"
 
@@ -155,8 +156,5 @@ private:
 using TMainMenuRef = std::shared_ptr<TMainMenu>;
 
 extern TMainMenuRef MainMenu;
-// Ends the program (the start-up sets it to TApp::Terminate). Unset, the
-// game's own Terminate hook is used, which ends the process.
-extern std::function<void()> MenuTerminate;
 // The file the logo button opens with the desktop's handler, when it exists.
 inline constexpr const char* kWebsiteFile = "website.url";

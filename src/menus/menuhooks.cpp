@@ -3,9 +3,9 @@
 #include "base/globals.h"
 #include "game/hooks.h"
 #include "gui/widget.h"
+#include "menus/gamereports.h"
 #include "menus/mainmenu.h"
 #include "menus/prizes.h"
-#include "menus/results.h"
 #include "menus/storymenu.h"
 
 void InstallMenuHooks() {
@@ -16,11 +16,12 @@ void InstallMenuHooks() {
     GameHooks.StoryMenuShow = [] {
         if (StoryMenu) StoryMenu->SetHided(0);
     };
-    GameHooks.ShowLevelComplete = [](const TLevelStatRef& stat, int finalLevel) { ShowLevelComplete(stat, finalLevel); };
     GameHooks.CreatePrizes = [] { TPrizesControl::CreatePrizes(); };
     GameHooks.PrizesSendEvent = [](const std::string& word) { TPrizesControl::SendEvent(word); };
     GameHooks.PrizeWidgetsRemoveAll = [] { TPrizeWidget::RemoveAll(); };
     GameHooks.MenuMusic = [] { return MenuMusic; };
+    // What the game reports is acted on once the manager's update pass is over.
+    WidgetManager->AfterUpdate = [] { ActOnGameReports(); };
 }
 
 void CreateMenus() {

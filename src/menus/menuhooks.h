@@ -5,9 +5,10 @@
 #include "menus/menusound.h"
 
 // Fills the menu entries of GameHooks: the level list (GetLevelById), the main
-// menu and the map (MainMenuShow, StoryMenuShow), the results window
-// (ShowLevelComplete), the prizes (CreatePrizes, PrizesSendEvent,
-// PrizeWidgetsRemoveAll) and the menu music channel (MenuMusic).
+// menu and the map (MainMenuShow, StoryMenuShow), the prizes (CreatePrizes,
+// PrizesSendEvent, PrizeWidgetsRemoveAll) and the menu music channel
+// (MenuMusic); and has the widget manager hand the game's reports to the
+// menus after each update pass (ActOnGameReports).
 void InstallMenuHooks();
 
 // Start-up: makes the story map (which reads media/levels.xml) unless it

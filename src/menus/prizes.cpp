@@ -167,12 +167,11 @@ int TPrizeWidget::Update(float) {
 int TPrizeWidget::Draw() {
     if (!Image) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetAlpha(Alpha);
     // Top-left whatever the picture's handle.
     g.DrawImage(Image.get(), Image->handleX, Image->handleY, 0);
-    PopGraphicsState();
     return 0;
 }
 
@@ -249,11 +248,10 @@ int TPrizesWindow::Draw() {
     TDialog::Draw();
     if (PrizeLabel.empty()) return 0;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     const int tw = int(g.TextWidth(PrizeLabel));
     g.DrawText(PrizeLabel, float(_width / 2 - tw / 2), 300);
-    PopGraphicsState();
     return 0;
 }
 

@@ -143,5 +143,5 @@ inline constexpr const char* kUserFile = "User.dat";
 std::string KeepBadFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Fills the profile entries of GameHooks (stars, best score, current level,
-// saving the list) and ShowInGameMenu, so level play reaches CurrentUser.
+// saving the list), so level play reaches CurrentUser.
 void InstallProfileHooks();

@@ -1,10 +1,9 @@
 #include <algorithm>
 
 #include "game/hooks.h"
-#include "menus/ingame.h"
 #include "menus/profiles.h"
 
-// Level play reaches the current profile and the pause menu through the hook
+// Level play reaches the current profile through the hook
 // table (the game layer cannot include the menus). Without a current profile
 // nothing is recorded.
 void InstallProfileHooks() {
@@ -20,5 +19,4 @@ void InstallProfileHooks() {
         if (CurrentUser) CurrentUser->GameData->CurrentLevel = std::clamp(level, 1, TGameData::kSlots);
     };
     GameHooks.SaveUserList = []() { TUserOptions::SaveUserList(); };
-    GameHooks.ShowInGameMenu = []() { ShowInGameMenu(); };
 }

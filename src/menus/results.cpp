@@ -49,11 +49,10 @@ int TLevelCompleteEffects::Draw() {
     // Drawn from the layer's corner, which the results window keeps on its
     // own corner: the bursts land on the labels they finish.
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
     for (const auto& e : Emitters)
         if (e) e->Draw();
-    PopGraphicsState();
     return 0;
 }
 
@@ -196,19 +195,18 @@ TVectorRef TLevelComplete::GetLabelPos(const std::string& labelId) {
         }
     if (!label) return nullptr;
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (label->Font) g.SetImageFont(label->Font);
     const float tw = g.TextWidth(label->text) - g.TextWidth(u"X");
     // The height of a line of digits.
     const int th = g.GetImageFont() ? g.GetImageFont()->Height(1) : 0;
-    PopGraphicsState();
     return CreateVector(label->_x - _x + tw, label->_y - _y + float(th / 2));
 }
 
 int TLevelComplete::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetColor(255, 255, 255);
     if (LabelsShowingState > 3 && IsHiScore == 1 && IMAGE_RESULT_HISCORE)
@@ -219,7 +217,6 @@ int TLevelComplete::Draw() {
         const plat::ImageRef& img = stars >= float(i + 1) ? IMAGE_RESULT_STAR : IMAGE_RESULT_STAR_EMPTHY;
         if (img) g.DrawImage(img.get(), kStar[i][0], kStar[i][1]);
     }
-    PopGraphicsState();
     return 0;
 }
 

@@ -24,7 +24,6 @@ std::weak_ptr<TSongListMenu> Window;
 // The song being played from the list, for its result.
 std::string PlayingKey;
 int PlayingComplexity = 0;
-bool HookInstalled = false;
 // What the list showed when a song started, to come back to it.
 songimport::SongSort LastSort = songimport::SongSort::Title;
 std::string LastKey;
@@ -42,24 +41,6 @@ std::string Fill(int id, const std::string& value) {
     size_t at = s.find("%s");
     if (at != std::string::npos) s.replace(at, 2, value);
     return s;
-}
-
-// Records the result of a free-play song before the results window opens.
-void InstallResultHook() {
-    if (HookInstalled) return;
-    HookInstalled = true;
-    auto shown = GameHooks.ShowLevelComplete;
-    GameHooks.ShowLevelComplete = [shown](const TLevelStatRef& stat, int finalLevel) {
-        if (FreePlayRunning() && stat && Game) {
-            songimport::SongScores scores;
-            scores.Load(songimport::kSongScoresFile);
-            if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Session.Points, stat->StarsForLevel))
-                stat->IsHiScore = 1;
-            if (!scores.Save(songimport::kSongScoresFile))
-                std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);
-        }
-        if (shown) shown(stat, finalLevel);
-    };
 }
 
 // The skin and speed the story gives this complexity (its first level of it).
@@ -85,7 +66,6 @@ bool StartFreePlay(const songimport::SongEntry& e, int complexity) {
     info->complexity = complexity;
     info->freePlay = true;
     StoryLook(complexity, info->Skin, info->speed);
-    InstallResultHook();
     PlayingKey = e.key;
     PlayingComplexity = complexity;
     Game->LevelInfo = info;
@@ -262,7 +242,7 @@ int TSongListMenu::Update(float f) {
 int TSongListMenu::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     const float cols[] = {30, 270, 420, 515, 600};
@@ -322,7 +302,6 @@ int TSongListMenu::Draw() {
         while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
         g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -388,4 +367,13 @@ TSongListMenuRef ShowSongList() {
     SetupWindow(w);
     Window = w;
     return w;
+}
+
+void RecordFreePlayResult(const TLevelStatRef& stat) {
+    if (!FreePlayRunning() || !stat || !Game) return;
+    songimport::SongScores scores;
+    scores.Load(songimport::kSongScoresFile);
+    if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Session.Points, stat->StarsForLevel))
+        stat->IsHiScore = 1;
+    if (!scores.Save(songimport::kSongScoresFile)) std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);
 }

@@ -15,6 +15,9 @@
 #include "import/songlist.h"
 #include "platform/sound.h"
 
+struct TLevelStat;
+using TLevelStatRef = std::shared_ptr<TLevelStat>;
+
 // An import running on a worker thread; the window polls it each frame.
 struct TSongImportJob {
     std::atomic<float> progress{0};
@@ -72,5 +75,9 @@ using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
 TSongListMenuRef ShowSongList();
 // Whether the level being played was started from the song list.
 bool FreePlayRunning();
+// A free-play song has ended: its result goes to SongScores.dat (a new best
+// marks the stat a high score) before the results window opens. Nothing for
+// a story level.
+void RecordFreePlayResult(const TLevelStatRef& stat);
 // The results window's way back after a free-play song.
 void ReturnToSongList();

@@ -119,7 +119,7 @@ TPointRef TPoint::Create(int x_, int y_) {
 int TPoint::Draw() {
     auto& g = plat::Gfx();
     const float cx = float(_width / 2), cy = float(_height / 2);
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     // Bursts and stars reach past the point's own rectangle.
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
 
@@ -155,7 +155,6 @@ int TPoint::Draw() {
             g.DrawImage(IMAGE_STORY_LEVELSTAR.get(), cx + kStar[i - 1][0], cy + kStar[i - 1][1]);
         }
     }
-    PopGraphicsState();
     return 0;
 }
 
@@ -477,7 +476,7 @@ void TStoryMenu::DrawSplashes(const plat::DrawState& base) {
 
 int TStoryMenu::Draw() {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     const plat::DrawState base = g.State();
     const uint64_t key = StillKey();
@@ -495,7 +494,6 @@ int TStoryMenu::Draw() {
     }
     g.SetState(base);
     DrawEmitters(Emitters);  // the points' hover bursts, over the islands
-    PopGraphicsState();
     return 0;
 }
 

@@ -131,7 +131,7 @@ int TTimingWindow::Update(float f) {
 int TTimingWindow::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     const float cx = float(_width) / 2;
     // The beat: the pick swells on every tick of the track.
@@ -163,7 +163,6 @@ int TTimingWindow::Draw() {
     DrawCentred(FONT_HELP, line, cx, 204);
     g.SetColor(255, 255, 255);
     DrawCentred(FONT_MAIN, Fill(173, int(std::lround(Offset))), cx, 240);
-    PopGraphicsState();
     return 0;
 }
 

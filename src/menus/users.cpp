@@ -182,10 +182,11 @@ int TInputBox::Update(float f) {
     if (c >= 32) {
         // Only characters the font can show: a name must be readable wherever it appears.
         auto& g = plat::Gfx();
-        PushGraphicsState();
-        if (InputFont) g.SetImageFont(InputFont);
-        const float w = g.TextWidth(std::u16string(1, c));
-        PopGraphicsState();
+        const float w = [&] {
+            TGraphicsStateGuard keep;
+            if (InputFont) g.SetImageFont(InputFont);
+            return g.TextWidth(std::u16string(1, c));
+        }();
         if (w > 1 && NameFits(Name + c)) Name.push_back(c);
     }
     if (c == 8 && !Name.empty()) Name.pop_back();
@@ -200,7 +201,7 @@ int TInputBox::Update(float f) {
 int TInputBox::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     // The field is measured in the font the dialog left current; with none
     // current it would have no size at all, so the name's font stands in.
     if (!g.GetImageFont() && InputFont) g.SetImageFont(InputFont);
@@ -216,7 +217,6 @@ int TInputBox::Draw() {
     if (InputFont) g.SetImageFont(InputFont);
     const std::u16string t = Name + u"_";
     g.DrawText(t, float(_width / 2 - int(g.TextWidth(t)) / 2), float(_height / 2 - g.TextHeight() / 2));
-    PopGraphicsState();
     return 0;
 }
 
@@ -224,11 +224,10 @@ namespace {
 
 float WidthIn(const plat::ImageFontRef& font, const std::u16string& text) {
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     g.SetImageFont(font);
     g.SetScale(1, 1);
     const float w = g.TextWidth(text);
-    PopGraphicsState();
     return w;
 }
 
@@ -294,10 +293,11 @@ int TMessageBox::AddedToManager() {
 int TMessageBox::Resize(int x_, int y_, int width, int height) {
     TDialog::Resize(x_, y_, width, height);
     auto& g = plat::Gfx();
-    PushGraphicsState();
-    if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
-    const int textH = DrawTextBlock(0, 0, Text, _width - 100, 1, 0);
-    PopGraphicsState();
+    const int textH = [&] {
+        TGraphicsStateGuard keep;
+        if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
+        return DrawTextBlock(0, 0, Text, _width - 100, 1, 0);
+    }();
     const int bh = Button_1 ? Button_1->_height : 0;
     _height = textH + 160 + bh + 70;
     const int top = int(_y + float(textH + 160));
@@ -337,10 +337,9 @@ int TMessageBox::DePress(int pressed) {
 int TMessageBox::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
-    PushGraphicsState();
+    TGraphicsStateGuard keep;
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     DrawTextBlock(50, 100, Text, _width - 100, 1, 1);
-    PopGraphicsState();
     return 0;
 }
 

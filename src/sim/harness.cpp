@@ -16,6 +16,7 @@
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/gryph.h"
+#include "game/level.h"
 #include "game/midi.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -119,15 +120,22 @@ Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
     WidgetManager = std::make_shared<TWidgetmanager>();
     FloatPointsList.clear();
     TImpulseEffectController::Reset();
-    GameTime = 0;
+    GameClock.Set(0);
     SoundVolume = 0.5f;
     StartMode = START_MODE_MENU;
 
     GameHooks = TGameHooks{};
     GameHooks.PrizesSendEvent = [this](const std::string& w) { ++Events[w]; };
-    GameHooks.ShowLevelComplete = [this](const TLevelStatRef& s, int final) {
-        Results.push_back(std::make_shared<TLevelStat>(*s));
-        ++Events[final ? "#final" : "#complete"];
+    // The harness stands where the menus would: after each update pass it
+    // takes what the game reported and keeps the results (a pause asked for
+    // opens no menu here).
+    WidgetManager->AfterUpdate = [this] {
+        if (!Game) return;
+        for (const TGameReport& r : Game->TakeReports()) {
+            if (r.What != TGameReport::LevelCompleted) continue;
+            Results.push_back(std::make_shared<TLevelStat>(*r.Stat));
+            ++Events[r.FinalLevel ? "#final" : "#complete"];
+        }
     };
     GameHooks.LevelStartFailed = [this](const std::string& t) { Failures.push_back(t); };
     GameHooks.Fatal = [this](const std::string& t) { Failures.push_back(t); };

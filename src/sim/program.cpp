@@ -20,6 +20,7 @@
 #include "menus/mainmenu.h"
 #include "menus/prizes.h"
 #include "menus/profiles.h"
+#include "game/level.h"
 #include "menus/results.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -134,12 +135,16 @@ bool Program::Boot(const std::string& workDir) {
         // A display could not be opened: the recorder must still be the renderer.
         plat::SetRenderer(rec);
 
-        // Watch what reaches the menus, then pass it on.
-        auto showResults = GameHooks.ShowLevelComplete;
-        GameHooks.ShowLevelComplete = [this, showResults](const TLevelStatRef& stat, int final) {
-            log.results.push_back(stat ? *stat : TLevelStat{});
-            log.resultsFinal.push_back(final);
-            if (showResults) showResults(stat, final);
+        // Watch what reaches the menus, then let them act on it.
+        auto menusAct = WidgetManager->AfterUpdate;
+        WidgetManager->AfterUpdate = [this, menusAct] {
+            if (Game)
+                for (const TGameReport& r : Game->PendingReports()) {
+                    if (r.What != TGameReport::LevelCompleted) continue;
+                    log.results.push_back(r.Stat ? *r.Stat : TLevelStat{});
+                    log.resultsFinal.push_back(r.FinalLevel);
+                }
+            if (menusAct) menusAct();
         };
         auto sendEvent = GameHooks.PrizesSendEvent;
         GameHooks.PrizesSendEvent = [this, sendEvent](const std::string& word) {

@@ -38,13 +38,13 @@ protected:
         ResManager = std::make_shared<TResManager>();
         FatalResourceHook = [this](const std::string& p) { fatal.push_back(p); };
         EffectLoader = nullptr;
-        GameTime = 0;
+        GameClock.Set(0);
     }
     void TearDown() override {
         ResManager = std::make_shared<TResManager>();
         FatalResourceHook = nullptr;
         EffectLoader = nullptr;
-        GameTime = 0;
+        GameClock.Set(0);
     }
     void List(const std::string& body) {
         t.Write("res.xml", "<?xml version=\"1.0\"?>\n<res>\n" + body + "\n</res>\n");
@@ -426,7 +426,7 @@ TEST_F(ResourceTest, AnimationTimingAndOneShot) {
 
     for (bool oneShot : {false, true}) {
         SCOPED_TRACE(oneShot);
-        GameTime = 1000;
+        GameClock.Set(1000);
         TAnimImageRef a = TAnimImage::Load2("IMAGE_LOADING_stone", -1);
         ASSERT_TRUE(a->Image);
         EXPECT_EQ(a->Frames, 4);
@@ -436,7 +436,7 @@ TEST_F(ResourceTest, AnimationTimingAndOneShot) {
         std::vector<std::pair<int, int>> changes;  // (time, frame)
         rec->Clear();
         for (int ms = 1000; ms <= 1600; ms += 10) {
-            GameTime = float(ms);
+            GameClock.Set(float(ms));
             int before = a->Frame;
             a->Draw(5, 6);
             if (a->Frame != before) changes.push_back({ms, a->Frame});
@@ -456,7 +456,7 @@ TEST_F(ResourceTest, AnimationTimingAndOneShot) {
     // However long the gap, one frame per draw.
     TAnimImageRef a = TAnimImage::Load2("IMAGE_LOADING_STONE", 50);
     EXPECT_EQ(a->AnimSpeed, 50);
-    GameTime += 100000;
+    GameClock.Advance(100000);
     a->Draw(0, 0);
     EXPECT_EQ(a->Frame, 1);
 
@@ -467,7 +467,7 @@ TEST_F(ResourceTest, AnimationTimingAndOneShot) {
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(none);
     rec->Clear();
-    GameTime += 1000;
+    GameClock.Advance(1000);
     none->Draw(0, 0);
     EXPECT_TRUE(rec->calls.empty());
 }

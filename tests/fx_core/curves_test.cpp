@@ -12,12 +12,12 @@ namespace {
 struct VisualsTest : ::testing::Test {
     VisualsTest() {
         VisualsList.clear();
-        GameTime = 0;
+        GameClock.Set(0);
         ScreenShakeOffset = {};
     }
     ~VisualsTest() override {
         VisualsList.clear();
-        GameTime = 0;
+        GameClock.Set(0);
         ScreenShakeOffset = {};
     }
 };
@@ -64,7 +64,7 @@ TEST(CurveValue, SlowFramesAndZeroCurveLandOnTheTargetWithoutOvershoot) {
 }
 
 TEST_F(VisualsTest, LinearValueFollowsTheGameClockFromItsFirstUpdate) {
-    GameTime = 1000;
+    GameClock.Set(1000);
     auto v = TLinearValue::Create(0, 100, 600);
     EXPECT_EQ(v->ValueAchieved(), 1);  // not started: the whole clock counts as elapsed
     v->value = 0;
@@ -76,7 +76,7 @@ TEST_F(VisualsTest, LinearValueFollowsTheGameClockFromItsFirstUpdate) {
         int achieved;
     };
     for (Step s : {Step{1300, 50, 0}, Step{1600, 100, 0}, Step{1601, 100, 1}, Step{5000, 100, 1}}) {
-        GameTime = s.at;
+        GameClock.Set(s.at);
         v->Update();
         EXPECT_FLOAT_EQ(v->value, s.value) << s.at;
         EXPECT_EQ(v->ValueAchieved(), s.achieved) << s.at;
@@ -84,10 +84,10 @@ TEST_F(VisualsTest, LinearValueFollowsTheGameClockFromItsFirstUpdate) {
 }
 
 TEST_F(VisualsTest, LinearValueStartedAtClockZeroDoesNotRestart) {
-    GameTime = 0;
+    GameClock.Set(0);
     auto v = TLinearValue::Create(0, 100, 600);
     v->Update();
-    GameTime = 300;
+    GameClock.Set(300);
     v->Update();
     EXPECT_FLOAT_EQ(v->value, 50);
 }

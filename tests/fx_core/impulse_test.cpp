@@ -26,12 +26,12 @@ protected:
     FakeNeck neck;
     TEffectRef fx = EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"200\" max=\"200\"/></e>");
     ImpulseTest() {
-        GameTime = 10000;
+        GameClock.Set(10000);
         TImpulseEffectController::Reset();
     }
     ~ImpulseTest() override {
         TImpulseEffectController::Reset();
-        GameTime = 0;
+        GameClock.Set(0);
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(ImpulseTest, EmittersStartAtTheNearEndAndGoToTheNeck) {
 TEST_F(ImpulseTest, HalfWayUpTheLineParticlesAreSmallerAndFainter) {
     neck.line = 2;
     TImpulseEffectController::CreateImpulse(fx);
-    GameTime = 10000 + 237.5f;  // half of line 0's 475 ms
+    GameClock.Set(10000 + 237.5f);  // half of line 0's 475 ms
     TImpulseEffectController::Update(1);
     const TEmitter& e0 = *neck.back[0];
     EXPECT_FLOAT_EQ(e0.ScaleMult, 1.25f);
@@ -82,13 +82,13 @@ TEST_F(ImpulseTest, HalfWayUpTheLineParticlesAreSmallerAndFainter) {
 TEST_F(ImpulseTest, EachEmitterStopsAtItsEndAndTheImpulseDiesWithTheLast) {
     neck.line = 2;
     TImpulseEffectController::CreateImpulse(fx);
-    GameTime = 10000 + 376;
+    GameClock.Set(10000 + 376);
     TImpulseEffectController::Update(1);
     EXPECT_EQ(neck.back[2]->GenerationStop, 1);
     EXPECT_EQ(neck.back[3]->GenerationStop, 1);
     EXPECT_EQ(neck.back[0]->GenerationStop, 0);
     ASSERT_EQ(ImpulseEffects.size(), 1u);
-    GameTime = 10000 + 476;
+    GameClock.Set(10000 + 476);
     TImpulseEffectController::Update(1);
     for (auto& e : neck.back) EXPECT_EQ(e->GenerationStop, 1);
     EXPECT_TRUE(ImpulseEffects.empty());
@@ -106,7 +106,7 @@ TEST_F(ImpulseTest, WithoutANeckTheImpulseStillRuns) {
     auto imp = TImpulseEffect::Create(fx);
     EXPECT_FLOAT_EQ(imp->LineTime[2], 375);  // the pick counts as on the middle line
     EXPECT_FLOAT_EQ(imp->LineTime[0], 475);
-    GameTime = 10000 + 600;
+    GameClock.Set(10000 + 600);
     imp->Update(1);
     EXPECT_EQ(imp->Death, 1);
 }

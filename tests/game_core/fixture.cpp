@@ -28,7 +28,7 @@ Chart& Chart::At(int ms, int note, int velocity, int lengthMs) {
 GameFixture::GameFixture() {
     plat::InitAudio(plat::AudioBackend::Silent);
     WidgetManager = std::make_shared<TWidgetmanager>();
-    GameTime = 0;
+    GameClock.Set(0);
     input.Move(400, 300);  // the pick reads motion from the middle of the screen
     SoundVolume = 0.8f;
     LevelSpeed = 1.0f;
@@ -38,9 +38,17 @@ GameFixture::GameFixture() {
     GameHooks.PrizesSendEvent = [this](const std::string& w) { prizeEvents.push_back(w); };
     GameHooks.LevelStartFailed = [this](const std::string& t) { failures.push_back(t); };
     GameHooks.Fatal = [this](const std::string& t) { fatals.push_back(t); };
-    GameHooks.ShowLevelComplete = [this](const TLevelStatRef& s, int f) {
-        results.push_back(s);
-        finalFlags.push_back(f);
+    // Stands where the menus would: takes the game's reports after each update pass.
+    WidgetManager->AfterUpdate = [this] {
+        if (!Game) return;
+        for (const TGameReport& r : Game->TakeReports()) {
+            if (r.What == TGameReport::LevelCompleted) {
+                results.push_back(r.Stat);
+                finalFlags.push_back(r.FinalLevel);
+            } else if (r.What == TGameReport::PauseAsked && onPause) {
+                onPause();
+            }
+        }
     };
     GameHooks.StoryMenuShow = [this] { ++storyShown; };
     PickScale = TCurveValue::Create(1, 1, 2);
@@ -83,7 +91,7 @@ bool GameFixture::Start(const TLevelInfoRef& level, int reuse) {
 
 void GameFixture::Step(uint32_t ms) {
     clock.Advance(ms);
-    GameTime += float(ms);
+    GameClock.Advance(float(ms));
     WidgetManager->Update(float(ms) / 17.0f);
     rec->calls.clear();
     WidgetManager->Draw();

@@ -4,6 +4,7 @@
 // game asks of the menus.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct GameFixture {
     std::vector<std::string> fatals;
     std::vector<TLevelStatRef> results;
     std::vector<int> finalFlags;
+    // What the pause menu would do when the game asks for a pause.
+    std::function<void()> onPause;
     int storyShown = 0;
 
     GameFixture();

@@ -380,7 +380,7 @@ TEST(GameLevel, MelodyRowSurvivesBeingEmptied) {
 TEST(GameLevel, HintForStarsShowsOncePerLevel) {
     GameFixture fx;
     auto& hint = *Game->HintWindow;
-    GameTime = 1000;
+    GameClock.Set(1000);
     hint.Reset();
     for (int i = 0; i < 4; ++i) hint.SendEvent("starfail");
     hint.SendEvent("starpick");  // a star caught restarts the count
@@ -390,7 +390,7 @@ TEST(GameLevel, HintForStarsShowsOncePerLevel) {
     hint.SendEvent("starfail");
     hint.Update(1);
     EXPECT_EQ(hint.ActiveHint, 3);
-    GameTime += 7001;
+    GameClock.Advance(7001);
     hint.Update(1);
     EXPECT_EQ(hint.ActiveHint, 0) << "shown for 7 s";
     for (int i = 0; i < 5; ++i) hint.SendEvent("starfail");
@@ -411,7 +411,7 @@ TEST(GameLevel, HintForStarsShowsOncePerLevel) {
 
 TEST(GameLevel, FloatingPointsAndTheCounter) {
     GameFixture fx;
-    GameTime = 1000;
+    GameClock.Set(1000);
     Game->Session.Award(100, CreateVector(300, 400), 1);
     auto small = FloatPointsList.back();
     Game->Session.Award(600, CreateVector(300, 400), 0);
@@ -464,7 +464,7 @@ TEST(GameLevel, ALevelLeftWhileTheCounterCountsStartsTheNextOneQuietly) {
 TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
     GameFixture fx;
     int opened = 0;
-    GameHooks.ShowInGameMenu = [&] {
+    fx.onPause = [&] {
         ++opened;
         Game->PauseGame();
     };
@@ -491,7 +491,7 @@ TEST(GameLevel, PauseKeysOpenTheInGameMenu) {
 TEST(GameLevel, TheMenusActAfterTheUpdatePass) {
     GameFixture fx;
     int pauses = 0;
-    GameHooks.ShowInGameMenu = [&] { ++pauses; };
+    fx.onPause = [&] { ++pauses; };
     struct Probe : TWidget {
         std::function<void()> seen;
         int Update(float) override {

@@ -24,7 +24,7 @@ TMidiNoteRef Event(int note, int startMs, int velocity = 70) {
 
 struct NeckFixture : GameFixture {
     NeckFixture() {
-        GameTime = 10000;  // clear of the first 300 ms, where a click counts as fresh
+        GameClock.Set(10000);  // clear of the first 300 ms, where a click counts as fresh
         Neck().MIDI = std::make_shared<TMidiFile>();
         Neck().Session.NewStat();
         Neck().Bat = std::make_shared<TBat>();
@@ -108,7 +108,7 @@ TEST(GameRules, ItemsReachThePickOnTheGameClock) {
             const int total = speed == 1.0f ? 2445 : 1630;
             n->Update(0);
             for (int t = 0; t < total; t += frame) {
-                GameTime += float(std::min(frame, total - t));
+                GameClock.Advance(float(std::min(frame, total - t)));
                 n->Update(1);
             }
             EXPECT_NEAR(n->time, 81.5f, 1e-3f) << speed << " " << frame;
@@ -176,7 +176,7 @@ TEST(GameRules, AClickLastsUntilUsedOrReleasedPlus300ms) {
     TGryph& g = fx.Neck();
     g.TrackMouseButton();  // button up
     EXPECT_EQ(g.MouseUpped, 1);
-    GameTime += 1000;
+    GameClock.Advance(1000);
     EXPECT_FALSE(g.ClickAvailable());
     fx.input.Press(1);
     g.TrackMouseButton();
@@ -192,9 +192,9 @@ TEST(GameRules, AClickLastsUntilUsedOrReleasedPlus300ms) {
     plat::GetInput().EndFrame();
     fx.input.Release(1);
     g.TrackMouseButton();
-    GameTime += 299;
+    GameClock.Advance(299);
     EXPECT_TRUE(g.ClickAvailable());
-    GameTime += 2;
+    GameClock.Advance(2);
     EXPECT_FALSE(g.ClickAvailable());
 }
 
@@ -210,7 +210,7 @@ TEST(GameRules, FretsRaiseTheMultiplierAndStartTheGoldRush) {
     };
     auto settle = [&] {
         for (int i = 0; i < 60; ++i) {
-            GameTime += 17;
+            GameClock.Advance(17);
             g.UpdateRazogrev(1.0f);
         }
     };
@@ -235,7 +235,7 @@ TEST(GameRules, WarmUpDecaysButKeepsFifteenEntries) {
     g.RazogrevLastMinus = int(GameTime);
     auto run = [&](int ms) {
         for (int t = 0; t < ms; t += 10) {
-            GameTime += 10;
+            GameClock.Advance(10);
             g.UpdateRazogrev(10.0f / 17.0f);
         }
     };
@@ -261,10 +261,10 @@ TEST(GameRules, GoldRushQuickensTheDecay) {
     g.GOldRushLastTime = 10000;
     g.RazogrevLastMinus = 19000;
     const size_t before = g.RazogrevList.size();
-    GameTime = 19990;  // 990 ms since the last step, interval 1001
+    GameClock.Set(19990);  // 990 ms since the last step, interval 1001
     g.UpdateRazogrev(0);
     EXPECT_EQ(g.RazogrevList.size(), before);
-    GameTime = 20010;  // 1010 ms, interval 999
+    GameClock.Set(20010);  // 1010 ms, interval 999
     g.UpdateRazogrev(0);
     EXPECT_EQ(g.RazogrevList.size(), before - 1);
 }
@@ -452,15 +452,15 @@ TEST(GameRules, PickShowsTheMultiplier) {
 TEST(GameRules, MissLightHolds400msThenFades) {
     GameFixture fx;
     auto pick = std::make_shared<TBat>();
-    GameTime = 5000;
+    GameClock.Set(5000);
     auto& light = *pick->LineLight[3];
     light.ImpulseBad();
     for (int t = 0; t < 400; t += 10) {
-        GameTime += 10;
+        GameClock.Advance(10);
         light.Update(10.0f / 17.0f);
     }
     EXPECT_EQ(light.BadAlpha, 1.0f);
-    GameTime += 10;
+    GameClock.Advance(10);
     light.Update(1);
     EXPECT_LT(light.BadAlpha, 1.0f);
 }

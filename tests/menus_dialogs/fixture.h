@@ -179,7 +179,7 @@ protected:
         switchLog = nullptr;
         SoundVolume = savedVolume;
         FullScreen = savedFull;
-        GameTime = savedTime;
+        GameClock.Set(savedTime);
     }
 
     // One frame with the pointer at (x, y).

@@ -2,6 +2,8 @@
 #include "fixture.h"
 #include "menus/help.h"
 #include "menus/ingame.h"
+#include "menus/menuhooks.h"
+#include "menus/quit.h"
 #include "menus/users.h"
 
 namespace menutest {
@@ -73,7 +75,11 @@ protected:
         MenuTest::SetUp();
         Game = std::make_shared<TGame>();
         GameHooks.MainMenuShow = [this] { calls.push_back("main menu"); };
-        GameHooks.Terminate = [this] { calls.push_back("terminate"); };
+        MenuTerminate = [this] { calls.push_back("terminate"); };
+    }
+    void TearDown() override {
+        MenuTerminate = nullptr;
+        MenuTest::TearDown();
     }
     TButtonWidgetRef ButtonOf(const TWidgetRef& w, int id) {
         for (auto& c : w->Widgets)
@@ -83,13 +89,13 @@ protected:
 };
 
 TEST_F(PauseMenuTest, OpeningPausesAndResumeRestoresTheClock) {
-    GameTime = 5000;
+    GameClock.Set(5000);
     auto m = ShowInGameMenu();
     EXPECT_EQ(Game->PauseStartTime, 5000);
     EXPECT_EQ(Top<TInGameMenu>(), m);
     ASSERT_NE(m->BUTTON_RESUME, nullptr);
     ASSERT_NE(m->BUTTON_EXIT_TO_MENU, nullptr);
-    GameTime = 9000;  // the frame loop goes on while paused
+    GameClock.Set(9000);  // the frame loop goes on while paused
     ClickOn(m->BUTTON_RESUME);
     EXPECT_FALSE(Open(m));
     EXPECT_EQ(GameTime, 5000.0f);
@@ -147,9 +153,10 @@ TEST_F(PauseMenuTest, QuitAnsweredNoKeepsThePauseMenu) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(PauseMenuTest, TheHookOpensIt) {
-    InstallProfileHooks();
-    hooks::ShowInGameMenu();
+TEST_F(PauseMenuTest, ThePauseReportOpensIt) {
+    InstallMenuHooks();
+    Game->Report({TGameReport::PauseAsked, nullptr, 0});
+    Frame();  // the menus act after the update pass
     EXPECT_NE(Top<TInGameMenu>(), nullptr);
 }
 

@@ -197,7 +197,7 @@ protected:
     void SetUp() override {
         plat::InitAudio(plat::AudioBackend::Silent);
         WidgetManager = std::make_shared<TWidgetmanager>();
-        GameTime = 0;
+        GameClock.Set(0);
         LevelsCount = 28;
         ASSERT_TRUE(LoadGuiXml(std::string(RI_SOURCE_DIR) + "/content/gui/gui.xml"));
         // Bound to the globals and registered as loaded, as the start-up does.
@@ -259,7 +259,7 @@ protected:
     // One frame: input at (x, y), update (GameTime and the clock move by 17 ms), draw.
     void Frame(float x, float y, bool draw = false) {
         input.Move(x, y);
-        GameTime += 17;
+        GameClock.Advance(17);
         WidgetManager->Update(1);
         if (draw) DrawFrame();
         plat::GetInput().EndFrame();

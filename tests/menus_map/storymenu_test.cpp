@@ -249,11 +249,11 @@ TEST_F(MapTest, WaterSplashesAppearAtTheirPlacesEverySecondOrSo) {
 
 TEST_F(MapTest, SplashesGoOnAfterALevelRestartedTheGameClock) {
     auto map = MakeMap(1);
-    GameTime = 300000;  // five minutes in the menus
+    GameClock.Set(300000);  // five minutes in the menus
     Frames(200, 5, 5);
     const size_t before = map->WaterEmitters.size();
     ASSERT_GT(before, 0u);
-    GameTime = 60000;  // a level started the clock again at 0 and lasted a minute
+    GameClock.Set(60000);  // a level started the clock again at 0 and lasted a minute
     int spawned = 0;
     int last = map->NextWaterEffectTime;
     for (int i = 0; i < 300; ++i) {  // five seconds

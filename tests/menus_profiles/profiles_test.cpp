@@ -137,7 +137,6 @@ TEST_F(ProfilesTest, HooksWithoutProfileRecordNothing) {
     EXPECT_EQ(hooks::SetHiScore(1, 10), 0);
     EXPECT_EQ(hooks::GetCurrentLevel(), 0);
     hooks::SetCurrentLevel(5);  // no crash
-    EXPECT_TRUE(GameHooks.ShowInGameMenu != nullptr);
 }
 
 TEST_F(ProfilesTest, FinishedStoryStoresTwentyNineLevels) {

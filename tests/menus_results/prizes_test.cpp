@@ -143,11 +143,11 @@ TEST_F(PrizeTest, APrizeAlreadyOwnedIsQuietAndDoneForTheLevel) {
 }
 
 TEST_F(PrizeTest, PopUpsFadeOutAndFreeTheirHeight) {
-    GameTime = 0;
+    GameClock.Set(0);
     Send({"x2"});
-    GameTime = 1000;
+    GameClock.Set(1000);
     Send({"x4"});
-    GameTime = 2000;
+    GameClock.Set(2000);
     Send({"longpick"});
     auto& w = TPrizesControl::PrizeWidgets;
     ASSERT_EQ(w.size(), 3u);
@@ -155,14 +155,14 @@ TEST_F(PrizeTest, PopUpsFadeOutAndFreeTheirHeight) {
     EXPECT_EQ(int(w[1]->_y), 174);
     EXPECT_EQ(int(w[2]->_y), 248);
 
-    GameTime = 1500;
+    GameClock.Set(1500);
     WidgetManager->Update(1);
     EXPECT_FLOAT_EQ(w[0]->Alpha, 1.0f);  // opaque until its last second
-    GameTime = 2500;
+    GameClock.Set(2500);
     WidgetManager->Update(1);
     EXPECT_FLOAT_EQ(w[0]->Alpha, 0.5f);
     auto first = w[0];
-    GameTime = 3001;
+    GameClock.Set(3001);
     WidgetManager->Update(1);
     EXPECT_EQ(w.size(), 2u);
     EXPECT_FALSE(Registered(first.get()));

@@ -211,8 +211,9 @@ TEST_F(ResultsTest, NextWithoutAFollowingLevelReturnsToTheMap) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(ResultsTest, TheGameOpensTheResultsThroughItsHook) {
-    hooks::ShowLevelComplete(Stat(5, 0, 0, 0, 10, 0), 0);
+TEST_F(ResultsTest, TheGameOpensTheResultsThroughItsReport) {
+    Game->Report({TGameReport::LevelCompleted, Stat(5, 0, 0, 0, 10, 0), 0});
+    Frame(0, 0);  // the menus act after the update pass
     int windows = 0;
     for (auto& x : WidgetManager->WidgetsList) windows += dynamic_cast<TLevelComplete*>(x.get()) ? 1 : 0;
     EXPECT_EQ(windows, 1);

@@ -136,7 +136,7 @@ int RunImpulses(std::vector<Shown>& shown, int frames, uint32_t period, const fs
     for (int f = 0; f < frames; ++f) {
         plat::ProcessEvents();
         clock.Advance(kFrameMs);
-        GameTime += float(kFrameMs);
+        GameClock.Advance(float(kFrameMs));
         const uint32_t now = clock.Millisecs();
         if (f == 0 || now - lastStart >= period) {
             TImpulseEffectController::CreateImpulse(shown[next].fx);

@@ -74,7 +74,7 @@ void Frame(plat::ManualClock& clock, uint32_t ms, const std::string& shot, bool 
     clock.Advance(ms);
     const int32_t now = int32_t(plat::Millisecs());
     const int32_t elapsed = now - LastFrameTime;
-    GameTime += float(elapsed);
+    GameClock.Advance(float(elapsed));
     const float step = float(elapsed) / 17.0f * TimeScale;
     LastFrameTime = now;
     WidgetManager->Update(step);

@@ -65,7 +65,7 @@ int ShootFrames(const char* tool, int frames, float mx, float my, const std::str
         input.FeedMouseMove(mx, my);
         input.FeedFocus(true);
         g.Cls();
-        GameTime += 17;
+        GameClock.Advance(17);
         WidgetManager->Update(1);
         WidgetManager->Draw();
         input.EndFrame();

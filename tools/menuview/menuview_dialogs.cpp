@@ -66,7 +66,7 @@ void RunFrames(int n, float mx, float my) {
         plat::ProcessEvents();
         input.FeedMouseMove(mx, my);
         input.FeedFocus(true);
-        GameTime += 17;
+        GameClock.Advance(17);
         FrameClockMs = Clock->Millisecs();
         WidgetManager->Update(1);
         input.EndFrame();

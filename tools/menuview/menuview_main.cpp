@@ -66,14 +66,13 @@ class Backdrop : public TWidget {
 public:
     int Draw() override {
         auto& g = plat::Gfx();
-        PushGraphicsState();
+        TGraphicsStateGuard keep;
         if (IMAGE_STORY_BACK) {
             g.SetScale(2, 2);
             g.DrawImage(IMAGE_STORY_BACK.get(), 0, 0);
             g.SetScale(1, 1);
         }
         if (IMAGE_STORY_ISLANDS) g.DrawImage(IMAGE_STORY_ISLANDS.get(), 0, 0);
-        PopGraphicsState();
         return 0;
     }
     static void Add() {
@@ -144,7 +143,7 @@ int main(int argc, char** argv) {
         CreateMenus();
         MainMenu->Show();
         for (int f = 0; f < 240; ++f) {
-            GameTime += 17;
+            GameClock.Advance(17);
             WidgetManager->Update(1);
             clock->Advance(17);
         }
