@@ -85,6 +85,15 @@ start_game() {
 
 game_running() { kill -0 "$PID" 2>/dev/null; }
 
+# Fails telling how the game ended: its exit code, or the signal that ended
+# it (the wait must run in this shell, the game's parent).
+fail_ended() {
+  local rc=0
+  wait "$PID" 2>/dev/null || rc=$?
+  if [ "$rc" -gt 128 ]; then fail "the game ended (killed by signal $((rc - 128))) $*"; fi
+  fail "the game ended (exit code $rc) $*"
+}
+
 # Waits up to $1 seconds for the game to end by itself; sets RC.
 wait_exit() {
   local limit="$1" t=0
@@ -327,7 +336,7 @@ wait_screen() {
   local start now
   start="$(date +%s.%N)"
   while :; do
-    game_running || fail "the game ended while waiting for: $what"
+    game_running || fail_ended "while waiting for: $what"
     snap "$name"
     LAST=""
     if "$@"; then

@@ -438,6 +438,41 @@ TEST(Audio, LeadBalanceCountsOnlyTheMomentsTheLeadPlays) {
   EXPECT_LE(LeadBalance(silent, back).leadDb, -200);
 }
 
+TEST(Audio, LoudnessWeighsWhatAListenerHears) {
+  // Tones of 10 s; `onEvery` > 1 leaves silent seconds between sounding
+  // ones, which the gate must not count.
+  auto tone = [](double hz, double amp, bool right, int onEvery) {
+    Stereo a;
+    a.Resize(size_t(kRate) * 10);
+    for (size_t f = 0; f < a.Frames(); ++f) {
+      if ((f / size_t(kRate)) % size_t(onEvery) != 0) continue;
+      float v = float(amp * std::sin(2 * M_PI * hz * double(f) / kRate));
+      a.s[2 * f] = v;
+      if (right) a.s[2 * f + 1] = v;
+    }
+    return a;
+  };
+  struct Case {
+    const char* what;
+    double hz, amp;
+    bool right;
+    int onEvery;
+    double lufs, tolerance;
+  };
+  const Case cases[] = {
+      {"full-scale 1 kHz on both channels", 1000, 1.0, true, 1, 0.0, 0.1},
+      {"20 dB lower", 1000, 0.1, true, 1, -20.0, 0.1},
+      {"on one channel only", 1000, 1.0, false, 1, -3.01, 0.1},
+      {"sounding one second in two", 1000, 0.1, true, 2, -20.0, 1.2},
+      {"the presence range lifted", 4000, 0.1, true, 1, -16.7, 0.3},
+      {"rumble under the bass cut", 20, 1.0, true, 1, -14.0, 0.5},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(LoudnessLufs(tone(c.hz, c.amp, c.right, c.onEvery)), c.lufs, c.tolerance) << c.what;
+  Stereo silence;
+  silence.Resize(size_t(kRate) * 10);
+  EXPECT_LE(LoudnessLufs(silence), -200);
+}
+
 // A guitar-like pluck: silence, then a tone that swells to its peak in
 // `riseMs` and decays; several of them at the given times.
 Stereo Plucks(const std::vector<double>& atMs, double riseMs, double seconds) {

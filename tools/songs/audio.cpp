@@ -277,6 +277,69 @@ double RmsDb(const Stereo& a, size_t from, size_t to) {
   return rms > 0 ? 20 * std::log10(rms) : -200;
 }
 
+namespace {
+
+// One second-order section, direct form I.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double Run(double x) {
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// The two K-weighting stages, made for our rate from their analog shapes.
+Biquad PresenceShelf() {
+  const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+  double k = std::tan(M_PI * f0 / kRate);
+  double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
+  double a0 = 1 + k / q + k * k;
+  return {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+          2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+}
+
+Biquad LowCut() {
+  const double f0 = 38.13547087602444, q = 0.5003270373238773;
+  double k = std::tan(M_PI * f0 / kRate);
+  double a0 = 1 + k / q + k * k;
+  return {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+}
+
+}  // namespace
+
+double LoudnessLufs(const Stereo& a) {
+  const size_t frames = a.Frames(), step = kRate / 10, block = 4 * step;
+  if (frames < block) return -200;
+  // Squared K-weighted samples, summed over both channels, per 100 ms step.
+  std::vector<double> stepPower(frames / step, 0.0);
+  for (int c = 0; c < 2; ++c) {
+    Biquad shelf = PresenceShelf(), cut = LowCut();
+    for (size_t f = 0; f < stepPower.size() * step; ++f) {
+      double y = cut.Run(shelf.Run(a.s[2 * f + size_t(c)]));
+      stepPower[f / step] += y * y;
+    }
+  }
+  auto lufs = [](double power) { return power > 0 ? -0.691 + 10 * std::log10(power) : -200.0; };
+  std::vector<double> blocks;  // mean power of each 400 ms block
+  for (size_t i = 0; i + 4 <= stepPower.size(); ++i)
+    blocks.push_back((stepPower[i] + stepPower[i + 1] + stepPower[i + 2] + stepPower[i + 3]) / double(block));
+  auto gatedMean = [&](double gate) {
+    double sum = 0;
+    size_t n = 0;
+    for (double p : blocks)
+      if (lufs(p) > gate) sum += p, ++n;
+    return n ? sum / double(n) : 0.0;
+  };
+  double loud = gatedMean(-70.0);
+  if (loud <= 0) return -200;
+  return lufs(gatedMean(lufs(loud) - 10.0));
+}
+
 AudioStats Measure(const Stereo& a) {
   AudioStats st;
   st.seconds = double(a.Frames()) / kRate;
@@ -288,6 +351,7 @@ AudioStats Measure(const Stereo& a) {
   st.tailSilence = double(a.Frames() - last) / kRate;
   if (last == 0) st.leadSilence = st.seconds;
   st.rmsDb = RmsDb(a, first, last);
+  st.lufs = LoudnessLufs(a);
   return st;
 }
 

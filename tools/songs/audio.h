@@ -33,12 +33,20 @@ bool ReadOggVorbis(const std::string& path, Stereo& out, std::string& err);
 struct AudioStats {
   double seconds = 0;
   double rmsDb = -200;     // over the part between the leading and trailing silence
+  double lufs = -200;      // integrated loudness of the whole track
   double peak = 0;         // linear, 1.0 = full scale
   double leadSilence = 0;  // seconds below -50 dBFS at the start
   double tailSilence = 0;  // and at the end
 };
 AudioStats Measure(const Stereo& a);
 double RmsDb(const Stereo& a, size_t from, size_t to);
+
+// Integrated loudness in LUFS as a listener hears it: both channels through
+// the K-weighting filters (a shelf that lifts the presence range, a high-pass
+// under the bass), mean square over 400 ms blocks every 100 ms, blocks below
+// -70 LUFS and then those 10 LU under the mean left out. A full-scale 1 kHz
+// sine on both channels reads 0 LUFS. Silence reads -200.
+double LoudnessLufs(const Stereo& a);
 
 // Lead against backing while the lead plays: the RMS of both stems over the
 // 100 ms windows in which the lead is within 20 dB of its own average level

@@ -9,13 +9,15 @@
 // steepest fall of the ending. It writes lines
 //   onsets <complexity> <notes> <within 35 ms> <median offset ms>
 //   fall <dB in 100 ms>
+//   loudness <LUFS of the mix> <peak of the mix, dBFS>
 //
 // Prints, per song, the length, the RMS level of each track and of their mix,
+// the loudness of the mix,
 // the peaks and the silence at both ends, and the balance of the lead
 // against the backing while the lead plays; and the same for the menu loop,
 // with the step where the loop joins its beginning. With --check it fails
 // when a rule is broken: 44.1 kHz stereo, both tracks of a song the same
-// length, the mixes within 2 dB of each other, the lead on top of the
+// length, the loudness of the mixes within 2 LU of each other, the lead on top of the
 // backing by 0 to 3 dB while it plays, no clipping, a short silence
 // at both ends, a seamless menu loop. A folder without songs passes with a
 // note, so the check can run before the content is built.
@@ -63,6 +65,9 @@ int MeasureSong(const std::string& folder, const std::string& chartPath, const s
     mix.s[i] = (i < g.s.size() ? g.s[i] : 0) + (i < s.s.size() ? s.s[i] : 0);
   std::snprintf(line, sizeof line, "fall %.1f\n", songs::EndingFallDb(mix));
   out += line;
+  auto st = songs::Measure(mix);
+  std::snprintf(line, sizeof line, "loudness %.1f %.1f\n", st.lufs, st.peak > 0 ? 20 * std::log10(st.peak) : -200.0);
+  out += line;
   // Touched even when unchanged: the build then knows the measure is done.
   if (!songs::WriteFile(outPath, out)) {
     std::fprintf(stderr, "ri-audiocheck: cannot write %s\n", outPath.c_str());
@@ -95,8 +100,8 @@ int main(int argc, char** argv) {
     std::printf("no songs in %s yet: nothing to check\n", songsDir.c_str());
     return 0;
   }
-  std::printf("%-20s %7s %8s %8s %8s %6s %6s %6s %6s | %8s %8s %6s %6s\n", "song", "length", "guitar", "song", "mix",
-              "peak", "mixpk", "head", "tail", "lead*", "back*", "diff*", "plays");
+  std::printf("%-20s %7s %8s %8s %8s %7s %6s %6s %6s %6s | %8s %8s %6s %6s\n", "song", "length", "guitar", "song", "mix",
+              "LUFS", "peak", "mixpk", "head", "tail", "lead*", "back*", "diff*", "plays");
   double lo = 1e9, hi = -1e9;
   for (const auto& dir : folders) {
     std::string name = dir.filename().string(), err;
@@ -115,8 +120,8 @@ int main(int argc, char** argv) {
       mix.s[i] = (i < g.s.size() ? g.s[i] : 0) + (i < s.s.size() ? s.s[i] : 0);
     auto gs = songs::Measure(g), ss = songs::Measure(s), ms = songs::Measure(mix);
     auto bal = songs::LeadBalance(g, s);
-    std::printf("%-20s %6.1fs %6.1fdB %6.1fdB %6.1fdB %6.3f %6.3f %5.2fs %5.2fs | %6.1fdB %6.1fdB %+5.1f %5.0f%%\n",
-                name.c_str(), ms.seconds, gs.rmsDb, ss.rmsDb, ms.rmsDb, std::max(gs.peak, ss.peak), ms.peak,
+    std::printf("%-20s %6.1fs %6.1fdB %6.1fdB %6.1fdB %7.1f %6.3f %6.3f %5.2fs %5.2fs | %6.1fdB %6.1fdB %+5.1f %5.0f%%\n",
+                name.c_str(), ms.seconds, gs.rmsDb, ss.rmsDb, ms.rmsDb, ms.lufs, std::max(gs.peak, ss.peak), ms.peak,
                 ms.leadSilence, ms.tailSilence, bal.leadDb, bal.backDb, bal.Diff(), bal.share * 100);
     if (bal.Diff() < 0 || bal.Diff() > 3) {
       char b[128];
@@ -124,8 +129,8 @@ int main(int argc, char** argv) {
                     name.c_str(), bal.Diff());
       problems.push_back(b);
     }
-    lo = std::min(lo, ms.rmsDb);
-    hi = std::max(hi, ms.rmsDb);
+    lo = std::min(lo, ms.lufs);
+    hi = std::max(hi, ms.lufs);
     if (std::max(gs.peak, ss.peak) >= 0.999) problems.push_back(name + ": a track clips");
     if (ms.peak >= 0.999) problems.push_back(name + ": the two tracks together clip");
     if (ms.leadSilence < 0.1 || ms.leadSilence > 3) problems.push_back(name + ": no short silence at the start");
@@ -133,10 +138,10 @@ int main(int argc, char** argv) {
   }
   if (hi - lo > 2.0) {
     char b[96];
-    std::snprintf(b, sizeof b, "mix levels spread over %.1f dB (more than 2 dB)", hi - lo);
+    std::snprintf(b, sizeof b, "the loudness of the mixes spreads over %.1f LU (more than 2 LU)", hi - lo);
     problems.push_back(b);
   }
-  std::printf("mix levels from %.1f to %.1f dBFS (* = while the lead plays)\n", lo, hi);
+  std::printf("mixes from %.1f to %.1f LUFS (* = while the lead plays)\n", lo, hi);
 
   fs::path menu = fs::path(argv[1]) / "media" / "music" / "menu.ogg";
   if (fs::exists(menu)) {

@@ -23,7 +23,7 @@
 namespace {
 
 const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-constexpr double kSongRmsDb = -17.0;  // the mix of both tracks
+constexpr double kSongLufs = -14.0;  // the mix of both tracks, as loud as a listener hears it
 constexpr double kLeadOverBackingDb = 1.5;  // while the lead plays
 constexpr double kMenuRmsDb = -20.0;  // the menu loop sits lower: it is background
 constexpr double kCeiling = 0.84;     // -1.5 dBFS, room for the encoder's overshoot
@@ -76,25 +76,28 @@ int RenderSong(const std::string& leadMid, const std::string& backMid, const std
     s->Resize(total);
     songs::FadeIn(*s, 0, 64);
   }
-  // Trim the lead, level the mix, limit; the limiter bites hardest where
-  // the lead is loudest, so the trim is corrected until the limited tracks
-  // keep the balance.
+  // Trim the lead, level the mix by its loudness, limit. The limiter bites
+  // hardest where the lead is loudest and takes a little off the loudness,
+  // so the trim and the level are corrected until the limited tracks keep
+  // the balance and the loudness.
   const songs::Stereo leadIn = lead, backIn = back;
-  double trimDb = std::clamp(kLeadOverBackingDb - raw.Diff(), -12.0, 12.0);
+  double trimDb = std::clamp(kLeadOverBackingDb - raw.Diff(), -12.0, 12.0), levelFixDb = 0;
   songs::Balance got;
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < 6; ++pass) {
     lead = leadIn;
     back = backIn;
     float trim = float(std::pow(10.0, trimDb / 20.0));
     for (float& v : lead.s) v *= trim;
     mix.Resize(total);
     for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
-    double gain = std::pow(10.0, (kSongRmsDb - songs::RmsDb(mix, first, last)) / 20.0);
+    double gain = std::pow(10.0, (kSongLufs + levelFixDb - songs::LoudnessLufs(mix)) / 20.0);
     songs::GainAndLimit({&lead, &back}, gain, kCeiling);
     got = songs::LeadBalance(lead, back);
-    double miss = kLeadOverBackingDb - got.Diff();
-    if (std::fabs(miss) < 0.15) break;
+    for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
+    double miss = kLeadOverBackingDb - got.Diff(), levelMiss = kSongLufs - songs::LoudnessLufs(mix);
+    if (std::fabs(miss) < 0.15 && std::fabs(levelMiss) < 0.1) break;
     trimDb = std::clamp(trimDb + miss, -12.0, 12.0);
+    levelFixDb = std::clamp(levelFixDb + levelMiss, 0.0, 6.0);
   }
   if (!songs::WriteOggVorbis(guitarOgg, lead, kQuality, err)) return Fail(err);
   if (!songs::WriteOggVorbis(songOgg, back, kQuality, err)) return Fail(err);
@@ -104,8 +107,8 @@ int RenderSong(const std::string& leadMid, const std::string& backMid, const std
   songs::Touch(songOgg);
   for (size_t i = 0; i < mix.s.size(); ++i) mix.s[i] = lead.s[i] + back.s[i];
   auto st = songs::Measure(mix);
-  std::printf("%s: %.1f s, mix %.1f dBFS, peak %.2f, lead %+.1f dB over the backing (trimmed by %+.1f dB)\n",
-              songOgg.c_str(), st.seconds, st.rmsDb, st.peak, got.Diff(), trimDb);
+  std::printf("%s: %.1f s, mix %.1f LUFS (%.1f dBFS), peak %.2f, lead %+.1f dB over the backing (trimmed by %+.1f dB)\n",
+              songOgg.c_str(), st.seconds, st.lufs, st.rmsDb, st.peak, got.Diff(), trimDb);
   return 0;
 }
 

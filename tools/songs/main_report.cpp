@@ -41,13 +41,16 @@ struct Level {
 const std::set<std::string> kSkins = {"dusk", "lagoon", "ember", "storm"};
 
 // Limits on what a player hears.
-constexpr double kMinOnsetShare = 0.95, kMaxMedianOnsetMs = 12, kMaxEndFallDb = 12, kMaxCopiedBars = 0.35;
+constexpr double kMinOnsetShare = 0.95, kMaxMedianOnsetMs = 12, kMaxEndFallDb = 12, kMaxCopiedBars = 0.35,
+                 kMaxLoudnessSpread = 2.0;
 
 struct AudioFigures {
   bool known = false;
   int notes[4] = {0, 0, 0, 0}, within35[4] = {0, 0, 0, 0};
   double median[4] = {0, 0, 0, 0};
   double fallDb = 0;
+  bool loudnessKnown = false;
+  double lufs = 0, peakDb = 0;
 };
 
 AudioFigures ReadAudio(const std::string& path) {
@@ -63,6 +66,7 @@ AudioFigures ReadAudio(const std::string& path) {
     int c = 0;
     if (key == "onsets" && ls >> c && c >= 1 && c <= 3) ls >> a.notes[c] >> a.within35[c] >> a.median[c];
     else if (key == "fall") ls >> a.fallDb;
+    else if (key == "loudness") a.loudnessKnown = bool(ls >> a.lufs >> a.peakDb);
   }
   a.known = true;
   return a;
@@ -157,9 +161,12 @@ int main(int argc, char** argv) {
         "Ending fall: the steepest drop of the mix in 100 ms during its last second of sound. Bars copied: the share "
         "of the backing's bars that repeat one of the four bars before them note for note. Closest song: the other "
         "song most alike in groove (kick, snare and bass rhythm per bar) and chord sequence (four-bar runs of "
-        "chords in the key), 0 to 1.\n\n"
-        "| song | title | style | tempo | key | length (s) | ending fall (dB) | bars copied | closest song |\n"
-        "|---|---|---|---|---|---|---|---|---|\n";
+        "chords in the key), 0 to 1. Loudness: the integrated loudness of the mix of both tracks; peak: its highest "
+        "sample.\n\n"
+        "| song | title | style | tempo | key | length (s) | loudness (LUFS) | peak (dBFS) | ending fall (dB) | "
+        "bars copied | closest song |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n";
+  double quietest = 1e9, loudest = -1e9;
   for (const auto& name : used) {
     songs::SongDesc d;
     if (!songs::LoadSongDesc(srcDir + "/" + name + ".song", d, err)) {
@@ -189,13 +196,26 @@ int main(int argc, char** argv) {
     const AudioFigures& af = audio[name];
     md << "| " << name << " | " << d.title << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
        << names[d.keyRoot] << " " << d.mode << " | " << Fixed(len, 1) << " | "
-       << (af.known ? Fixed(af.fallDb, 1) : "-") << " | " << Fixed(copied[name] * 100, 0) << " % | " << closest
+       << (af.loudnessKnown ? Fixed(af.lufs, 1) : "-") << " | " << (af.loudnessKnown ? Fixed(af.peakDb, 1) : "-")
+       << " | " << (af.known ? Fixed(af.fallDb, 1) : "-") << " | " << Fixed(copied[name] * 100, 0) << " % | " << closest
        << " |\n";
     if (len < 90 || len > 180) problems.push_back(name + ": length " + Fixed(len, 1) + " s is outside 90-180 s");
     if (af.known && af.fallDb >= kMaxEndFallDb)
       problems.push_back(name + ": the ending falls " + Fixed(af.fallDb, 1) + " dB in 100 ms");
+    if (af.loudnessKnown) {
+      quietest = std::min(quietest, af.lufs);
+      loudest = std::max(loudest, af.lufs);
+      if (af.peakDb >= -0.01) problems.push_back(name + ": the mix clips");
+    }
     if (copied[name] > kMaxCopiedBars)
       problems.push_back(name + ": " + Fixed(copied[name] * 100, 0) + " % of the backing's bars copy one just played");
+  }
+
+  if (loudest >= quietest) {
+    md << "\nThe loudness of the mixes spreads " << Fixed(loudest - quietest, 1) << " LU (" << Fixed(quietest, 1)
+       << " to " << Fixed(loudest, 1) << " LUFS).\n";
+    if (loudest - quietest > kMaxLoudnessSpread)
+      problems.push_back("the loudness of the mixes spreads " + Fixed(loudest - quietest, 1) + " LU");
   }
 
   md << "\n## Levels\n\n"
