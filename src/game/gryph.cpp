@@ -470,8 +470,13 @@ int TGryph::Pause() {
     SetEnable(0);
     for (auto& e : Emitters) e->Pause = 1;
     for (auto& e : EmittersBack) e->Pause = 1;
-    for (auto& item : Items)
+    for (auto& item : Items) {
         if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Pause();
+        // The game clock runs on under the pause and is set back when play
+        // resumes: a turning note or bonus held still meanwhile neither
+        // changes the picture behind the pause menu nor stalls afterwards.
+        if (item->AnimImage) item->AnimImage->Paused = 1;
+    }
     return 0;
 }
 
@@ -485,8 +490,10 @@ void TGryph::UnpauseEmitters() {
 }
 
 int TGryph::Resume() {
-    for (auto& item : Items)
+    for (auto& item : Items) {
         if (auto* n = dynamic_cast<TNote*>(item.get()); n && n->LongnoteChannel) n->LongnoteChannel->Resume();
+        if (item->AnimImage) item->AnimImage->Paused = 0;  // a finished one-shot stops itself again
+    }
     plat::GetInput().ShowPointer(false);
     plat::GetInput().CapturePointer(true);
     MusicAtStepMs = -1;  // the music's advance is measured afresh

@@ -201,11 +201,20 @@ TEST(GameLevel, PauseKeepsNotesAndMusicInStep) {
     Game->PauseGame();
     EXPECT_TRUE(plat::GetInput().PointerShown());
     const float timeAtPause = fx.Neck().Items[0]->time;
+    // The note turns as the pack's notes do: 8 frames, 50 ms each.
+    const TAnimImageRef turning = fx.Neck().Items[0]->AnimImage;
+    ASSERT_TRUE(turning);
+    turning->Frames = 8;
+    turning->AnimSpeed = 50;
+    const int frameAtPause = turning->Frame;
     for (int i = 0; i < 500; ++i) fx.Step(20);  // 10 s of frames while paused
     EXPECT_EQ(fx.Neck().Items[0]->time, timeAtPause) << "nothing moves while paused";
+    EXPECT_EQ(turning->Frame, frameAtPause) << "the note does not turn while paused";
     Game->ResumeGame();
     EXPECT_NEAR(GameTime, 2000.0f, 1.0f);
     EXPECT_FALSE(plat::GetInput().PointerShown());
+    for (int i = 0; i < 10; ++i) fx.Step(20);
+    EXPECT_NE(turning->Frame, frameAtPause) << "it turns again at once after the pause";
     // The note still reaches the pick when the music is 4000 ms in.
     TGryph& g = fx.Neck();
     while (!g.Items.empty() && !g.Items[0]->PickUpStarted) fx.Step(10);
