@@ -35,7 +35,9 @@ def module_graph(root):
         graph.setdefault(module, set())
         for inc in includes:
             # An include names a file under the root, or one beside the includer.
-            target = inc if inc in files else os.path.normpath(os.path.join(os.path.dirname(rel), inc)).replace(os.sep, '/')
+            target = inc
+            if target not in files:
+                target = os.path.normpath(os.path.join(os.path.dirname(rel), inc)).replace(os.sep, '/')
             if target in files:
                 other = os.path.splitext(target)[0]
                 if other != module:

@@ -22,7 +22,9 @@ void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
 
 TGame::TGame() {
     // What the level scores floats up over the neck.
-    Session.ShowAward = [](int points, const TVectorRef& pos, int preset) { TFloatPoints::Create(points, pos, preset); };
+    Session.ShowAward = [](int points, const TVectorRef& pos, int preset) {
+        TFloatPoints::Create(points, pos, preset);
+    };
 }
 
 TGame::~TGame() {
