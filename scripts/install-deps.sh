@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libfreetype-dev libx11-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
+  libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
   # the content pack
   librsvg2-bin fluidsynth fluid-soundfont-gm fonts-dejavu-core fonts-comfortaa fonts-lobster fonts-yanone-kaffeesatz sox
   # the Debian package, the store metadata and the manual page

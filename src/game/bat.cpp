@@ -4,8 +4,8 @@
 
 #include "base/globals.h"
 #include "fx/bindings.h"
-#include "game/gryph.h"
 #include "game/playlog.h"
+#include "game/rules.h"
 #include "platform/input.h"
 
 TCurveValueRef PickScale = TCurveValue::Create(1, 1, 2);
@@ -36,9 +36,9 @@ std::shared_ptr<TLineLight> TLineLight::Create(int i) {
 }
 
 int TLineLight::Update(float f) {
-    alpha = ApproachStep(alpha, alphaDef, f, 30);
+    alpha = rules::ApproachStep<float>(alpha, alphaDef, f, 30);
     // A miss shows at full strength for 400 ms, then fades.
-    if (GameTime - float(BadStart) > 400) BadAlpha = ApproachStep(BadAlpha, 0, f, 30);
+    if (GameTime - float(BadStart) > 400) BadAlpha = rules::ApproachStep<float>(BadAlpha, 0, f, 30);
     return 0;
 }
 

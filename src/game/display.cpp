@@ -7,8 +7,8 @@
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "game/bat.h"
-#include "game/gryph.h"
-#include "game/hooks.h"
+#include "game/neckhost.h"
+#include "game/rules.h"
 #include "game/session.h"
 
 std::vector<TFloatPointsRef> FloatPointsList;
@@ -80,7 +80,7 @@ int TNoteLineWidget::PickNote(const TMidiNoteRef& note, int failed) {
                 Session->Prize("melodycomplete");
                 Session->Hint("melodycomplete");
             } else {
-                TFloatPoints::Create(a, at, 0);
+                TFloatPoints::Create(a, at, 0);  // a row without a level: shown, not scored
             }
             TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_MELODY);
         } else {
@@ -224,7 +224,7 @@ int TPointsWindow::Update(float f) {
         if (EFFECT_COUNTER) Emitters.push_back(TEmitter::Create(x, y, EFFECT_COUNTER, 0));
         CounterChanged = 0;
     }
-    Points = ApproachStep(Points, target, f, 6);
+    Points = rules::ApproachStep<float>(Points, target, f, 6);
     UpdateEmitters(Emitters, f);
     return 0;
 }
@@ -278,7 +278,7 @@ int THintWindow::ActivateHint(int n) {
 
 int THintWindow::Update(float) {
     if (GameTime - float(ActivateTime) > float(ShowTime)) ActiveHint = 0;
-    const float R = Neck ? Neck->Razogrev : 0.0f;
+    const float R = Neck ? Neck->WarmUp() : 0.0f;
     if (ActiveHint == 0 && R < 10 && StarsFailed > 4) ActivateHint(3);
     if (ActiveHint == 0 && R < 10 && FretsFailed > 4) ActivateHint(2);
     if (ActiveHint == 0 && MelodiesFailed > 4) ActivateHint(1);

@@ -24,13 +24,13 @@ public:
     int Draw(float x, float y);
 };
 
-class TGryph;
+class TNeckHost;
 class TPlaySession;
 
 class TNoteLineWidget : public TWidget {
 public:
     TPlaySession* Session = nullptr;  // where a melody's bonus is scored
-    const TGryph* Neck = nullptr;     // whose multiplier applies to it
+    const TNeckHost* Neck = nullptr;  // whose multiplier applies to it
     std::vector<std::shared_ptr<TNoteLineCircle>> NoteLine;
     int CurrentPosition = 0;
     int LastPickTime = 0;
@@ -86,7 +86,7 @@ public:
 
 class THintWindow : public TWidget {
 public:
-    const TGryph* Neck = nullptr;  // its warm-up decides when hints are worth showing
+    const TNeckHost* Neck = nullptr;  // its warm-up decides when hints are worth showing
     int ShowTime = 7000;
     int ActiveHint = 0;  // 1 melodies, 2 frets, 3 stars; 0 none
     int ActivateTime = 0;

@@ -19,8 +19,8 @@
 #include "fx/particles.h"
 #include "game/items.h"
 #include "game/midi.h"
+#include "game/neckhost.h"
 #include "game/rules.h"
-#include "game/session.h"
 #include "gui/widget.h"
 #include "platform/sound.h"
 
@@ -33,7 +33,7 @@ struct TRazogrevValue {
 class TBat;
 class TNoteLineWidget;
 
-class TGryph : public TWidget {
+class TGryph : public TWidget, public TNeckHost {
 public:
     static constexpr int ITEM_NOTE = 1;
     static constexpr int ITEM_FRET = 2;
@@ -84,8 +84,6 @@ public:
     // Why the last Load failed (empty after a good one).
     std::string LoadError;
 
-    // The level being played: statistics, score, hints and prizes.
-    TPlaySession& Session;
     // The pick; made by Load, dropped by StopGame.
     std::shared_ptr<TBat> Bat;
     // The melody row over the neck that catches and misses are counted on
@@ -97,10 +95,14 @@ public:
     explicit TGryph(TPlaySession& session);
     ~TGryph() override;
 
-    // The points multiplier of the warm-up level (1, 2 or 4) and whether it
-    // is at the gold rush.
-    int PointsMult() const;
-    bool GoldRush() const;
+    // What the items, the pick and the displays ask of the neck.
+    double SongNowMs() const override { return SongClockMs; }
+    int PickLine() const override;
+    float WarmUp() const override { return Razogrev; }
+    int PointsMult() const override;
+    bool GoldRush() const override;
+    void CatchStarted() override;
+    void AddFrontEmitter(const TEmitterRef& e) override;
 
     // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
     // and nothing playing) when the chart or a track is missing or unreadable.
@@ -172,7 +174,3 @@ private:
     plat::ImageRef skyChecked_[3];
     bool skyCovers_[3] = {false, false, false};
 };
-
-// v moved towards target by f / d of the distance; a frame long enough to
-// overshoot lands on the target instead.
-float ApproachStep(float v, float target, float f, float d);

@@ -6,11 +6,6 @@
 #include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
-#include "game/bat.h"
-#include "game/display.h"
-#include "game/gryph.h"
-#include "game/hooks.h"
-#include "game/level.h"
 #include "platform/clock.h"
 
 TColorRef StarSparkColor = MakeColor(255, 255, 255);
@@ -80,7 +75,7 @@ TVectorRef TItem::to2d(float x, float y, float z) {
 int TItem::Update(float) {
     if (OnSongClock && owner) {
         // The neck's rules have judged this item up to now, step by step.
-        time = ProgressAt(owner->SongClockMs);
+        time = ProgressAt(owner->SongNowMs());
     } else {
         if (!Placed) UpdTime = GameTime;
         time += (GameTime - UpdTime) / 30.0f * SpeedCoef;
@@ -98,7 +93,10 @@ int TItem::Update(float) {
 
 void TItem::CheckHeldAndOut() {
     // Leaving the line lets go of a held note.
-    if (PickUpStarted == 1 && owner && owner->Bat && owner->Bat->LineNum != LineNum) PickUpEnd();
+    if (PickUpStarted == 1 && owner) {
+        const int pick = owner->PickLine();
+        if (pick >= 0 && pick != LineNum) PickUpEnd();
+    }
     IsOutCheck();
 }
 
@@ -113,11 +111,7 @@ int TItem::IsOutCheck() {
 
 int TItem::PickUp() {
     if (PickUpStarted) return 0;
-    if (owner) owner->GryphLightNoteAlpha += 1;
-    if (PickScale) {
-        PickScale->dist = 1.1f;
-        PickScale->curve = 2;
-    }
+    if (owner) owner->CatchStarted();
     PickUpStarted = 1;
     return 1;
 }
@@ -128,10 +122,7 @@ int TItem::PickUpEnd() {
     const geo::Point c = geo::ItemPos(LineNum, geo::CatchTime);
     TVectorRef p = CreateVector(c.x, c.y);
     const int plain = Points == 100 ? 1 : 0;
-    if (!owner) {
-        TFloatPoints::Create(Points, p, plain);  // shown, but no level to score it
-        return 0;
-    }
+    if (!owner) return 0;  // a loose item: no level to score it
     Points *= owner->PointsMult();
     TLevelStat& stat = *owner->Session.Stat;
     if (dynamic_cast<TFret*>(this))
@@ -157,7 +148,7 @@ void TItem::ApplyFade() {
 }
 
 void TItem::AddEmitter(const TEmitterRef& e) {
-    if (owner && e) owner->Emitters.push_back(e);
+    if (owner && e) owner->AddFrontEmitter(e);
 }
 
 int TItem::Draw() {
@@ -211,7 +202,7 @@ int TNoteStar::Picked() {
     const geo::Point p = geo::NeckPoint(TItem::LineX(Note->LineNum) + fX, z);
     if (EFFECT_STARSLONG) {
         SetEffectColor(EFFECT_STARSLONG, StarSparkColor->r, StarSparkColor->g, StarSparkColor->b);
-        if (Note->owner) Note->owner->Emitters.push_back(TEmitter::Create(p.x, p.y, EFFECT_STARSLONG, 0));
+        if (Note->owner) Note->owner->AddFrontEmitter(TEmitter::Create(p.x, p.y, EFFECT_STARSLONG, 0));
     }
     Note->Points += rules::kTailStarPoints;
     return 1;

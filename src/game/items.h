@@ -14,10 +14,10 @@
 #include "fx/particles.h"
 #include "game/geometry.h"
 #include "game/midi.h"
+#include "game/neckhost.h"
 #include "game/rules.h"
 #include "platform/sound.h"
 
-class TGryph;
 class TItem;
 class TNote;
 using TItemRef = std::shared_ptr<TItem>;
@@ -52,7 +52,7 @@ public:
     int single = 0;
     TItemRef Prev;      // the earlier note of a melody link
     TAnimImageRef AnimImage;
-    TGryph* owner = nullptr;
+    TNeckHost* owner = nullptr;  // the neck it travels down; none for a loose item
     int Points = rules::kNotePoints;
     float SpeedCoef;
     TMidiNoteRef MidiNote;

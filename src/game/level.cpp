@@ -20,7 +20,12 @@ void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
     stat.StarsForLevel = rules::LevelStars(stat.NotesCount, stat.NotesAll, points, complexity);
 }
 
-TGame::TGame() = default;
+TGame::TGame() {
+    // What the level scores floats up over the neck.
+    Session.ShowAward = [](int points, const TVectorRef& pos, int preset) {
+        TFloatPoints::Create(points, pos, preset);
+    };
+}
 
 TGame::~TGame() {
     if (Gryph) Gryph->OnSongEnd = nullptr;
@@ -44,7 +49,7 @@ int TGame::AddedToManager() {
     WidgetManager->AddWidget(PointsWindow);
     HintWindow = std::make_shared<THintWindow>();
     HintWindow->Neck = Gryph.get();
-    Session.Hints = HintWindow.get();
+    Session.HintSink = [hints = HintWindow.get()](const std::string& word) { hints->SendEvent(word); };
     HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2],
                        geo::HintWindowRect[3]);
     WidgetManager->AddWidget(HintWindow);

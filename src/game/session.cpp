@@ -1,15 +1,14 @@
 #include "game/session.h"
 
-#include "game/display.h"
 #include "game/hooks.h"
 
 void TPlaySession::Award(int points, const TVectorRef& pos, int preset) {
     Points += points;
-    TFloatPoints::Create(points, pos, preset);
+    if (ShowAward) ShowAward(points, pos, preset);
 }
 
 void TPlaySession::Hint(const std::string& word) {
-    if (Hints) Hints->SendEvent(word);
+    if (HintSink) HintSink(word);
 }
 
 void TPlaySession::Prize(const std::string& word) {

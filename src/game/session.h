@@ -1,16 +1,15 @@
-// What the level being played keeps: its statistics, its score, the hint
-// window its catches and misses report to and where its prize events go.
-// TGame owns the one session; the neck, its pick and items, the melody row
-// and the score counter are handed it by reference and keep nothing of a
-// level anywhere else.
+// What the level being played keeps: its statistics, its score, and where
+// its hint and prize events and the awards to show go. TGame owns the one
+// session and connects it to the displays; the neck, its pick and items, the
+// melody row and the score counter are handed it by reference and keep
+// nothing of a level anywhere else. The session knows no widget: the score
+// reaches it, and the displays read it.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/values.h"
-
-class THintWindow;
 
 // What one level earned. Point sums include the multipliers.
 struct TLevelStat {
@@ -31,8 +30,13 @@ public:
     // A new object for every level, so statistics already handed to the
     // results window stay as they were.
     TLevelStatRef Stat = std::make_shared<TLevelStat>();
-    int Points = 0;                 // the level's score
-    THintWindow* Hints = nullptr;   // none on a neck without the game around it
+    int Points = 0;  // the level's score
+    // Where the hint events of play go ("starfail", "fretpick", ...): the
+    // hint window. Unset (a neck without the game around it): nowhere.
+    std::function<void(const std::string& word)> HintSink;
+    // Shows an award that has just been scored, floating up from pos (which
+    // it may move). Unset: the award scores without being shown.
+    std::function<void(int points, const TVectorRef& pos, int preset)> ShowAward;
     // Where the prize events of play go ("notepick", "x2", ...). Unset: to
     // the prizes, through the game's hooks.
     std::function<void(const std::string& word)> PrizeSink;

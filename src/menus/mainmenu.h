@@ -14,6 +14,7 @@
 #include "gui/dialog.h"
 #include "menus/menusound.h"  // the menu music the menu starts
 #include "menus/quit.h"       // MenuTerminate, which the start-up sets
+#include "menus/statue.h"
 #include "platform/gfx.h"
 #include "platform/sound.h"
 
@@ -74,27 +75,6 @@ public:
     int IsShowing() const { return state == 1 ? 1 : 0; }
 };
 using TMainMenuUpdaterRef = std::shared_ptr<TMainMenuUpdater>;
-
-// A statue of the menu and the map: its eyes follow a mouse within 150 px of
-// the first pupil and blink now and then. No size, so never under the mouse.
-class TStatue : public TWidget {
-public:
-    static constexpr float kTrackDistance = 150;
-    static constexpr float kMaxPupilShift = 3;
-
-    plat::ImageRef EyeImage;
-    TVector EyePos;
-    TVector Zrachok1, Zrachok2;          // rest positions of the pupils
-    TVector Zrachok1Diff, Zrachok2Diff;  // current offsets
-    int BlinkStart = 0;                  // system-clock ms of the next blink
-    int MouseTrack = 0;
-
-    // "left" or "right" (anything else gives the right one).
-    static std::shared_ptr<TStatue> Create(const std::string& side);
-    int Update(float f) override;
-    int Draw() override;
-};
-using TStatueRef = std::shared_ptr<TStatue>;
 
 class TMainMenu : public TDialog {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "base/globals.h"
 #include "data/strings.h"
@@ -10,8 +11,7 @@
 #include "game/level.h"
 #include "gui/layout.h"
 #include "import/importer.h"
-#include "menus/mainmenu.h"
-#include "menus/menuhooks.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"
@@ -27,6 +27,8 @@ int PlayingComplexity = 0;
 // What the list showed when a song started, to come back to it.
 songimport::SongSort LastSort = songimport::SongSort::Title;
 std::string LastKey;
+// Where "back" leads.
+std::function<void()> Back;
 
 std::string ProfileName() { return CurrentUser ? plat::Utf16To8(CurrentUser->name) : std::string(); }
 
@@ -313,7 +315,7 @@ int TSongListMenu::DePress(int pressed) {
                 WidgetManager->RemoveWidget(self);
             }
             if (MenuMusic) MenuMusic->Resume();
-            if (MainMenu) MainMenu->Show();
+            if (Back) Back();
             break;
         case Button_EASY_ID:
         case Button_EASY_ID + 1:
@@ -356,6 +358,8 @@ int TSongListMenu::DePress(int pressed) {
     }
     return 0;
 }
+
+void SetSongListBack(std::function<void()> back) { Back = std::move(back); }
 
 TSongListMenuRef ShowSongList() {
     if (auto w = Window.lock()) {

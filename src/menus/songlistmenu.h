@@ -6,6 +6,7 @@
 // story level. Results go to SongScores.dat, never to the story's progress.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +74,9 @@ using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
 
 // Opens the song list (from the main menu), or shows it again after a song.
 TSongListMenuRef ShowSongList();
+// Where the list's "back" leads (the main menu sets it to itself when it is
+// registered). Unset: the list just closes.
+void SetSongListBack(std::function<void()> back);
 // Whether the level being played was started from the song list.
 bool FreePlayRunning();
 // A free-play song has ended: its result goes to SongScores.dat (a new best

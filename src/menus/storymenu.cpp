@@ -17,9 +17,9 @@
 #include "import/songlist.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
-#include "menus/mainmenu.h"  // the statues
 #include "menus/menusound.h"
 #include "menus/profiles.h"
+#include "menus/statue.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

@@ -324,6 +324,22 @@ TEST(GameRules, MissedStarsAndFretsBreakTheirRuns) {
     }
 }
 
+// The neck's verdicts reach the game's hint window through the play session:
+// misses count towards a hint, a catch starts the count again.
+TEST(GameRules, VerdictsReachTheHintWindow) {
+    NeckFixture fx;
+    THintWindow& hint = *Game->HintWindow;
+    fx.Neck().ErrorPick(*fx.Note(1, 84, 1));
+    auto gone = fx.Fret(101);
+    gone->IsOut = 1;
+    fx.Neck().ErrorPick(*gone);
+    EXPECT_EQ(hint.StarsFailed, 1);
+    EXPECT_EQ(hint.FretsFailed, 1);
+    fx.input.KeyDown(plat::KEY_SPACE);
+    ASSERT_EQ(fx.Neck().CanPickUpItem(*fx.Fret(81.5f)), 1);
+    EXPECT_EQ(hint.FretsFailed, 0);
+}
+
 TEST(GameRules, AMessageNearTheEndOfTheIntRangeStillShows) {
     // A crafted chart: start and length add up past INT_MAX.
     NeckFixture fx;

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <functional>
 
 #include "../menus_map/menus_fixture.h"
+#include "menus/songlistmenu.h"
 #include "menus/users.h"
 
 namespace menutest {
@@ -421,6 +423,39 @@ TEST_F(MainMenuTest, MenuMusicRestsWhileTheWindowIsInTheBackground) {
     plat::GetInput().FeedFocus(true);
     Frame(5, 5, true);
     EXPECT_FALSE(MenuMusic->Paused());
+}
+
+// The map and the song list know nothing of the main menu: their "back" is
+// what the menu handed them when it was registered, and it brings the menu in.
+TEST_F(MainMenuTest, BackOnTheMapAndInTheSongListShowsTheMenuAgain) {
+    struct Case {
+        const char* screen;
+        std::function<void()> openAndGoBack;
+    };
+    const Case cases[] = {
+        {"map",
+         [] {
+             StoryMenu->SetHided(0);
+             StoryMenu->DePress(TStoryMenu::Button_BACK_ID);
+             EXPECT_EQ(StoryMenu->Visible, 0);
+         }},
+        {"song list",
+         [this] {
+             TSongListMenuRef list = ShowSongList();
+             ASSERT_TRUE(Registered(list.get()));
+             list->DePress(TSongListMenu::Button_BACK_ID);
+             EXPECT_FALSE(Registered(list.get()));
+         }},
+    };
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        M().SetHided(1);
+        c.openAndGoBack();
+        EXPECT_EQ(M().Visible, 1);
+        EXPECT_EQ(M().MainMenuUpdater->IsShowing(), 1) << "it flies in again";
+        Settle();
+    }
 }
 
 TEST_F(MainMenuTest, QuitAsksFirstAndEndsOnTheFirstButton) {

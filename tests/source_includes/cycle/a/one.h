@@ -1,0 +1,3 @@
+#pragma once
+#include "a/three.h"
+#include "two.h"
