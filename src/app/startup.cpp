@@ -31,6 +31,21 @@
 
 bool StartWithoutDisplay = false;
 
+// Freed blocks at the top of the heap, and the whole pages freed inside it,
+// go back to the system after a load instead of counting as the game's.
+static void ReturnFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The loading screen is shown again only when the next scope loads: until
+// then its pictures need neither pixels nor textures.
+static void ReleaseLoadingPictures() {
+    for (const plat::ImageRef* img : {&IMAGE_LOADING_BACK, &IMAGE_LOADING_EMPTY, &IMAGE_LOADING_FULL})
+        if (*img && (*img)->Source()) (*img)->Source()->Unload(true);
+}
+
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
     // frame costs several milliseconds on a software renderer: present at
@@ -65,6 +80,7 @@ void LoadingScreen(float percent) {
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
+    if (percent >= 100) ReleaseLoadingPictures();
 }
 
 void LoadMenuResources() {
@@ -77,6 +93,11 @@ void LoadMenuResources() {
     BindMenuResources();
     ResManager->LoadScope("Gryph");
     BindGryphResources();
+    // The level's pictures are not drawn before a level starts, and it decodes
+    // them again then: until that, the menus have the memory.
+    ResManager->ReleasePictures("Gryph", false);
+    ReleaseLoadingPictures();
+    ReturnFreeMemory();
 }
 
 // The splashes are shown once a run: their pictures and textures are let go.
@@ -102,6 +123,12 @@ static void InstallAppHooks() {
 }
 
 int TApp::Init() {
+#ifdef __GLIBC__
+    // Pictures are big blocks that come and go (decoded, uploaded, given up):
+    // served by their own mappings they go back to the system when freed,
+    // instead of staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     InstallAppHooks();
     InstallEffectLoader();  // effect files are read by the effects layer
     // Without the resource list nothing can be loaded, and without the layout
@@ -157,12 +184,6 @@ int TApp::Run(int mode, int arg) {
 int RunGame(int argc, char** argv) {
     (void)argc;
     (void)argv;
-#ifdef __GLIBC__
-    // Pictures are big blocks that come and go (decoded, uploaded, given up):
-    // served by their own mappings they go back to the system when freed,
-    // instead of staying in the heap.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
     // The language comes before anything has words: the player's choice from

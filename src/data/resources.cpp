@@ -366,6 +366,14 @@ void TResManager::ReleasePictures(const std::string& scope, bool textures) {
                 if (*img && (*img)->Source()) (*img)->Source()->Unload(textures);
 }
 
+void TResManager::DecodePictures(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    for (const TResRef& r : Resources)
+        if (r->Scope == s)
+            if (const auto* img = std::get_if<plat::ImageRef>(&r->data))
+                if (*img && (*img)->Source() && (*img)->Source()->texId == 0) (*img)->Source()->EnsurePixels();
+}
+
 ResData TResManager::GetData(const std::string& id) {
     const std::string lid = plat::ToLower(id);
     if (TRes* r = FindLoaded(lid)) return r->data;
