@@ -137,8 +137,6 @@ int TApp::Init() {
     LoadResourceList("res.xml");
     if (ResManager->Resources.empty()) FatalResourceError("res.xml");
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
-    // The splash pictures decode on a second core while the window opens.
-    ResManager->PrefetchPictures("ORV");
     TOptions::LoadOptions();
     settings::Load();
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
@@ -147,9 +145,15 @@ int TApp::Init() {
         // went on would play its menu music until someone killed it.
         FatalError("The game window could not be opened: no display was found (is DISPLAY set?).");
     }
+    // The splash pictures decode on a second core once the window is open:
+    // opening it is the slowest part of the start (the GL driver loads), and
+    // the splash fades in from the cleared screen, so the first frames can be
+    // presented before its picture is there.
+    ResManager->PrefetchPictures("ORV");
     CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
+    ShowBlankUntil([] { return ResManager->PrefetchDone(); });
     ResManager->LoadScope("ORV");
     BindSplashResources();
     ShowSplash(IMAGE_ORV_SPLASH2);

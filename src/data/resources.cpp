@@ -2,6 +2,7 @@
 
 #include "data/language.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +338,13 @@ void TResManager::PrefetchPictures(const std::string& scope) {
     });
     // An earlier prefetch finishes (its worker is joined) before this one counts.
     prefetch_ = std::move(job);
+}
+
+bool TResManager::PrefetchDone() const {
+    if (!prefetch_) return true;
+    for (const auto& e : prefetch_->entries)
+        if (e.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    return true;
 }
 
 plat::PixmapRef TResManager::TakePrefetched(const std::string& path, const std::string& maskPath) {

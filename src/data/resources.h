@@ -113,6 +113,8 @@ public:
     // The prefetched pixels of a picture file and mask (waiting for them);
     // null when they were not prefetched or could not be read.
     plat::PixmapRef TakePrefetched(const std::string& path, const std::string& maskPath);
+    // True when no prefetch is under way or all its pictures are decoded.
+    bool PrefetchDone() const;
     // The first loaded resource with the id; "Not found <id>" on stdout otherwise.
     ResData GetData(const std::string& id);
     TResRef GetRes(const std::string& id);
