@@ -42,7 +42,10 @@ static void ReturnFreeMemory() {
 // The loading screen is shown again only when the next scope loads: until
 // then its pictures need neither pixels nor textures.
 static void ReleaseLoadingPictures() {
-    for (const plat::ImageRef* img : {&IMAGE_LOADING_BACK, &IMAGE_LOADING_EMPTY, &IMAGE_LOADING_FULL})
+    const plat::ImageRef none;
+    const plat::ImageRef& stone = LoadingStone ? LoadingStone->Image : none;
+    for (const plat::ImageRef* img : std::initializer_list<const plat::ImageRef*>{
+             &IMAGE_LOADING_BACK, &IMAGE_LOADING_EMPTY, &IMAGE_LOADING_FULL, &stone})
         if (*img && (*img)->Source()) (*img)->Source()->Unload(true);
 }
 
