@@ -28,6 +28,7 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_gl_frame
   run bench_load
   run bench_process
+  run bench_songlist
   # OpenAL Soft reads its configuration once a process: one device each.
   for part in clock heard; do
     echo "   bench_sync sync/$part"
@@ -60,7 +61,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
-  bench_game_frame bench_gl_frame bench_load bench_process bench_sync \
+  bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist \
   bench_data_parse bench_midi_parse bench_fx_particles bench_frame
 
 OUT="$BUILD/bench-results"
@@ -130,6 +131,9 @@ row "loading Menu + Gryph, as at start-up (loading screen)"    "$(value bench_lo
 row "loading Menu + Gryph, decoding only"                      "$(value bench_load scopes/decode ms)" ms 400
 row "level load: chart + two tracks (silent back end)"         "$(value bench_load level/silent ms)" ms 150
 row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_load level/openal ms)" ms 150
+row "song list with 1,000 imported songs: opening it"            "$(value bench_songlist songlist/open real_time)" ms 200
+row "  scrolling it by the wheel, frame (median; 75 Hz = 13.3 ms)" "$(value bench_songlist songlist/scroll frame_ms)" ms 13.3
+row "  the same, p99"                                            "$(value bench_songlist songlist/scroll p99_ms)" ms 13.3
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
 row "  the game's own: the same less Mesa's renderer code (LLVM, DRI)" "$(value bench_process menu/idle own_mb)" MB 40
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100

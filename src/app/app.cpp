@@ -95,18 +95,30 @@ void RunLoop() {
     while (AppRunning) RunFrame();
 }
 
+// One frame of the start-up screens: windowed presentation is paced at about
+// 85 frames per second, full screen by the display.
+static void PresentStartFrame() {
+    const bool sync = plat::DisplayFullScreen();
+    plat::ProcessEvents();
+    // Closing the window during a splash ends the game now, not after loading.
+    if (plat::CloseRequested()) TApp::Terminate();
+    plat::Gfx().Flip(sync);
+    if (!sync) plat::GetClock().Sleep(1000 / 85);
+}
+
+void TApp::ShowBlankUntil(const std::function<bool()>& ready) {
+    // A frame that repeats the last one is not presented again, so this
+    // costs the first frame and then only the polling.
+    while (!ready()) {
+        plat::Gfx().Cls();
+        PresentStartFrame();
+    }
+}
+
 int TApp::ShowSplash(const plat::ImageRef& image) {
     if (!image) return 0;
     auto& g = plat::Gfx();
-    const bool sync = plat::DisplayFullScreen();
-    // Windowed presentation is paced at about 85 frames per second.
-    auto present = [&] {
-        plat::ProcessEvents();
-        // Closing the window during a splash ends the game now, not after loading.
-        if (plat::CloseRequested()) Terminate();
-        g.Flip(sync);
-        if (!sync) plat::GetClock().Sleep(1000 / 85);
-    };
+    auto present = [] { PresentStartFrame(); };
     auto phase = [&](uint32_t length, auto&& body) {
         const uint32_t start = plat::Millisecs();
         for (uint32_t now = start; now - start <= length; now = plat::Millisecs()) {

@@ -17,6 +17,9 @@ public:
     static int Run(int mode, int arg);
     // One full-screen picture: fade in 1 s, hold 2 s, fade out 1 s. Not skippable.
     static int ShowSplash(const plat::ImageRef& image);
+    // The splash's first frames, the cleared screen the fade starts from,
+    // presented until ready() says its picture can be had.
+    static void ShowBlankUntil(const std::function<bool()>& ready);
     // Ends the process with exit code 0.
     [[noreturn]] static void Terminate();
 };

@@ -31,6 +31,24 @@
 
 bool StartWithoutDisplay = false;
 
+// Freed blocks at the top of the heap, and the whole pages freed inside it,
+// go back to the system after a load instead of counting as the game's.
+static void ReturnFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The loading screen is shown again only when the next scope loads: until
+// then its pictures need neither pixels nor textures.
+static void ReleaseLoadingPictures() {
+    const plat::ImageRef none;
+    const plat::ImageRef& stone = LoadingStone ? LoadingStone->Image : none;
+    for (const plat::ImageRef* img : std::initializer_list<const plat::ImageRef*>{
+             &IMAGE_LOADING_BACK, &IMAGE_LOADING_EMPTY, &IMAGE_LOADING_FULL, &stone})
+        if (*img && (*img)->Source()) (*img)->Source()->Unload(true);
+}
+
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
     // frame costs several milliseconds on a software renderer: present at
@@ -65,6 +83,7 @@ void LoadingScreen(float percent) {
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
+    if (percent >= 100) ReleaseLoadingPictures();
 }
 
 void LoadMenuResources() {
@@ -77,6 +96,11 @@ void LoadMenuResources() {
     BindMenuResources();
     ResManager->LoadScope("Gryph");
     BindGryphResources();
+    // The level's pictures are not drawn before a level starts, and it decodes
+    // them again then: until that, the menus have the memory.
+    ResManager->ReleasePictures("Gryph", false);
+    ReleaseLoadingPictures();
+    ReturnFreeMemory();
 }
 
 // The splashes are shown once a run: their pictures and textures are let go.
@@ -102,6 +126,12 @@ static void InstallAppHooks() {
 }
 
 int TApp::Init() {
+#ifdef __GLIBC__
+    // Pictures are big blocks that come and go (decoded, uploaded, given up):
+    // served by their own mappings they go back to the system when freed,
+    // instead of staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     InstallAppHooks();
     InstallEffectLoader();  // effect files are read by the effects layer
     // Without the resource list nothing can be loaded, and without the layout
@@ -110,8 +140,6 @@ int TApp::Init() {
     LoadResourceList("res.xml");
     if (ResManager->Resources.empty()) FatalResourceError("res.xml");
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
-    // The splash pictures decode on a second core while the window opens.
-    ResManager->PrefetchPictures("ORV");
     TOptions::LoadOptions();
     settings::Load();
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
@@ -120,9 +148,15 @@ int TApp::Init() {
         // went on would play its menu music until someone killed it.
         FatalError("The game window could not be opened: no display was found (is DISPLAY set?).");
     }
+    // The splash pictures decode on a second core once the window is open:
+    // opening it is the slowest part of the start (the GL driver loads), and
+    // the splash fades in from the cleared screen, so the first frames can be
+    // presented before its picture is there.
+    ResManager->PrefetchPictures("ORV");
     CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
+    ShowBlankUntil([] { return ResManager->PrefetchDone(); });
     ResManager->LoadScope("ORV");
     BindSplashResources();
     ShowSplash(IMAGE_ORV_SPLASH2);
@@ -157,12 +191,6 @@ int TApp::Run(int mode, int arg) {
 int RunGame(int argc, char** argv) {
     (void)argc;
     (void)argv;
-#ifdef __GLIBC__
-    // Pictures are big blocks that come and go (decoded, uploaded, given up):
-    // served by their own mappings they go back to the system when freed,
-    // instead of staying in the heap.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
     // The language comes before anything has words: the player's choice from

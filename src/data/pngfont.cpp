@@ -122,7 +122,17 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
     plat::PixmapRef atlas = plat::LoadPngFile(fontName + ".png");
     std::vector<uint8_t> table;
     if (!atlas || !plat::ReadFileBytes(fontName + ".fnt", table)) return false;
+    // The page is decoded again when first drawn (a font waits unused until
+    // its screen shows) and lives on as a texture: it is not kept decoded
+    // beside it.
+    atlas->reload = [file = fontName + ".png"](plat::Pixmap& into) {
+        plat::PixmapRef again = plat::LoadPngFile(file);
+        if (!again || again->width != into.width || again->height != into.height) return false;
+        into.pixels.swap(again->pixels);
+        return true;
+    };
     LoadTable(table.data(), table.size(), atlas);
+    atlas->ReleasePixels();
     // A table that places no character (empty, or not a glyph table at all)
     // gives a font that draws nothing: as unusable as a missing one, and
     // reported the same way instead of leaving every text in it blank.

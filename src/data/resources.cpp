@@ -2,6 +2,7 @@
 
 #include "data/language.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -339,6 +340,13 @@ void TResManager::PrefetchPictures(const std::string& scope) {
     prefetch_ = std::move(job);
 }
 
+bool TResManager::PrefetchDone() const {
+    if (!prefetch_) return true;
+    for (const auto& e : prefetch_->entries)
+        if (e.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    return true;
+}
+
 plat::PixmapRef TResManager::TakePrefetched(const std::string& path, const std::string& maskPath) {
     if (!prefetch_) return nullptr;
     auto& entries = prefetch_->entries;
@@ -364,6 +372,14 @@ void TResManager::ReleasePictures(const std::string& scope, bool textures) {
         if (r->Scope == s)
             if (const auto* img = std::get_if<plat::ImageRef>(&r->data))
                 if (*img && (*img)->Source()) (*img)->Source()->Unload(textures);
+}
+
+void TResManager::DecodePictures(const std::string& scope) {
+    const std::string s = plat::ToLower(scope);
+    for (const TResRef& r : Resources)
+        if (r->Scope == s)
+            if (const auto* img = std::get_if<plat::ImageRef>(&r->data))
+                if (*img && (*img)->Source() && (*img)->Source()->texId == 0) (*img)->Source()->EnsurePixels();
 }
 
 ResData TResManager::GetData(const std::string& id) {

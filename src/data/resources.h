@@ -101,6 +101,10 @@ public:
     // again: they are decoded anew when next drawn. For screens the player
     // is not looking at.
     void ReleasePictures(const std::string& scope, bool textures);
+    // The opposite, ahead of a screen that draws them: the pictures of a
+    // scope that hold neither pixels nor a texture are decoded now, so their
+    // first frame does not stall on it.
+    void DecodePictures(const std::string& scope);
     // Starts decoding the pictures of a scope on a worker thread, so that its
     // LoadScope later finds them ready (start-up decodes the splashes while
     // the window opens). Nothing changes but the time: a picture that fails
@@ -109,6 +113,8 @@ public:
     // The prefetched pixels of a picture file and mask (waiting for them);
     // null when they were not prefetched or could not be read.
     plat::PixmapRef TakePrefetched(const std::string& path, const std::string& maskPath);
+    // True when no prefetch is under way or all its pictures are decoded.
+    bool PrefetchDone() const;
     // The first loaded resource with the id; "Not found <id>" on stdout otherwise.
     ResData GetData(const std::string& id);
     TResRef GetRes(const std::string& id);

@@ -101,6 +101,8 @@ bool TGame::StartLevel(int reuseSounds) {
     else
         Session.PrizeSink = nullptr;
     LevelSpeed = LevelInfo->speed > 0 ? LevelInfo->speed : 1.0f;
+    // The play pictures the menus let go of, decoded before the first frame needs them.
+    ResManager->DecodePictures("Gryph");
     SetHided(0);
     hooks::LoadingScreen(25);
     hooks::CreatePrizes();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,26 +29,19 @@ constexpr Range kRanges[] = {{0x20, 0x7E}, {0xA0, 0x24F}, {0x400, 0x4FF}, {0x201
 
 class TrueTypeFont : public ImageFont {
 public:
-    ~TrueTypeFont() override {
-        if (face_) FT_Done_Face(face_);
-        if (lib_) FT_Done_FreeType(lib_);
-    }
+    ~TrueTypeFont() override { CloseFace(); }
 
+    // Reads the metrics; the face is let go again until the glyphs are
+    // rasterised, so a font nobody draws holds neither its file nor FreeType.
     bool Open(const std::string& path, int pixels) {
-        if (FT_Init_FreeType(&lib_) != 0) return false;
-        if (!ReadFileBytes(path, file_) || file_.empty()) return false;
-        if (FT_New_Memory_Face(lib_, file_.data(), FT_Long(file_.size()), 0, &face_) != 0) {
-            face_ = nullptr;
-            return false;
-        }
-        if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels)) != 0) {
-            // Bitmap-only fonts come in fixed sizes: take the first.
-            if (face_->num_fixed_sizes <= 0 || FT_Select_Size(face_, 0) != 0) return false;
-        }
+        path_ = path;
+        pixels_ = pixels;
+        if (!OpenFace()) return false;
         const FT_Size_Metrics& m = face_->size->metrics;
         ascender_ = int(m.ascender >> 6);
         lineHeight_ = int((m.ascender - m.descender) >> 6);
         if (lineHeight_ <= 0) lineHeight_ = pixels;
+        CloseFace();
         return true;
     }
 
@@ -65,6 +60,31 @@ public:
     }
 
 private:
+    bool OpenFace() const {
+        if (FT_Init_FreeType(&lib_) != 0) {
+            lib_ = nullptr;
+            return false;
+        }
+        if (!ReadFileBytes(path_, file_) || file_.empty()) return false;
+        if (FT_New_Memory_Face(lib_, file_.data(), FT_Long(file_.size()), 0, &face_) != 0) {
+            face_ = nullptr;
+            return false;
+        }
+        if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels_)) != 0) {
+            // Bitmap-only fonts come in fixed sizes: take the first.
+            if (face_->num_fixed_sizes <= 0 || FT_Select_Size(face_, 0) != 0) return false;
+        }
+        return true;
+    }
+
+    void CloseFace() const {
+        if (face_) FT_Done_Face(face_);
+        face_ = nullptr;
+        if (lib_) FT_Done_FreeType(lib_);
+        lib_ = nullptr;
+        std::vector<uint8_t>().swap(file_);
+    }
+
     struct Raster {
         int code;
         int left, top, w, h;
@@ -78,6 +98,12 @@ private:
         if (done_) return;
         done_ = true;
         std::vector<Raster> rasters;
+        // A file that went away since the metrics were read leaves the font
+        // without glyphs: its text draws nothing rather than ending the game.
+        if (!OpenFace()) {
+            CloseFace();
+            return;
+        }
         for (const Range& r : kRanges) {
             for (int code = r.from; code <= r.to; ++code) {
                 FT_UInt gi = FT_Get_Char_Index(face_, FT_ULong(code));
@@ -106,11 +132,7 @@ private:
                 rasters.push_back(std::move(ra));
             }
         }
-        FT_Done_Face(face_);
-        face_ = nullptr;
-        FT_Done_FreeType(lib_);
-        lib_ = nullptr;
-        std::vector<uint8_t>().swap(file_);
+        CloseFace();
 
         // Shelf packing, tallest first, with a one-pixel gap so filtering never
         // picks up a neighbour.
@@ -143,6 +165,16 @@ private:
                     atlas->At(place[i].x + gx, place[i].y + gy) =
                         0x00FFFFFFu | uint32_t(r.cover[size_t(gy) * size_t(r.w) + size_t(gx)]) << 24;
         }
+        // Once the atlas is a texture its ARGB copy goes; the coverage (a
+        // quarter of the size) is what it is made again from.
+        auto cover = std::make_shared<std::vector<uint8_t>>(atlas->pixels.size());
+        for (size_t i = 0; i < cover->size(); ++i) (*cover)[i] = uint8_t(atlas->pixels[i] >> 24);
+        atlas->reload = [cover](Pixmap& into) {
+            if (cover->size() != size_t(into.width) * size_t(into.height)) return false;
+            into.pixels.resize(cover->size());
+            for (size_t i = 0; i < cover->size(); ++i) into.pixels[i] = 0x00FFFFFFu | uint32_t((*cover)[i]) << 24;
+            return true;
+        };
         glyphs_.reserve(rasters.size());
         for (size_t i = 0; i < rasters.size(); ++i) {
             const Raster& r = rasters[i];
@@ -158,6 +190,8 @@ private:
         }
     }
 
+    std::string path_;
+    int pixels_ = 0;
     mutable FT_Library lib_ = nullptr;
     mutable FT_Face face_ = nullptr;
     mutable std::vector<uint8_t> file_;  // FreeType reads the face from memory

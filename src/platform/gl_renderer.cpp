@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace plat {
 
@@ -181,6 +184,11 @@ void GLRenderer::Flip(bool sync) {
             forcePresent_ = false;
         }
     }
+    ReleaseCapturedPictures();
+    // A frame without uploads after one with: the conversion buffer goes.
+    if (uploadedIn_ + 1 == frame_ && !upload_.empty()) std::vector<uint8_t>().swap(upload_);
+    drawnThisFrame_.clear();
+    ++frame_;
     verts_.clear();
     batchStart_ = 0;
     passes_.clear();
@@ -192,8 +200,39 @@ void GLRenderer::Flip(bool sync) {
     Layout();
 }
 
+void GLRenderer::QueueTextureDelete(unsigned id) {
+    deadTextures_.push_back(id);
+    // A freed pixmap is forgotten before anything looks at it again.
+    auto gone = [id](const Drawn& d) { return d.texId == id; };
+    drawnThisFrame_.erase(std::remove_if(drawnThisFrame_.begin(), drawnThisFrame_.end(), gone), drawnThisFrame_.end());
+    captured_.erase(std::remove_if(captured_.begin(), captured_.end(), gone), captured_.end());
+}
+
+// The still layers of a screen are drawn once into its layer cache and then
+// only from there: the pictures that made them and that the frame after the
+// capture did not draw again give up their textures (and pixels) where they
+// can be read again. They come back from their files if the cache is built
+// anew (another language, a window over the screen).
+void GLRenderer::ReleaseCapturedPictures() {
+    if (captured_.empty() || capturedIn_ + 1 != frame_) return;
+    std::vector<const Pixmap*> idle;
+    for (const Drawn& d : captured_)
+        if (d.pm->drawnFrame != frame_ && d.pm->reload && d.pm->texId == d.texId) idle.push_back(d.pm);
+    captured_.clear();
+    for (const Pixmap* pm : idle) pm->Unload(true);
+#ifdef __GLIBC__
+    // The screen stands: what drawing it freed (decoded pictures, the
+    // driver's shader compilation) goes back to the system.
+    malloc_trim(0);
+#endif
+}
+
 unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     if (!pm || pm->width <= 0 || pm->height <= 0) return 0;
+    if (pm->drawnFrame != frame_) {
+        pm->drawnFrame = frame_;
+        if (pm->texId != 0) drawnThisFrame_.push_back({pm, pm->texId});
+    }
     const bool fresh = pm->texId == 0 || pm->texGen != gen_;
     if (!fresh && pm->texVersion == pm->version) return pm->texId;
     // New pixels for a texture the frame may already use: draw what is kept so far first.
@@ -231,10 +270,12 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     pm->texOpaque = allAlpha == 255;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pm->width, pm->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
     pm->texVersion = pm->version;
+    if (fresh) drawnThisFrame_.push_back({pm, pm->texId});
     // The texture is a copy: a picture that can be read again gives its pixels up.
     pm->ReleasePixels();
     // Keep the conversion buffer only while it is small (loading a scope reuses it).
     if (upload_.capacity() > kKeepUploadBytes) std::vector<uint8_t>().swap(upload_);
+    uploadedIn_ = frame_;
     batchOpen_ = false;  // the bound texture changed behind the batch
     return pm->texId;
 }
@@ -409,6 +450,8 @@ bool GLRenderer::CaptureFrame(Pixmap& pm) {
     pm.texVersion = pm.version;
     pm.texOpaque = true;
     pm.texBottomUp = true;
+    captured_ = drawnThisFrame_;
+    capturedIn_ = frame_;
     return true;
 }
 

@@ -31,7 +31,7 @@ public:
     // given none, and nothing is rasterised for it.
     unsigned FramesPresented() const { return presented_; }
     // Textures of freed pixmaps, deleted after the batch that may still use them.
-    void QueueTextureDelete(unsigned id) { deadTextures_.push_back(id); }
+    void QueueTextureDelete(unsigned id);
     // The next frame is presented even when it repeats the last one (the
     // window system lost what it showed: exposed, resized, shown again).
     void RequestPresent() { forcePresent_ = true; }
@@ -91,6 +91,19 @@ private:
     int repeats_ = 0;              // frames in a row that repeated it
     uint32_t shownAt_ = 0;         // SDL ticks of the last present
     std::vector<unsigned> deadTextures_;
+    // Pictures drawn this frame (each once), and those drawn before the
+    // frame was captured into a layer cache: what the frame after the
+    // capture does not draw lives on only in the cache.
+    struct Drawn {
+        const Pixmap* pm;
+        unsigned texId;
+    };
+    uint32_t frame_ = 1;
+    std::vector<Drawn> drawnThisFrame_;
+    std::vector<Drawn> captured_;
+    uint32_t capturedIn_ = 0;
+    uint32_t uploadedIn_ = 0;  // the frame of the last upload
+    void ReleaseCapturedPictures();
     std::vector<uint8_t> upload_;
 };
 

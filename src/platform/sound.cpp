@@ -11,9 +11,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -427,11 +431,49 @@ private:
     std::vector<int16_t> scratch_;
 };
 
+// True when an OpenAL Soft configuration file (system, per user, or the one
+// ALSOFT_CONF names) says which back ends to use.
+bool ConfigNamesDrivers() {
+    std::vector<std::string> files = {"/etc/openal/alsoft.conf"};
+    const std::string dirs = std::getenv("XDG_CONFIG_DIRS") ? std::getenv("XDG_CONFIG_DIRS") : "";
+    for (size_t at = 0; at < dirs.size();) {
+        const size_t end = std::min(dirs.find(':', at), dirs.size());
+        if (end > at) files.push_back(dirs.substr(at, end - at) + "/alsoft.conf");
+        at = end + 1;
+    }
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (home) files.push_back(std::string(home) + "/.alsoftrc");
+    if (config && *config)
+        files.push_back(std::string(config) + "/alsoft.conf");
+    else if (home)
+        files.push_back(std::string(home) + "/.config/alsoft.conf");
+    if (const char* conf = std::getenv("ALSOFT_CONF")) files.push_back(conf);
+    for (const std::string& f : files) {
+        std::vector<uint8_t> bytes;
+        if (!ReadFileBytes(f, bytes)) continue;
+        const std::string text(bytes.begin(), bytes.end());
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const size_t word = text.find_first_not_of(" \t", at);
+            if (word < end && text.compare(word, 7, "drivers") == 0) return true;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
 class OpenALAudio : public Audio {
 public:
     ~OpenALAudio() override { Close(); }
 
     bool Open() {
+        // OpenAL Soft tries JACK first, which loads the JACK client library
+        // and the database library it needs (2 MB resident) even where no
+        // JACK server runs. PulseAudio (or PipeWire's) and ALSA come first
+        // here, JACK and the rest after them. A player's own choice (the
+        // environment, or a configuration file that names drivers) stands.
+        if (!std::getenv("ALSOFT_DRIVERS") && !ConfigNamesDrivers()) setenv("ALSOFT_DRIVERS", "pulse,alsa,jack,", 0);
         device_ = alcOpenDevice(nullptr);
         if (!device_) return false;
         context_ = alcCreateContext(device_, nullptr);

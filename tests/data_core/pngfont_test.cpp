@@ -152,7 +152,11 @@ TEST(PngFont, LoadsHandWrittenFiles) {
     ASSERT_TRUE(b && b->image);
     EXPECT_EQ(b->image->Width(), 4);
     const plat::IRect& r = b->image->FrameRect(0);
-    EXPECT_EQ(b->image->Source()->At(r.x, r.y), plat::Argb(255, 0, 255, 0));
+    // The page is not kept decoded until drawn: it is read again from its file.
+    const plat::PixmapRef page = b->image->Source();
+    EXPECT_TRUE(page->pixels.empty());
+    ASSERT_TRUE(page->EnsurePixels());
+    EXPECT_EQ(page->At(r.x, r.y), plat::Argb(255, 0, 255, 0));
 
     // Either file missing: no font.
     EXPECT_EQ(CreatePNGFont(dir.File("none")), nullptr);

@@ -228,6 +228,17 @@ TEST_P(PictureLoading, ReleasedPicturesAreReadAgainTheSame) {
     EXPECT_EQ(ResManager->GetImage("M")->Source()->pixels.size(), 4u) << "cannot be read again";
     ASSERT_TRUE(b->EnsurePixels());
     EXPECT_EQ(b->pixels, before);
+
+    // Decoded ahead of the screen that draws them; a picture whose texture
+    // holds it is left alone (its pixels would only be a second copy).
+    ResManager->ReleasePictures("S", false);
+    k->ReleasePixels();
+    k->texId = 7;
+    ResManager->DecodePictures("s");
+    ResManager->DecodePictures("t");
+    EXPECT_EQ(b->pixels, before);
+    EXPECT_TRUE(k->pixels.empty());
+    k->texId = 0;
 }
 
 TEST_P(PictureLoading, MissingPictures) {

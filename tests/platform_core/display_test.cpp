@@ -303,6 +303,63 @@ TEST_F(RealDisplay, ALayerCacheGivesBackTheSamePixels) {
     }
 }
 
+// Pictures drawn only into the still layers give up their textures once the
+// frame after the capture has not drawn them; what is still drawn keeps its
+// texture, a picture freed in between is simply forgotten, and a released
+// picture comes back from its file the same when drawn again.
+TEST_F(RealDisplay, PicturesOnlyInALayerCacheGiveUpTheirTextures) {
+    auto solid = [](uint32_t colour, int* reads) {
+        auto pm = std::make_shared<plat::Pixmap>(16, 16, colour);
+        pm->reload = [colour, reads](plat::Pixmap& into) {
+            ++*reads;
+            into.pixels.assign(size_t(into.width) * into.height, colour);
+            return true;
+        };
+        auto img = plat::Image::FromPixmap(pm);
+        img->filter = false;
+        return img;
+    };
+    int stillReads = 0, movingReads = 0, goneReads = 0;
+    plat::ImageRef still = solid(0xFFFF0000u, &stillReads);
+    plat::ImageRef moving = solid(0xFF0000FFu, &movingReads);
+    plat::ImageRef gone = solid(0xFF00FF00u, &goneReads);
+    plat::ImageRef made = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(16, 16, 0xFFFFFFFFu));
+    plat::Renderer& g = plat::Gfx();
+    g.SetState(plat::DrawState{});
+    g.SetClsColor(0, 0, 0);
+
+    plat::LayerCache cache;
+    g.Cls();
+    g.SetScale(4, 4);
+    {
+        const plat::ImageRef all[] = {still, moving, gone, made};
+        for (int i = 0; i < 4; ++i) g.DrawImage(all[i].get(), 25 + 70 * float(i), 25);
+    }
+    ASSERT_TRUE(g.CaptureLayers(cache, 1));
+    g.Flip(false);
+    gone.reset();  // freed before the next frame ends
+
+    g.Cls();
+    g.DrawLayers(cache);
+    g.SetScale(4, 4);
+    g.DrawImage(moving.get(), 75, 75);
+    g.Flip(false);
+    EXPECT_EQ(still->Source()->texId, 0u) << "only in the cache";
+    EXPECT_NE(moving->Source()->texId, 0u) << "drawn on its own";
+    EXPECT_NE(made->Source()->texId, 0u) << "cannot be read again";
+    EXPECT_EQ(stillReads, 0);
+
+    g.Cls();
+    g.SetScale(4, 4);
+    g.DrawImage(still.get(), 25, 25);
+    plat::PixmapRef s = Screenshot();
+    g.Flip(false);
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 40, 40, 255, 0, 0);
+    EXPECT_EQ(stillReads, 1);
+    EXPECT_EQ(movingReads, 0);
+}
+
 // A frame that repeats the one on screen is presented once more, then no
 // longer until something changes or the window asks for it.
 TEST_F(RealDisplay, RepeatedFramesAreNotPresented) {
