@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-
 #include <mutex>
 #include <set>
 #include <string>
