@@ -58,8 +58,7 @@ void BM_XmlPathLookups(benchmark::State& state) {
     for (auto _ : state) {
         int found = 0;
         for (sdXMLnode* scope = r->firstchild; scope; scope = scope->NextNode)
-            for (sdXMLnode* n = scope->firstchild; n; n = n->NextNode)
-                found += XmlGetAttributeInt(n, "handley", 0) > 0;
+            for (sdXMLnode* n = scope->firstchild; n; n = n->NextNode) found += XmlGetAttributeInt(n, "handley", 0) > 0;
         benchmark::DoNotOptimize(found);
     }
 }
@@ -73,7 +72,8 @@ struct TempArchive {
     explicit TempArchive(int n) {
         std::vector<PakSource> entries;
         for (int i = 0; i < n; ++i)
-            entries.push_back({"media/gfx/picture_" + std::to_string(i) + ".png", std::vector<uint8_t>(64, uint8_t(i))});
+            entries.push_back(
+                {"media/gfx/picture_" + std::to_string(i) + ".png", std::vector<uint8_t>(64, uint8_t(i))});
         ok = WritePakFile(path, entries);
         PakPath = path;
         ResetPakDirectory();

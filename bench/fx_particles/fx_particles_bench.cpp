@@ -61,7 +61,8 @@ void RunParticles(benchmark::State& state, const std::string& extra, bool glow, 
         "<Speed min=\"0.5\" max=\"2\"/><GravitationY value=\"0.02\"/><Rotation min=\"-3\" max=\"3\"/>"
         "<ScaleX min=\"0.6\" max=\"1.2\"/><Scale start=\"1\" end=\"0.3\"/>"
         "<Red start=\"255\" End=\"255\"/><Green start=\"220\" End=\"120\"/><Blue start=\"120\" End=\"20\"/>"
-        "<Alpha start=\"1\" end=\"0\"/>" + extra + "</effect>");
+        "<Alpha start=\"1\" end=\"0\"/>" +
+        extra + "</effect>");
     fx->Image = spark;
     std::vector<TEmitterRef> emitters;
     for (int i = 0; i < 4; ++i) emitters.push_back(TEmitter::Create(150.0f + 170 * i, 300, fx, 0));
@@ -101,7 +102,9 @@ void BM_Particles2000(benchmark::State& s) { RunParticles(s, "<Image blend=\"4\"
 void BM_Particles2000_ShadowGlow(benchmark::State& s) {
     RunParticles(s, "<Image blend=\"3\"/><Glowing enabled=\"1\"/><Shadow enabled=\"1\" min=\"2\" max=\"4\"/>", true);
 }
-void BM_Particles2000_Sinusoid(benchmark::State& s) { RunParticles(s, "<Image blend=\"4\"/><Trajectory id=\"1\"/>", false); }
+void BM_Particles2000_Sinusoid(benchmark::State& s) {
+    RunParticles(s, "<Image blend=\"4\"/><Trajectory id=\"1\"/>", false);
+}
 
 // The same scene without drawing: the particles' own share of the frame.
 void BM_Particles2000_UpdateOnly(benchmark::State& s) { RunParticles(s, "<Image blend=\"4\"/>", false, false); }

@@ -50,7 +50,8 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
     state.counters["fill_max"] = maxFill;
     state.counters["draws"] = draws / n;
     state.counters["particles"] = particles / n;
-    if (kind != bench::SceneKind::MainMenu && kind != bench::SceneKind::StoryMap) state.counters["gold_rush"] = Game->GoldRush();
+    if (kind != bench::SceneKind::MainMenu && kind != bench::SceneKind::StoryMap)
+        state.counters["gold_rush"] = Game->GoldRush();
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ void BM_ScopesWindow(benchmark::State& state) {
         LoadMenuResources();
         ms.push_back(NowMs() - t0);
     }
-    for (auto& r : ResManager->Resources)
-        resources += r->Scope == "menu" || r->Scope == "gryph";
+    for (auto& r : ResManager->Resources) resources += r->Scope == "menu" || r->Scope == "gryph";
     ResManager->DrawLoading = nullptr;
     plat::CloseDisplay();
     Report(state, ms);
@@ -103,7 +102,8 @@ TLevelInfoRef LongestLevel(uint32_t* musicMs) {
     uint32_t bestMs = 0;
     for (auto& l : sim::ReadLevels()) {
         const std::string dir = "media/songs/" + l->song + "/";
-        const uint32_t ms = std::max(plat::SoundFileDurationMs(dir + "guitar.ogg"), plat::SoundFileDurationMs(dir + "song.ogg"));
+        const uint32_t ms =
+            std::max(plat::SoundFileDurationMs(dir + "guitar.ogg"), plat::SoundFileDurationMs(dir + "song.ogg"));
         if (ms > bestMs) best = l, bestMs = ms;
     }
     *musicMs = bestMs;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     SDL_GLContext c = SDL_GL_CreateContext(w);
     if (!c) return 1;
     glClearColor(20 / 255.0f, 24 / 255.0f, 52 / 255.0f, 1);
-    for (int i = 0; i < 2; ++i) {  /* two frames, as the game's window and first splash frame */
+    for (int i = 0; i < 2; ++i) { /* two frames, as the game's window and first splash frame */
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
     }

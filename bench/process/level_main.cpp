@@ -8,10 +8,10 @@
 #include "app/app.h"
 #include "data/strings.h"
 #include "gui/layout.h"
-#include "platform/display.h"
 #include "platform/clock.h"
-#include "platform/text.h"
+#include "platform/display.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 
 int main(int argc, char** argv) {
     const int level = argc > 1 ? std::atoi(argv[1]) : 1;

@@ -241,11 +241,20 @@ void FirstFrames(benchmark::State& state, const char* program, bool windowed) {
 }
 
 BENCHMARK_CAPTURE(FirstFrames, game, RI_GAME_BIN, false)
-    ->Name("start/first_frame")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("start/first_frame")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstFrames, windowed, RI_GAME_BIN, true)
-    ->Name("start/first_frame_windowed")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("start/first_frame_windowed")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN, false)
-    ->Name("start/bare_window")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("start/bare_window")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void MenuIdle(benchmark::State& state, bool windowed) {
     WorkDir dir(windowed);
@@ -254,8 +263,9 @@ void MenuIdle(benchmark::State& state, bool windowed) {
     const fs::path log = dir.path / "swaps.log";
     for (auto _ : state) {
         fs::remove(log);
-        const pid_t pid = Spawn(dir, {RI_GAME_BIN},
-                                {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string(), "RI_SWAP_LOG_MAX=1000000"});
+        const pid_t pid =
+            Spawn(dir, {RI_GAME_BIN},
+                  {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string(), "RI_SWAP_LOG_MAX=1000000"});
         // Two 4-second splashes, the loading screen, the menu's show animation.
         for (int i = 0; i < 150 && Alive(pid); ++i) SleepMs(100);
         if (!Alive(pid)) {
@@ -291,7 +301,8 @@ void BM_LevelPeak(benchmark::State& state) {
     uint32_t musicMs = 0;
     for (auto& l : sim::ReadLevels()) {
         const std::string d = "media/songs/" + l->song + "/";
-        const uint32_t ms = std::max(plat::SoundFileDurationMs(d + "guitar.ogg"), plat::SoundFileDurationMs(d + "song.ogg"));
+        const uint32_t ms =
+            std::max(plat::SoundFileDurationMs(d + "guitar.ogg"), plat::SoundFileDurationMs(d + "song.ogg"));
         if (ms > musicMs) levelId = l->id, musicMs = ms;
     }
     fs::current_path(back);

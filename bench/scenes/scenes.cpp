@@ -82,12 +82,12 @@ void Scene::Start() {
         for (int id = 1; id < 6; ++id) u->GameData->SetLevelStars(id, 1 + id % 3);
         CreateMenus();
         MainMenu->Show();
-        plat::GetInput().MoveMouse(400, 80);  // over the sky: no button hovered
+        plat::GetInput().MoveMouse(400, 80);             // over the sky: no button hovered
         for (int i = 0; i < 200; ++i) Frame(Prepare());  // the show animation
         if (kind_ == SceneKind::StoryMap) {
             MainMenu->SetHided(1);
             StoryMenu->SetHided(0);
-            plat::GetInput().MoveMouse(700, 500);  // over the sea, no point hovered
+            plat::GetInput().MoveMouse(700, 500);            // over the sea, no point hovered
             for (int i = 0; i < 300; ++i) Frame(Prepare());  // splashes under way
         }
         return;

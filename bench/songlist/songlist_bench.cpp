@@ -57,9 +57,9 @@ struct Folder {
         for (int i = 0; i < kSongs; ++i) {
             fs::path d = root / ("song_" + std::to_string(i));
             fs::create_directories(d);
-            std::ofstream(d / "song.ini") << "[song]\nname = Song " << (i * 7919) % kSongs << "\nartist = Band "
-                                          << i % 37 << "\ngenre = Rock\nsong_length = " << 60000 + (i * 131) % 240000
-                                          << "\n";
+            std::ofstream(d / "song.ini")
+                << "[song]\nname = Song " << (i * 7919) % kSongs << "\nartist = Band " << i % 37
+                << "\ngenre = Rock\nsong_length = " << 60000 + (i * 131) % 240000 << "\n";
             for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg"}) std::ofstream(d / f) << "x";
         }
     }

@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "base/globals.h"
 #include "audio.h"
+#include "base/globals.h"
 #include "game/gryph.h"
 #include "game/level.h"
 #include "game/midi.h"
@@ -129,9 +129,8 @@ void BM_Clock(benchmark::State& state) {
         state.counters["p99_ms"] = Percentile(diff, 0.99);
         state.counters["max_ms"] = Percentile(diff, 1.0);
         state.counters["frames"] = double(diff.size());
-        std::printf("clock: %s, %zu frames, |song clock - music| p50 %.2f p99 %.2f max %.2f ms\n",
-                    level->song.c_str(), diff.size(), Percentile(diff, 0.5), Percentile(diff, 0.99),
-                    Percentile(diff, 1.0));
+        std::printf("clock: %s, %zu frames, |song clock - music| p50 %.2f p99 %.2f max %.2f ms\n", level->song.c_str(),
+                    diff.size(), Percentile(diff, 0.5), Percentile(diff, 0.99), Percentile(diff, 1.0));
     }
 }
 
@@ -340,14 +339,16 @@ void BM_Heard(benchmark::State& state) {
         state.counters["device_rate"] = slope;
         float peak = 0;
         for (float v : rec) peak = std::max(peak, std::fabs(v));
-        std::printf("heard: %zu notes matched of %zu (%zu clicks recorded, peak %.2f, %d missed by the bot), "
-                    "device latency %.1f ms, click - picture median %.2f ms, p90 |.| %.2f, p99 |.| %.2f ms\n",
-                    offsets.size(), notes.size(), clicks.size(), double(peak),
-                    h.Events.count("notefail") ? h.Events["notefail"] : 0, latency, Percentile(offsets, 0.5),
-                    Percentile(absOff, 0.9), Percentile(absOff, 0.99));
+        std::printf(
+            "heard: %zu notes matched of %zu (%zu clicks recorded, peak %.2f, %d missed by the bot), "
+            "device latency %.1f ms, click - picture median %.2f ms, p90 |.| %.2f, p99 |.| %.2f ms\n",
+            offsets.size(), notes.size(), clicks.size(), double(peak),
+            h.Events.count("notefail") ? h.Events["notefail"] : 0, latency, Percentile(offsets, 0.5),
+            Percentile(absOff, 0.9), Percentile(absOff, 0.99));
         if (std::getenv("RI_SYNC_TRACE"))
             for (size_t i = 0; i < offsets.size(); ++i) std::printf("offset %zu %.2f\n", i, offsets[i]);
-        if (const char* keep = std::getenv("RI_SYNC_KEEP")) fs::copy_file(wav, keep, fs::copy_options::overwrite_existing);
+        if (const char* keep = std::getenv("RI_SYNC_KEEP"))
+            fs::copy_file(wav, keep, fs::copy_options::overwrite_existing);
     }
 }
 

@@ -17,8 +17,7 @@ struct Snapshot {
         if (names != o.names || current != o.current || data.size() != o.data.size()) return false;
         for (size_t i = 0; i < data.size(); ++i) {
             const TGameData &a = data[i], &b = o.data[i];
-            if (a.CurrentLevel != b.CurrentLevel || a.Prizes != b.Prizes || a.Scores != b.Scores ||
-                a.Stars != b.Stars)
+            if (a.CurrentLevel != b.CurrentLevel || a.Prizes != b.Prizes || a.Scores != b.Scores || a.Stars != b.Stars)
                 return false;
         }
         return true;

@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     songimport::FiveLaneChart chart;
     std::string why;
     if (kind == 0) {
-        if (songimport::ReadFiveLaneMidi(data, size, chart, why)) CheckConversion(chart);
-        else Require(!why.empty());
+        if (songimport::ReadFiveLaneMidi(data, size, chart, why))
+            CheckConversion(chart);
+        else
+            Require(!why.empty());
     } else if (kind == 1) {
         if (songimport::ReadFiveLaneText(std::string(reinterpret_cast<const char*>(data), size), chart, why))
             CheckConversion(chart);

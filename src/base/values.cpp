@@ -152,8 +152,8 @@ std::u16string FormatDecimal(double value, int places) {
         if (*p >= '0' && *p <= '9') digits += *p;
     int exp10 = (*p == 'e') ? std::atoi(p + 1) : 0;
     // digits[0] stands for 10^exp10. Build an integer digit string scaled by 10^places.
-    int intDigits = exp10 + 1;          // digits before the point (may be <= 0)
-    int keep = intDigits + places;      // digits kept from `digits`
+    int intDigits = exp10 + 1;      // digits before the point (may be <= 0)
+    int keep = intDigits + places;  // digits kept from `digits`
     std::string kept;
     bool roundUp = false;
     if (mag == 0) {

@@ -25,7 +25,7 @@ std::array<TLineRef, 6> ImpulseLines = {
 };
 
 std::array<TColorRef, 5> LineColors = {
-    MakeColor(61, 245, 38), MakeColor(224, 30, 186), MakeColor(37, 101, 246),
+    MakeColor(61, 245, 38),  MakeColor(224, 30, 186), MakeColor(37, 101, 246),
     MakeColor(255, 196, 36), MakeColor(253, 75, 40),
 };
 

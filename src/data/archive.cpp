@@ -58,7 +58,9 @@ std::vector<TPakFile> ReadPakDirectoryFrom(plat::Stream& archive) {
         TPakFile& f = out[size_t(i)];
         f.FileName.resize(kPakNameLen);
         for (int k = 0; k < kPakNameLen; ++k) f.FileName[size_t(k)] = char(uint8_t(e[k] - 3));
-        auto le = [](const uint8_t* b) { return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24); };
+        auto le = [](const uint8_t* b) {
+            return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        };
         int64_t size = le(e + 100), offset = le(e + 104);
         // Keep the entry inside the file so its stream cannot reach past it.
         if (offset < 0) offset = 0;
@@ -133,8 +135,7 @@ bool WritePakFile(const std::string& outPath, const std::vector<PakSource>& entr
     put32(int64_t(entries.size()));
     for (const PakSource& e : entries) {
         if (e.name.empty()) return fail("empty entry name");
-        if (e.name.size() > size_t(kPakNameLen))
-            return fail("name longer than 100 characters: " + e.name);
+        if (e.name.size() > size_t(kPakNameLen)) return fail("name longer than 100 characters: " + e.name);
         std::string key = PakNameKey(e.name);
         if (!seen.insert(key).second) return fail("two entries named " + plat::ToLower(e.name));
         for (char c : key) out.push_back(uint8_t((unsigned char)c + 3));

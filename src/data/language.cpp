@@ -35,8 +35,8 @@ std::string Lower(std::string s) {
 
 const std::vector<Language>& All() {
     static const std::vector<Language> all = {
-        {"en", "English", "StringE.dat"},         {"de", "Deutsch", "String_de.dat"},
-        {"fr", "Français", "String_fr.dat"},      {"es", "Español", "String_es.dat"},
+        {"en", "English", "StringE.dat"},           {"de", "Deutsch", "String_de.dat"},
+        {"fr", "Français", "String_fr.dat"},        {"es", "Español", "String_es.dat"},
         {"pt-BR", "Português", "String_pt-BR.dat"}, {"ru", "Русский", "String_ru.dat"},
     };
     return all;

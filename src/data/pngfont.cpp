@@ -7,12 +7,10 @@
 
 namespace {
 
-constexpr int kMaxCode = 0xFFFF;        // text is 16-bit: no character lies above
-constexpr int64_t kMaxCell = 1 << 16;   // no glyph is wider or taller than this
+constexpr int kMaxCode = 0xFFFF;       // text is 16-bit: no character lies above
+constexpr int64_t kMaxCell = 1 << 16;  // no glyph is wider or taller than this
 
-int32_t ClampI32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t ClampI32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 int32_t LoadInt(const uint8_t* data, size_t size, size_t index) {
     size_t at = index * 4;

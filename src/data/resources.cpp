@@ -234,8 +234,10 @@ int TResManager::ReloadLanguagePictures() {
 void TResImageFont::Load() {
     std::string ext = FileName.size() >= 4 ? plat::ToLower(FileName.substr(FileName.size() - 4)) : "";
     plat::ImageFontRef font;
-    if (ext == ".ttf") font = plat::LoadTrueTypeFont(FileName, Size);
-    else font = CreatePNGFont(FileName);
+    if (ext == ".ttf")
+        font = plat::LoadTrueTypeFont(FileName, Size);
+    else
+        font = CreatePNGFont(FileName);
     if (!font) {
         FatalResourceError(FileName);
         return;
@@ -333,8 +335,7 @@ void TResManager::PrefetchPictures(const std::string& scope) {
     for (size_t i = 0; i < files.size(); ++i)
         job->entries.push_back({files[i].first, files[i].second, promises[i].get_future().share()});
     job->worker = std::thread([files = std::move(files), promises = std::move(promises)]() mutable {
-        for (size_t i = 0; i < files.size(); ++i)
-            promises[i].set_value(DecodePicture(files[i].first, files[i].second));
+        for (size_t i = 0; i < files.size(); ++i) promises[i].set_value(DecodePicture(files[i].first, files[i].second));
     });
     // An earlier prefetch finishes (its worker is joined) before this one counts.
     prefetch_ = std::move(job);
@@ -422,9 +423,9 @@ TResRef TResManager::ResLoadEffect(const std::string& path, const std::string& i
     return r;
 }
 
-TResRef TResManager::ResLoadAnimImage(const std::string& path, const std::string& id, int width, int height,
-                                      int frames, int animspeed, int midhandle, const std::string& scope,
-                                      int handlex, int handley) {
+TResRef TResManager::ResLoadAnimImage(const std::string& path, const std::string& id, int width, int height, int frames,
+                                      int animspeed, int midhandle, const std::string& scope, int handlex,
+                                      int handley) {
     auto r = std::make_shared<TResAnimImage>();
     ResAddData(path, id, r, scope);
     r->FrameWidth = width;
@@ -437,8 +438,7 @@ TResRef TResManager::ResLoadAnimImage(const std::string& path, const std::string
     return r;
 }
 
-TResRef TResManager::ResLoadSound(const std::string& path, const std::string& id, int loop,
-                                  const std::string& scope) {
+TResRef TResManager::ResLoadSound(const std::string& path, const std::string& id, int loop, const std::string& scope) {
     auto r = std::make_shared<TResSound>();
     ResAddData(path, id, r, scope);
     r->Loop = loop;
@@ -472,11 +472,10 @@ void LoadScopeList(const sdXMLnode* element, const std::string& scope) {
             if (p != "#NONE#") pathPrefix = p;
             if (i != "#NONE#") idPrefix = i;
         } else if (tag == "image") {
-            TResRef r = ResManager->ResLoadImage(pathPrefix + path, idPrefix + id, scope,
-                                                XmlGetAttributeInt(n, "midhandle", 0),
-                                                XmlGetAttributeInt(n, "handlex", 0),
-                                                XmlGetAttributeInt(n, "handley", 0),
-                                                pathPrefix + XmlGetAttribute(n, "mask", "0"));
+            TResRef r =
+                ResManager->ResLoadImage(pathPrefix + path, idPrefix + id, scope, XmlGetAttributeInt(n, "midhandle", 0),
+                                         XmlGetAttributeInt(n, "handlex", 0), XmlGetAttributeInt(n, "handley", 0),
+                                         pathPrefix + XmlGetAttribute(n, "mask", "0"));
             r->Optional = optional;
         } else if (tag == "imagefont") {
             ResManager->ResLoadImageFont(pathPrefix + path, idPrefix + id, scope, XmlGetAttributeInt(n, "size", 12));
@@ -486,10 +485,10 @@ void LoadScopeList(const sdXMLnode* element, const std::string& scope) {
             ResManager->ResLoadSound(pathPrefix + path, idPrefix + id, XmlGetAttributeInt(n, "loop", 0), scope);
         } else if (tag == "animimage") {
             ResManager->ResLoadAnimImage(pathPrefix + path, idPrefix + id, XmlGetAttributeInt(n, "width", 0),
-                                        XmlGetAttributeInt(n, "height", 0), XmlGetAttributeInt(n, "frames", 0),
-                                        XmlGetAttributeInt(n, "animspeed", -1),
-                                        XmlGetAttributeInt(n, "midhandle", 0), scope,
-                                        XmlGetAttributeInt(n, "handlex", 0), XmlGetAttributeInt(n, "handley", 0));
+                                         XmlGetAttributeInt(n, "height", 0), XmlGetAttributeInt(n, "frames", 0),
+                                         XmlGetAttributeInt(n, "animspeed", -1), XmlGetAttributeInt(n, "midhandle", 0),
+                                         scope, XmlGetAttributeInt(n, "handlex", 0),
+                                         XmlGetAttributeInt(n, "handley", 0));
         }
     }
 }

@@ -37,16 +37,16 @@ using ResData = std::variant<std::monostate, plat::ImageRef, plat::ImageFontRef,
 
 class TRes {
 public:
-    ResData data;           // empty while not loaded
-    std::string FileName;   // lower-cased
-    std::string name;       // the id, lower-cased
-    std::string mask;       // images: explicit mask picture, as written
-    std::string Scope;      // lower-cased
+    ResData data;          // empty while not loaded
+    std::string FileName;  // lower-cased
+    std::string name;      // the id, lower-cased
+    std::string mask;      // images: explicit mask picture, as written
+    std::string Scope;     // lower-cased
     int32_t MidHandle = 0;
     int32_t HandleX = 0, HandleY = 0;
-    int32_t Size = 0;       // image fonts: point size
-    int32_t Optional = 0;   // images: a missing file is no error
-    std::string LoadedFile; // pictures: the file loaded (the language's own picture or FileName)
+    int32_t Size = 0;        // image fonts: point size
+    int32_t Optional = 0;    // images: a missing file is no error
+    std::string LoadedFile;  // pictures: the file loaded (the language's own picture or FileName)
 
     virtual ~TRes() = default;
     virtual void Load() {}

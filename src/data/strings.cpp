@@ -47,8 +47,8 @@ void LoadStringTableFrom(const std::vector<uint8_t>& bytes) {
     int highest = StringTableSize;
     {
         plat::MemoryStream s(bytes);
-        s.ReadUShort();       // byte-order mark
-        ReadUnicodeLine(s);   // header
+        s.ReadUShort();      // byte-order mark
+        ReadUnicodeLine(s);  // header
         while (!s.Eof()) {
             int n = LineNumber(ReadUnicodeLine(s));
             if (n > highest) highest = n;  // three characters: never above 999

@@ -8,7 +8,7 @@
 
 #include "platform/stream.h"
 
-extern int32_t StringTableSize;                // 300
+extern int32_t StringTableSize;                  // 300
 extern std::vector<std::u16string> StringTable;  // StringTableSize empty entries at start
 
 // Fills the table from the file. Entries 1..highest that the file leaves out

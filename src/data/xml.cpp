@@ -36,16 +36,22 @@ int32_t StrToWhole(std::string_view s) {
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     uint32_t base = 10;
-    if (i < s.size() && s[i] == '$') base = 16, ++i;
-    else if (i < s.size() && s[i] == '%') base = 2, ++i;
+    if (i < s.size() && s[i] == '$')
+        base = 16, ++i;
+    else if (i < s.size() && s[i] == '%')
+        base = 2, ++i;
     uint32_t v = 0;  // unsigned so that overflow wraps instead of being undefined
     for (; i < s.size(); ++i) {
         char c = s[i];
         uint32_t d;
-        if (c >= '0' && c <= '9') d = uint32_t(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            d = uint32_t(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = uint32_t(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = uint32_t(c - 'A' + 10);
+        else
+            break;
         if (d >= base) break;
         v = v * base + d;
     }
@@ -65,8 +71,10 @@ sdXMLnode* XmlAddChild(sdXMLnode* parent, const std::string& tag) {
         n->fileid = parent->fileid;
         n->parent = parent;
         n->PrevNode = parent->lastchild;
-        if (parent->lastchild) parent->lastchild->NextNode = n;
-        else parent->firstchild = n;
+        if (parent->lastchild)
+            parent->lastchild->NextNode = n;
+        else
+            parent->firstchild = n;
         parent->lastchild = n;
         parent->childcount++;
         parent->children.push_back(std::move(owned));
@@ -83,8 +91,10 @@ sdXMLattr* XmlAddAttribute(sdXMLnode* node, const std::string& name, const std::
     a->name = name;
     a->Value = value;
     a->parent = node;
-    if (node->lastattr) node->lastattr->sibattr = a;
-    else node->firstattr = a;
+    if (node->lastattr)
+        node->lastattr->sibattr = a;
+    else
+        node->firstattr = a;
     node->lastattr = a;
     node->attrcount++;
     node->attrs.push_back(std::move(owned));
@@ -146,32 +156,48 @@ sdXMLnodeRef Parse(const uint8_t* data, size_t size, int32_t fileid) {
                 }
                 break;
             case 3:
-                if (c == ' ') state = 4;
-                else if (c == '/') cur->endtag = cur->Tag, state = 2;
-                else if (c == '>') state = 20;
-                else cur->Tag += ch;
+                if (c == ' ')
+                    state = 4;
+                else if (c == '/')
+                    cur->endtag = cur->Tag, state = 2;
+                else if (c == '>')
+                    state = 20;
+                else
+                    cur->Tag += ch;
                 break;
             case 4:
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) attrName.assign(1, ch), state = 5;
-                else if (c == '>') cur->Value.clear(), state = 20;
-                else if (c == '/') cur->endtag.assign(1, '/'), state = 2;
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                    attrName.assign(1, ch), state = 5;
+                else if (c == '>')
+                    cur->Value.clear(), state = 20;
+                else if (c == '/')
+                    cur->endtag.assign(1, '/'), state = 2;
                 break;
             case 5:
-                if (c == '=') attrValue.clear(), state = 6;
-                else attrName += ch;
+                if (c == '=')
+                    attrValue.clear(), state = 6;
+                else
+                    attrName += ch;
                 break;
             case 6:
-                if (c == '"') state = 7;
-                else if (c > 32) attrValue += ch;
-                else XmlAddAttribute(cur, attrName, attrValue), state = 4;
+                if (c == '"')
+                    state = 7;
+                else if (c > 32)
+                    attrValue += ch;
+                else
+                    XmlAddAttribute(cur, attrName, attrValue), state = 4;
                 break;
             case 7:
-                if (c == '"') XmlAddAttribute(cur, attrName, attrValue), state = 4;
-                else attrValue += ch;
+                if (c == '"')
+                    XmlAddAttribute(cur, attrName, attrValue), state = 4;
+                else
+                    attrValue += ch;
                 break;
             case 20:
-                if (c == '<') state = 1;
-                else cur->Value += ch;
+                if (c == '<')
+                    state = 1;
+                else
+                    cur->Value += ch;
                 break;
         }
     }
@@ -181,9 +207,7 @@ sdXMLnodeRef Parse(const uint8_t* data, size_t size, int32_t fileid) {
 
 }  // namespace
 
-sdXMLnodeRef XmlParse(const uint8_t* data, size_t size) {
-    return Parse(data, size, int32_t(plat::Millisecs()));
-}
+sdXMLnodeRef XmlParse(const uint8_t* data, size_t size) { return Parse(data, size, int32_t(plat::Millisecs())); }
 
 sdXMLnodeRef XmlOpen(const plat::StreamRef& stream) {
     if (!stream) return nullptr;

@@ -21,8 +21,8 @@ class sdXMLnode;
 
 class sdXMLattr {
 public:
-    std::string name;   // as written
-    std::string Value;  // raw text
+    std::string name;              // as written
+    std::string Value;             // raw text
     sdXMLattr* sibattr = nullptr;  // next attribute of the same element
     sdXMLnode* parent = nullptr;
 };
@@ -34,8 +34,8 @@ public:
     sdXMLattr* firstattr = nullptr;
     sdXMLattr* lastattr = nullptr;
     int32_t attrcount = 0;
-    int32_t fileid = 0;   // clock when the document's parse began
-    std::string endtag;   // "/name" for a separate end tag, the tag for <tag/>
+    int32_t fileid = 0;  // clock when the document's parse began
+    std::string endtag;  // "/name" for a separate end tag, the tag for <tag/>
     sdXMLnode* firstchild = nullptr;
     sdXMLnode* lastchild = nullptr;
     int32_t childcount = 0;
@@ -95,10 +95,8 @@ sdXMLnode* XmlFindPath(const sdXMLnode* node, std::string_view path);
 sdXMLnode* XmlFindChild(const sdXMLnode* node, std::string_view path);
 std::string XmlGetChildAttribute(const sdXMLnode* node, std::string_view path, std::string_view name,
                                  const std::string& def = "");
-int32_t XmlGetChildAttributeInt(const sdXMLnode* node, std::string_view path, std::string_view name,
-                                int32_t def = 0);
-float XmlGetChildAttributeFloat(const sdXMLnode* node, std::string_view path, std::string_view name,
-                                float def = 0);
+int32_t XmlGetChildAttributeInt(const sdXMLnode* node, std::string_view path, std::string_view name, int32_t def = 0);
+float XmlGetChildAttributeFloat(const sdXMLnode* node, std::string_view path, std::string_view name, float def = 0);
 inline sdXMLnode* XmlNextNode(const sdXMLnode* node) { return node ? node->NextNode : nullptr; }
 
 // The same look-ups on a document handle, so callers holding the top element

@@ -106,7 +106,7 @@ void BindSkinResources();
 // One binding, for checking the content pack against the code.
 struct BindingInfo {
     enum Kind { IMAGE_FONT, IMAGE, SOUND, EFFECT };
-    std::string id;     // as the code spells it
+    std::string id;  // as the code spells it
     Kind kind;
     std::string scope;  // "Init", "ORV", "Menu", "Gryph", or "skin" for every skin scope
 };

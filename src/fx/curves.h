@@ -26,8 +26,8 @@ class TLinearValue {
 public:
     float StartValue = 0;
     float value = 0;
-    float dist = 0;   // target
-    float time = 0;   // duration, ms
+    float dist = 0;  // target
+    float time = 0;  // duration, ms
     int StartTime = 0;
 
     static std::shared_ptr<TLinearValue> Create(float start, float target, float duration);

@@ -16,15 +16,15 @@
 // neck updates and draws behind its items. Unset, the pick counts as on the
 // middle line and the emitters are kept only by the impulse.
 struct ImpulseNeck {
-    std::function<int()> PickLine;                              // 0..4
-    std::function<void(const TEmitterRef&)> AddBackEmitter;     // the neck's EmittersBack
+    std::function<int()> PickLine;                           // 0..4
+    std::function<void(const TEmitterRef&)> AddBackEmitter;  // the neck's EmittersBack
 };
 extern ImpulseNeck ImpulseHost;
 
 class TImpulseEffect {
 public:
     std::array<TEmitterRef, 6> Emitter;
-    int StartTime = 0;       // trunc(GameTime) at creation
+    int StartTime = 0;  // trunc(GameTime) at creation
     int Death = 0;
     std::array<float, 6> LineTime{};  // travel time of each emitter, ms
 

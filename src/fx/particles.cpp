@@ -69,9 +69,7 @@ float AttrF(const sdXMLnode* n, std::string_view name, float def) {
 int AttrI(const sdXMLnode* n, std::string_view name, int def) { return n ? XmlGetAttributeInt(n, name, def) : def; }
 
 // A float attribute truncated to a whole number of milliseconds.
-int AttrMs(const sdXMLnode* n, std::string_view name, int lo, int hi) {
-    return TruncClamp(AttrF(n, name, 0), lo, hi);
-}
+int AttrMs(const sdXMLnode* n, std::string_view name, int lo, int hi) { return TruncClamp(AttrF(n, name, 0), lo, hi); }
 
 std::string AttrS(const sdXMLnode* n, std::string_view name, const std::string& def) {
     return n ? XmlGetAttribute(n, name, def) : def;
@@ -315,8 +313,8 @@ void TParticle::Draw(int64_t now) {
                     --Frame;
                 else
                     ++Frame;
-                if (Frame < 0) Frame = 0;          // backwards play stops on the first frame
-                if (Frame >= frames) Frame = 0;    // forward play loops
+                if (Frame < 0) Frame = 0;        // backwards play stops on the first frame
+                if (Frame >= frames) Frame = 0;  // forward play loops
                 updTime = now;
             }
             frame = std::clamp(Frame, 0, std::max(frames - 1, 0));

@@ -25,19 +25,19 @@ using TEmitterRef = std::shared_ptr<TEmitter>;
 // game may recolour it (Color) between catches, nothing else changes it.
 class TEffect : public TEffectBase {
 public:
-    float GenSpeed = 0;     // particles per second
-    float x = 0, y = 0;     // unused by the emitter
-    int Blend = 0;          // blend of non-glowing particles; not 1..5 draws solid
-    int TimeDelay = 0;      // ms after creation before generation starts
-    int TimeStart = 0;      // clock when loaded; unused by the emitter
-    int TimeOut = 0;        // ms of generation; 0 = until stopped
+    float GenSpeed = 0;  // particles per second
+    float x = 0, y = 0;  // unused by the emitter
+    int Blend = 0;       // blend of non-glowing particles; not 1..5 draws solid
+    int TimeDelay = 0;   // ms after creation before generation starts
+    int TimeStart = 0;   // clock when loaded; unused by the emitter
+    int TimeOut = 0;     // ms of generation; 0 = until stopped
     int Lifetime[2] = {0, 0};
     float PosX[2] = {0, 0}, PosY[2] = {0, 0};
     float SpeedX[2] = {0, 0}, SpeedY[2] = {0, 0};
     float ScaleX[2] = {1, 1};
-    float ScaleY[2] = {1, 1};          // loaded; particles use ScaleX for both axes
-    float Scale[4] = {1, 1, 1, 1};     // life scale: start, end, start2, end2
-    float alpha[2] = {0, 0};           // loaded; particles take their alpha from Color
+    float ScaleY[2] = {1, 1};                           // loaded; particles use ScaleX for both axes
+    float Scale[4] = {1, 1, 1, 1};                      // life scale: start, end, start2, end2
+    float alpha[2] = {0, 0};                            // loaded; particles take their alpha from Color
     float R[2] = {0, 0}, G[2] = {0, 0}, B[2] = {0, 0};  // never filled
     float GravitationX = 0, GravitationY = 0;
     // The particle picture: a still image, or an animation strip (its id and
@@ -48,13 +48,13 @@ public:
     plat::ImageRef AnimStrip;
     float Dir[2] = {0, 0};
     float Speed[2] = {0, 0};
-    TColorRef Color;                   // start/end colour and alpha, alpha in use
+    TColorRef Color;  // start/end colour and alpha, alpha in use
     int ShadowEnabled = 0;
-    float Shadow[2] = {0, 0};          // shadow offset range, whole pixels
-    float AnimSpeed[2] = {0, 0};       // ms per frame
+    float Shadow[2] = {0, 0};     // shadow offset range, whole pixels
+    float AnimSpeed[2] = {0, 0};  // ms per frame
     float Frame[2] = {0, 0};
     int AnimDir = 0;
-    float Rotation[2] = {0, 0};        // degrees per frame step
+    float Rotation[2] = {0, 0};  // degrees per frame step
     std::string ChildName;
     int Trajectory = 0;
     int Salute = 0;
@@ -110,14 +110,14 @@ plat::ImageRef MakeGlowImage(const plat::ImageRef& source, int size = 32, float 
 class TParticle {
 public:
     float x = 0, y = 0;
-    float _x = 0, _y = 0;            // offset of the sinusoidal wobble
+    float _x = 0, _y = 0;  // offset of the sinusoidal wobble
     float SpeedX = 0, SpeedY = 0;
     float ScaleX = 1, ScaleY = 1;
     float Scale = 1;
     float StartScale = 1, EndScale = 1;
     float GravitationX = 0, GravitationY = 0;
     int Lifetime = 0;
-    int Blend = 3;                   // not consulted: the emitter sets the blend
+    int Blend = 3;  // not consulted: the emitter sets the blend
     int64_t TimeStart = 0;
     // The picture. When Anim is set it is an animation strip and Frame,
     // updTime and AnimSpeed are this particle's own animation.
@@ -125,7 +125,7 @@ public:
     int Anim = 0;
     float Dir = 0, Speed = 0;
     TColor Color;
-    int AnimDir = 0;                 // 1 = frames play backwards
+    int AnimDir = 0;  // 1 = frames play backwards
     int Shadow = 0, ShadowOffcet = 0;
     int Frame = 0;
     int64_t updTime = 0;
@@ -134,7 +134,7 @@ public:
     int Salute = 0;
     int Trajectory = 0, TrajectoryAngle = 0;
     TEmitterRef Child;
-    int Hidden = 0;                  // past its life, kept only for its child
+    int Hidden = 0;  // past its life, kept only for its child
     int Glowing = 0;
     float GlowingAlpha = 0.2f;
     int ToDraw = 0;
@@ -162,15 +162,15 @@ public:
     TEffectRef Config;
     std::vector<TParticle> Particles;  // spawn order; slots are reused
     float x = 0, oldX = 0, y = 0, oldY = 0;
-    float _x = 0, _y = 0;              // added to every spawn position
+    float _x = 0, _y = 0;  // added to every spawn position
     int64_t TimeStart = 0;
     int64_t TimeLeft = 0;
     int GenerationStop = 0;
     int Death = 0;
     int Pause = 0;
     int Trajectory = 0;
-    int64_t OldTime = 0;               // clock up to which particles were generated; 0 restarts
-    TEffectRef Parent;                 // a child emitter: the effect of its carrier
+    int64_t OldTime = 0;  // clock up to which particles were generated; 0 restarts
+    TEffectRef Parent;    // a child emitter: the effect of its carrier
     int DrawUnder = 0, DrawOver = 0;
     float zigzag_radius = 0;
     float t = 0;

@@ -16,9 +16,8 @@ namespace {
 const plat::ImageRef* const kLightImages[5] = {&IMAGE_GRYPH_LINE_LIGHT_1, &IMAGE_GRYPH_LINE_LIGHT_2,
                                                &IMAGE_GRYPH_LINE_LIGHT_3, &IMAGE_GRYPH_LINE_LIGHT_4,
                                                &IMAGE_GRYPH_LINE_LIGHT_5};
-const plat::ImageRef* const kBadImages[5] = {&IMAGE_GRYPH_LINE_BAD_1, &IMAGE_GRYPH_LINE_BAD_2,
-                                             &IMAGE_GRYPH_LINE_BAD_3, &IMAGE_GRYPH_LINE_BAD_4,
-                                             &IMAGE_GRYPH_LINE_BAD_5};
+const plat::ImageRef* const kBadImages[5] = {&IMAGE_GRYPH_LINE_BAD_1, &IMAGE_GRYPH_LINE_BAD_2, &IMAGE_GRYPH_LINE_BAD_3,
+                                             &IMAGE_GRYPH_LINE_BAD_4, &IMAGE_GRYPH_LINE_BAD_5};
 // The keys that put the pick straight on a line, left to right.
 constexpr int kLineKeys[5] = {'X', 'C', 'V', 'N', 'M'};
 

@@ -19,7 +19,10 @@ public:
     plat::ImageRef image;
 
     int SetNote(int line);
-    int Fail() { fail_ = 1; return 0; }
+    int Fail() {
+        fail_ = 1;
+        return 0;
+    }
     int IsFailed() const { return fail_; }
     int Draw(float x, float y);
 };
@@ -75,7 +78,7 @@ extern std::vector<TFloatPointsRef> FloatPointsList;
 class TPointsWindow : public TWidget {
 public:
     const TPlaySession* Session = nullptr;  // whose score it counts up to
-    float Points = 0;  // the number shown
+    float Points = 0;                       // the number shown
     int CounterChanged = 0;
 
     // Back to 0 for a new level, with no count-up or burst left from the last one.

@@ -48,9 +48,7 @@ constexpr Point NeckPoint(float x, float progress) { return to2d(x, -LineY(progr
 constexpr Point ItemPos(int line, float progress) { return NeckPoint(LineX(line), progress); }
 // Drawing scale of an item at a progress value: 0.2 x the screen width of one
 // world unit there (24 / (103 - progress)).
-constexpr float ItemScale(float progress) {
-    return (NeckPoint(1.0f, progress).x - NeckPoint(0.0f, progress).x) * 0.2f;
-}
+constexpr float ItemScale(float progress) { return (NeckPoint(1.0f, progress).x - NeckPoint(0.0f, progress).x) * 0.2f; }
 // Where the neck's perspective lines meet.
 inline constexpr Point VanishingPoint{401.0f, 220.0f};
 
@@ -84,7 +82,7 @@ inline constexpr Point LineLightPos[5] = {{178, 514}, {267, 514}, {363, 514}, {4
 inline constexpr Point GoldFlarePos{398, 224};
 inline constexpr float GoldFlareScale = 2.4f;
 inline constexpr Point LightSfxPos{183, 268};
-inline constexpr float SkyScale = 2.0f;       // skies and the line-light overlay
+inline constexpr float SkyScale = 2.0f;  // skies and the line-light overlay
 inline constexpr float EyeFxScale = 1.7f;
 // Screen positions of the on-screen messages 1 to 6.
 inline constexpr Point MessagesPos[6] = {{224, 25}, {266, 124}, {358, 142}, {331, 124}, {305, 137}, {237, 80}};

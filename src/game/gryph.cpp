@@ -220,8 +220,8 @@ float TGryph::ReleaseTime(const TMidiNote& note, float speed) const {
 
 TItemRef TGryph::AddNote(const TMidiNoteRef& n) {
     TNoteRef note = TNote::Create(n->note - MIDI_LINE_FIRST, n->single, float(n->Length), n->Starred);
-    if (auto* last = dynamic_cast<TNote*>(LastItem.get()); last && last->single == 0 && n->StartLine == 0 &&
-                                                            n->single == 0)
+    if (auto* last = dynamic_cast<TNote*>(LastItem.get());
+        last && last->single == 0 && n->StartLine == 0 && n->single == 0)
         note->SetPrevious(LastItem);
     return note;
 }
@@ -317,8 +317,7 @@ void TGryph::UpdateDisplayValues(float f) {
     MultGlaza1 = ApproachStep(MultGlaza1, R / float(Razogrev2), f, 20);
     const float g2 = R >= float(Razogrev2) ? (R - float(Razogrev2)) / float(Razogrev3 - 5 - Razogrev2) : 0.0f;
     MultGlaza2 = ApproachStep(MultGlaza2, g2, f, 20);
-    const float g3 =
-        R >= float(Razogrev2 + 5) ? (R - float(Razogrev2 + 5)) / float(Razogrev3 - (Razogrev2 + 5)) : 0.0f;
+    const float g3 = R >= float(Razogrev2 + 5) ? (R - float(Razogrev2 + 5)) / float(Razogrev3 - (Razogrev2 + 5)) : 0.0f;
     MultGlaza3 = ApproachStep(MultGlaza3, g3, f, 20);
     BlueSkyAlpha->dist = R >= float(Razogrev2) ? (R - float(Razogrev2)) / float(Razogrev3 - Razogrev2) : 0.0f;
     BlueSkyAlpha->Update(f);
@@ -593,8 +592,8 @@ int TGryph::DrawMessages() {
             // Messages are numbered 1 to 6; other numbers have no picture.
             if (m->velocity < 1 || m->velocity > 6) continue;
             // A crafted chart can give times whose sum leaves the int range.
-            const int end = int(std::clamp(int64_t(m->StartTime) + int64_t(m->Length), int64_t(INT_MIN),
-                                           int64_t(INT_MAX)));
+            const int end =
+                int(std::clamp(int64_t(m->StartTime) + int64_t(m->Length), int64_t(INT_MIN), int64_t(INT_MAX)));
             if (m->StartTime <= SongTime && SongTime <= end) {
                 MessagesAlpha->value = 1;
                 if (!MessagesImage) {
@@ -777,14 +776,13 @@ int TGryph::CanPickUpItem(TItem& item) {
 int TGryph::PickUpItem(TItem& item) {
     item.PickUp();
     if (playlog::Enabled()) {
-        const char* kind = dynamic_cast<TFret*>(&item)     ? "fret"
-                           : dynamic_cast<TBonus50*>(&item) ? "bonus"
+        const char* kind = dynamic_cast<TFret*>(&item)                                        ? "fret"
+                           : dynamic_cast<TBonus50*>(&item)                                   ? "bonus"
                            : dynamic_cast<TNote*>(&item) && static_cast<TNote&>(item).Starred ? "star"
                                                                                               : "note";
         char line[160];
         std::snprintf(line, sizeof line, "catch kind=%s line=%d at_ms=%d song_ms=%.1f points=%d", kind, item.LineNum,
-                      item.MidiNote ? item.MidiNote->StartTime : -1, double(GameTime) - double(StartTime),
-                      item.Points);
+                      item.MidiNote ? item.MidiNote->StartTime : -1, double(GameTime) - double(StartTime), item.Points);
         playlog::Write(line);
     }
     if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);

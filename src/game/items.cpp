@@ -20,9 +20,8 @@ constexpr int kMaxTailStars = 2000;
 
 const plat::ImageRef* const kNoteImages[5] = {&IMAGE_ITEM_NOTE_1, &IMAGE_ITEM_NOTE_2, &IMAGE_ITEM_NOTE_3,
                                               &IMAGE_ITEM_NOTE_4, &IMAGE_ITEM_NOTE_5};
-const plat::ImageRef* const kNoteAnims[5] = {&IMAGE_ITEM_NOTE_ANIM_1, &IMAGE_ITEM_NOTE_ANIM_2,
-                                             &IMAGE_ITEM_NOTE_ANIM_3, &IMAGE_ITEM_NOTE_ANIM_4,
-                                             &IMAGE_ITEM_NOTE_ANIM_5};
+const plat::ImageRef* const kNoteAnims[5] = {&IMAGE_ITEM_NOTE_ANIM_1, &IMAGE_ITEM_NOTE_ANIM_2, &IMAGE_ITEM_NOTE_ANIM_3,
+                                             &IMAGE_ITEM_NOTE_ANIM_4, &IMAGE_ITEM_NOTE_ANIM_5};
 const plat::ImageRef* const kBonusAnims[7] = {&IMAGE_ITEM_BONUS50_1, &IMAGE_ITEM_BONUS50_2, &IMAGE_ITEM_BONUS50_3,
                                               &IMAGE_ITEM_BONUS50_4, &IMAGE_ITEM_BONUS50_5, &IMAGE_ITEM_BONUS50_6,
                                               &IMAGE_ITEM_BONUS50_7};
@@ -34,13 +33,9 @@ TAnimImageRef LoadAnim(const plat::ImageRef& bound, const std::string& id) {
     return TAnimImage::Load2(id, -1);
 }
 
-void DrawTri(const std::array<float, 6>& t) {
-    plat::Gfx().DrawTriangle(t[0], t[1], t[2], t[3], t[4], t[5]);
-}
+void DrawTri(const std::array<float, 6>& t) { plat::Gfx().DrawTriangle(t[0], t[1], t[2], t[3], t[4], t[5]); }
 
-void SetTri(std::array<float, 6>& t, geo::Point a, geo::Point b, geo::Point c) {
-    t = {a.x, a.y, b.x, b.y, c.x, c.y};
-}
+void SetTri(std::array<float, 6>& t, geo::Point a, geo::Point b, geo::Point c) { t = {a.x, a.y, b.x, b.y, c.x, c.y}; }
 
 TColor FadeColor() {
     TColor c;
@@ -390,8 +385,7 @@ int TNote::Draw() {
     {
         TGraphicsStateGuard keep;
         ApplyFade();
-        if (time > 15 && time < 100 && owner && owner->GoldRush() &&
-            !(PickUpStarted && time > geo::CatchTime)) {
+        if (time > 15 && time < 100 && owner && owner->GoldRush() && !(PickUpStarted && time > geo::CatchTime)) {
             TGraphicsStateGuard keep;
             const float deg = float(plat::Millisecs() % 360000u) + time;
             g.SetAlpha(std::fabs(std::sin(deg * kDegToRad)) * 0.3f + 0.7f);

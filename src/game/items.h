@@ -33,9 +33,9 @@ void SetEffectColor(const TEffectRef& effect, int r, int g, int b);
 class TItem {
 public:
     plat::ImageRef Image;
-    float time = 0;     // progress along the neck
-    float scale = 0;    // drawing scale from the perspective
-    float UpdTime = 0;  // GameTime at the last update
+    float time = 0;       // progress along the neck
+    float scale = 0;      // drawing scale from the perspective
+    float UpdTime = 0;    // GameTime at the last update
     bool Placed = false;  // UpdTime holds a time (the first update sets it)
     // A chart item's place is a function of the song clock: it reaches the
     // catch point exactly at ArriveMs of song time, at any frame rate. Items
@@ -43,14 +43,14 @@ public:
     bool OnSongClock = false;
     double ArriveMs = 0;
     int LineNum = 0;
-    TVectorRef pos;     // screen position, none before the first update
-    TColor color;       // fade-in from transparent gold to white
+    TVectorRef pos;  // screen position, none before the first update
+    TColor color;    // fade-in from transparent gold to white
     int SongError = 0;
     int IsOut = 0;
     int PickUpStarted = 0;
     int PickUpEnded = 0;
     int single = 0;
-    TItemRef Prev;      // the earlier note of a melody link
+    TItemRef Prev;  // the earlier note of a melody link
     TAnimImageRef AnimImage;
     TNeckHost* owner = nullptr;  // the neck it travels down; none for a loose item
     int Points = rules::kNotePoints;
@@ -72,9 +72,7 @@ public:
     virtual int SetPrevious(const TItemRef& item);
 
     // Progress along the neck at a song time (OnSongClock items).
-    float ProgressAt(double songMs) const {
-        return geo::CatchTime - float((ArriveMs - songMs) / 30.0) * SpeedCoef;
-    }
+    float ProgressAt(double songMs) const { return geo::CatchTime - float((ArriveMs - songMs) / 30.0) * SpeedCoef; }
     // Letting go of a held item whose line the pick left, and leaving the neck.
     void CheckHeldAndOut();
 

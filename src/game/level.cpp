@@ -50,8 +50,7 @@ int TGame::AddedToManager() {
     HintWindow = std::make_shared<THintWindow>();
     HintWindow->Neck = Gryph.get();
     Session.HintSink = [hints = HintWindow.get()](const std::string& word) { hints->SendEvent(word); };
-    HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2],
-                       geo::HintWindowRect[3]);
+    HintWindow->Resize(geo::HintWindowRect[0], geo::HintWindowRect[1], geo::HintWindowRect[2], geo::HintWindowRect[3]);
     WidgetManager->AddWidget(HintWindow);
     return 0;
 }
@@ -146,8 +145,8 @@ int TGame::ResumeGame() {
     if (Gryph) Gryph->Resume();
     if (playlog::Enabled() && Gryph) {
         char line[120];
-        std::snprintf(line, sizeof line, "resume song_ms=%.1f monotonic_ms=%.1f", Gryph->SongClockMs + double(AudioOffsetMs),
-                      playlog::MonotonicMs());
+        std::snprintf(line, sizeof line, "resume song_ms=%.1f monotonic_ms=%.1f",
+                      Gryph->SongClockMs + double(AudioOffsetMs), playlog::MonotonicMs());
         playlog::Write(line);
     }
     return 0;

@@ -22,11 +22,11 @@ class THintWindow;
 // One level of the story, as media/levels.xml describes it.
 struct TLevelInfo {
     int id = 0;
-    std::string song;     // folder under media/songs/
-    int complexity = 0;   // chart octave and star thresholds
-    std::string Skin;     // resource scope of the neck and skies
-    float speed = 1.0f;   // item speed factor
-    std::string folder;   // the song's folder when it is not under media/songs/ (imported songs)
+    std::string song;       // folder under media/songs/
+    int complexity = 0;     // chart octave and star thresholds
+    std::string Skin;       // resource scope of the neck and skies
+    float speed = 1.0f;     // item speed factor
+    std::string folder;     // the song's folder when it is not under media/songs/ (imported songs)
     bool freePlay = false;  // played from the song list: no story progress, no prizes
 };
 
@@ -77,8 +77,8 @@ public:
     // The music has ended: accuracy, stars and progress are settled and
     // saved, the level pauses and the results are reported.
     int LevelComplete();
-    int GoldRush();      // 1 while the warm-up level is at the gold rush
-    int GetPointsMult(); // 1, 2 or 4, as the neck says
+    int GoldRush();       // 1 while the warm-up level is at the gold rush
+    int GetPointsMult();  // 1, 2 or 4, as the neck says
 
     // What happened since the last call, oldest first (the reports are
     // handed over once). The menus take them after each update pass of the

@@ -237,8 +237,8 @@ int TMidiFile::LoadFromBytes(const uint8_t* data, size_t size, int complexity, c
     if (Info.truncated && Errors) {
         // A copy that stopped early, or a writer that never closed its last
         // track: what came before the cut is still a song to play.
-        *Errors << "Chart " << name << ": " << cut << "; playing the " << notes.size()
-                << " events read before the cut" << std::endl;
+        *Errors << "Chart " << name << ": " << cut << "; playing the " << notes.size() << " events read before the cut"
+                << std::endl;
     }
     return 0;
 }
@@ -310,13 +310,9 @@ void TMidiFile::readtrackdata(TMidiCursor& in, int64_t& length) {
             }
             case 10:
             case 11:
-            case 14:
-                in.Skip(2);
-                break;
+            case 14: in.Skip(2); break;
             case 12:
-            case 13:
-                in.Skip(1);
-                break;
+            case 13: in.Skip(1); break;
             case 15:
                 if (status == 0xFF) {
                     uint8_t meta = in.Byte();
@@ -346,8 +342,7 @@ void TMidiFile::readtrackdata(TMidiCursor& in, int64_t& length) {
                 }
                 // Other system messages carry nothing the chart needs; only their status byte is read.
                 break;
-            default:
-                break;  // running status before any channel event: nothing to repeat
+            default: break;  // running status before any channel event: nothing to repeat
         }
         if (in.overrun) {
             Info.truncated = true;

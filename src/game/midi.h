@@ -22,7 +22,7 @@ constexpr int MIDI_LINE_LAST = 88;
 constexpr int MIDI_FRET = 89;
 constexpr int MIDI_MESSAGE = 90;  // velocity = message number, Length = display time in ms
 constexpr int MIDI_BONUS = 91;
-constexpr int MIDI_LIGHT = 92;  // velocity / 100 = brightness
+constexpr int MIDI_LIGHT = 92;              // velocity / 100 = brightness
 constexpr int MIDI_DEFAULT_TEMPO = 500000;  // microseconds per quarter note (120 bpm)
 constexpr int MIDI_TIME_UNIT_MS = 30;       // the neck's unit of progress; long-note lengths count these
 
@@ -50,14 +50,14 @@ struct TMidiNote {
 
 // A Set Tempo event as the reader met it.
 struct TMidiTempoEvent {
-    int track = 0;      // 0-based index among the MTrk chunks
-    int64_t tick = 0;   // tick of the track's own clock
-    int value = 0;      // microseconds per quarter note as written (0 is read as the default)
+    int track = 0;     // 0-based index among the MTrk chunks
+    int64_t tick = 0;  // tick of the track's own clock
+    int value = 0;     // microseconds per quarter note as written (0 is read as the default)
 };
 
 // An event the one-event-per-instant rule threw away.
 struct TMidiDropped {
-    int note = 0;       // after the shift
+    int note = 0;  // after the shift
     int velocity = 0;
     int StartTime = 0;  // ms
     int keptNote = 0;   // the earlier event at the same instant that won
@@ -72,20 +72,20 @@ struct TMidiReadInfo {
     TMidiFailure failure = TMidiFailure::None;
     bool headerFound = false;
     int format = 0;
-    int trackCount = 0;      // as the header announces
-    int division = 0;        // the raw division word
-    bool smpte = false;      // division counts SMPTE frames, not quarter notes
-    int tracksRead = 0;      // MTrk chunks met
+    int trackCount = 0;  // as the header announces
+    int division = 0;    // the raw division word
+    bool smpte = false;  // division counts SMPTE frames, not quarter notes
+    int tracksRead = 0;  // MTrk chunks met
     int unknownChunks = 0;
-    bool chunkClamped = false;   // a chunk claimed more bytes than the file has
-    int trailingBytes = 0;       // bytes after the last chunk too few to be one
-    bool truncated = false;      // the data ended inside an event or chunk header
-    int64_t truncatedAt = 0;     // byte offset where the data ran out
-    int noteOns = 0;             // every Note On of every note number
+    bool chunkClamped = false;  // a chunk claimed more bytes than the file has
+    int trailingBytes = 0;      // bytes after the last chunk too few to be one
+    bool truncated = false;     // the data ended inside an event or chunk header
+    int64_t truncatedAt = 0;    // byte offset where the data ran out
+    int noteOns = 0;            // every Note On of every note number
     int noteOffs = 0;
     int zeroVelocityOffLike = 0;  // velocity-0 Note Ons that look like another writer's Note Offs
     int sysexSkipped = 0;
-    int outsideCode = 0;          // Note Ons of other difficulties or no gameplay meaning
+    int outsideCode = 0;  // Note Ons of other difficulties or no gameplay meaning
     std::vector<TMidiTempoEvent> tempos;
     std::vector<TMidiDropped> sameInstant;
 };

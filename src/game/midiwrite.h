@@ -34,7 +34,7 @@ struct Track {
     Track& Control(int64_t tick, int controller, int value, int channel = 0);
     Track& Program(int64_t tick, int program, int channel = 0);
     Track& Meta(int64_t tick, uint8_t type, std::vector<uint8_t> payload);
-    Track& Text(int64_t tick, const std::string& text);  // meta 0x01
+    Track& Text(int64_t tick, const std::string& text);        // meta 0x01
     Track& SysEx(int64_t tick, std::vector<uint8_t> payload);  // F0 + payload (payload should end with F7)
 };
 
@@ -47,7 +47,7 @@ struct Song {
     int format = 1;  // 1: a first track with the tempo map, then the tracks; 0: everything merged into one track
     int ppqn = 480;  // ticks per quarter note (1..32767)
     std::vector<Tempo> tempos;  // none: readers assume 500000 (120 bpm)
-    std::deque<Track> tracks;  // a deque, so references from AddTrack stay valid
+    std::deque<Track> tracks;   // a deque, so references from AddTrack stay valid
     bool runningStatus = true;  // leave out repeated channel status bytes (never across meta or sysex events)
 
     Track& AddTrack(const std::string& name = "");

@@ -13,9 +13,9 @@ namespace rules {
 
 // ---------------------------------------------------------------- points
 
-inline constexpr int kNotePoints = 100;       // a plain or long note, a star not clicked
-inline constexpr int kBonusPoints = 50;       // a bonus
-inline constexpr int kTailStarPoints = 20;    // each star of a long note's tail carried past the pick
+inline constexpr int kNotePoints = 100;     // a plain or long note, a star not clicked
+inline constexpr int kBonusPoints = 50;     // a bonus
+inline constexpr int kTailStarPoints = 20;  // each star of a long note's tail carried past the pick
 
 // A click on a starred note and a fret caught, d progress units from the
 // catch point (0 is dead on; the window reaches 1.5 late).

@@ -13,13 +13,13 @@
 
 // What one level earned. Point sums include the multipliers.
 struct TLevelStat {
-    int Notes = 0;          // points from plain and long notes and bonuses
-    int Frets = 0;          // points from frets
-    int Stars = 0;          // points from starred notes
-    int Melodies = 0;       // points from completed melodies
-    int Accuracy = 0;       // percent of notes and frets caught
-    int NotesAll = 0;       // notes and frets released onto the neck
-    int NotesCount = 0;     // notes and frets caught
+    int Notes = 0;       // points from plain and long notes and bonuses
+    int Frets = 0;       // points from frets
+    int Stars = 0;       // points from starred notes
+    int Melodies = 0;    // points from completed melodies
+    int Accuracy = 0;    // percent of notes and frets caught
+    int NotesAll = 0;    // notes and frets released onto the neck
+    int NotesCount = 0;  // notes and frets caught
     int IsHiScore = 0;
     int StarsForLevel = 0;  // 0..3
 };

@@ -41,8 +41,8 @@ int DrawTextBlock(float x, float y, const std::u16string& source, int width, int
     // Word wrap. A word runs up to and including the next space (or return). A line
     // breaks before the word whose next character would reach the width; the space
     // in front of it becomes the return. A word alone on its line is never split.
-    size_t pos = 0;          // last character of the previous word
-    float cw = 0, lw = 0;    // current line width; line width at the end of the previous word
+    size_t pos = 0;        // last character of the previous word
+    float cw = 0, lw = 0;  // current line width; line width at the end of the previous word
     size_t start = 0;
     while (start < t.size()) {
         size_t end = start;

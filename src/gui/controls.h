@@ -61,7 +61,7 @@ public:
     int IsDown = 0;
     int TranslateX = 0, TranslateY = 0;
     std::u16string Label;
-    int TextId = 0;  // the string-table entry of Label (0: none), for a change of language
+    int TextId = 0;        // the string-table entry of Label (0: none), for a change of language
     int LabelJustify = 2;  // 1 left, 2 centred, 3 right
     int LabelYDef = 0;
     float OverAlpha = 0;

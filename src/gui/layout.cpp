@@ -5,8 +5,8 @@
 
 #include "data/resources.h"
 #include "data/strings.h"
-#include "fx/particles.h"
 #include "fx/bindings.h"
+#include "fx/particles.h"
 #include "platform/text.h"
 
 sdXMLnodeRef GuiXml;
@@ -151,9 +151,9 @@ TScrollBarHRef BuildScrollBar(TWindow* window, const std::string& name, int id, 
     if (!window) return nullptr;
     const sdXMLnode* e = FindControl(window, "scrollbarh", true, name);
     if (!e) return nullptr;
-    TScrollBarHRef s = CreateScrollBar(ImageAttr(e, "image_empty"), ImageAttr(e, "image_full"),
-                                       ImageAttr(e, "image_marker"), SaneInt(XmlGetAttributeInt(e, "height")), id,
-                                       window);
+    TScrollBarHRef s =
+        CreateScrollBar(ImageAttr(e, "image_empty"), ImageAttr(e, "image_full"), ImageAttr(e, "image_marker"),
+                        SaneInt(XmlGetAttributeInt(e, "height")), id, window);
     float x, y;
     PosAttr(e, x, y);
     s->x = int(x);

@@ -28,8 +28,8 @@ inline int64_t ChartTick(int64_t ms) { return 2 * ms + 1; }
 
 struct GameEvent {
     int ms = 0;
-    int code = 84;      // 84..88 a line, 89 a fret
-    int lengthMs = 0;   // long notes only
+    int code = 84;     // 84..88 a line, 89 a fret
+    int lengthMs = 0;  // long notes only
     bool starred = false;
 };
 

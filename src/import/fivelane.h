@@ -28,7 +28,7 @@ struct Phrase {
 struct FiveLaneChart {
     int resolution = 192;  // ticks per quarter note
     std::vector<TempoPoint> tempos;
-    double offsetMs = 0;  // added to every tempo-map time
+    double offsetMs = 0;                         // added to every tempo-map time
     std::array<std::vector<LaneNote>, 4> notes;  // by difficulty, sorted by tick
     std::array<std::vector<Phrase>, 4> stars;
     bool Has(int d) const { return !notes[size_t(d)].empty(); }

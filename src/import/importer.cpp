@@ -1,7 +1,7 @@
 #include "import/importer.h"
 
-#include <vorbis/vorbisfile.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cctype>
 #include <cmath>
@@ -208,14 +208,14 @@ ImportResult ImportFolder(const fs::path& src, const fs::path& stage, const Impo
         r.reason = "cannot write notes.mid";
         return r;
     }
-    r.notes = std::string("complexities from ") + DifficultyName(conv.source[0]) + ", " + DifficultyName(conv.source[1]) +
-              ", " + DifficultyName(conv.source[2]);
+    r.notes = std::string("complexities from ") + DifficultyName(conv.source[0]) + ", " +
+              DifficultyName(conv.source[1]) + ", " + DifficultyName(conv.source[2]);
     if (conv.droppedEarly) r.notes += "\n" + std::to_string(conv.droppedEarly) + " notes before the music left out";
     if (conv.droppedLate) r.notes += "\n" + std::to_string(conv.droppedLate) + " notes after the music left out";
     ini.values["song_length"] = std::to_string(long(musicMs));
     ini.values.erase("delay");  // resolved into the chart
-    ini.values["difficulties"] = std::string(DifficultyName(conv.source[0])) + "," + DifficultyName(conv.source[1]) + "," +
-                                 DifficultyName(conv.source[2]);
+    ini.values["difficulties"] = std::string(DifficultyName(conv.source[0])) + "," + DifficultyName(conv.source[1]) +
+                                 "," + DifficultyName(conv.source[2]);
     r.ok = true;
     return r;
 }
@@ -278,7 +278,8 @@ ImportResult Import(const std::string& source, const std::string& songsFolder, c
         }
     }
     Staging stage;
-    stage.dir = songs / (".import-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(&r)));
+    stage.dir =
+        songs / (".import-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(&r)));
     fs::remove_all(stage.dir, ec);
     if (!fs::create_directory(stage.dir, ec)) {
         r.reason = "cannot write in the songs folder " + songsFolder;
@@ -294,7 +295,8 @@ ImportResult Import(const std::string& source, const std::string& songsFolder, c
         if (ext == ".mid" || ext == ".midi") {
             double musicMs = 0;
             std::string why;
-            if (ImportMidiInto(src.string(), stage.dir.string(), o.lead, o.soundFont, o.progress, musicMs, r.notes, why)) {
+            if (ImportMidiInto(src.string(), stage.dir.string(), o.lead, o.soundFont, o.progress, musicMs, r.notes,
+                               why)) {
                 r.ok = true;
                 ini.values["song_length"] = std::to_string(long(musicMs));
                 ini.values["genre"] = "MIDI";

@@ -97,7 +97,8 @@ std::vector<MidiPart> RankParts(const MidiSong& song) {
             for (size_t i = 0; i < notes.size(); ++i) {
                 pitches.insert(notes[i].pitch);
                 sorted.push_back(notes[i].pitch);
-                bool overlapsNext = i + 1 < notes.size() && notes[i + 1].tick < notes[i].tick + std::max<int64_t>(notes[i].length, 1) &&
+                bool overlapsNext = i + 1 < notes.size() &&
+                                    notes[i + 1].tick < notes[i].tick + std::max<int64_t>(notes[i].length, 1) &&
                                     notes[i + 1].tick != notes[i].tick + notes[i].length;
                 if (notes[i].tick >= lastEnd && !overlapsNext) ++alone;
                 lastEnd = std::max(lastEnd, notes[i].tick + notes[i].length);
@@ -113,7 +114,8 @@ std::vector<MidiPart> RankParts(const MidiSong& song) {
             parts.push_back(p);
         }
     }
-    std::stable_sort(parts.begin(), parts.end(), [](const MidiPart& a, const MidiPart& b) { return a.score > b.score; });
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const MidiPart& a, const MidiPart& b) { return a.score > b.score; });
     return parts;
 }
 
@@ -169,8 +171,9 @@ bool ImportMidiInto(const std::string& midiPath, const std::string& dirPath, con
     part.ppq = songs::kPpq;
     auto tickOf = [&](double ms) { return uint32_t(std::max(0.0, std::round(ms * part.tempo * part.ppq / 60000.0))); };
     std::vector<MidiNote> notes = TrackNotes(song.tracks[size_t(lead.track)]);
-    notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const MidiNote& n) { return n.channel != lead.channel; }),
-                notes.end());
+    notes.erase(
+        std::remove_if(notes.begin(), notes.end(), [&](const MidiNote& n) { return n.channel != lead.channel; }),
+        notes.end());
     if (notes.size() < 8) {
         why = "the lead part has too few notes for a chart (" + std::to_string(notes.size()) + ")";
         return false;

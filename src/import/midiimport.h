@@ -12,14 +12,14 @@ namespace songimport {
 
 // One part of a file: the notes of one channel of one track.
 struct MidiPart {
-    int track = 0;    // index into MidiSong::tracks
+    int track = 0;  // index into MidiSong::tracks
     int channel = 0;
     std::string name;  // the track's name
     int notes = 0;
     int distinctPitches = 0;
     double monophonic = 0;  // share of notes that sound alone
     int medianPitch = 0;
-    double score = 0;       // how much it sounds like a melody
+    double score = 0;  // how much it sounds like a melody
 };
 
 // Every part with notes except drums (channel 10), best melody first.

@@ -152,7 +152,8 @@ bool ReadMidi(const uint8_t* data, size_t size, MidiSong& out, std::string& why)
         return false;
     }
     (void)ntracks;
-    std::stable_sort(tempos.begin(), tempos.end(), [](const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
     if (tempos.empty() || tempos.front().tick > 0) tempos.insert(tempos.begin(), TempoPoint{0, 500000});
     out.tempos = std::move(tempos);
     return true;

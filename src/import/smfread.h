@@ -17,7 +17,7 @@ struct MidiEvent {
 };
 
 struct MidiTrack {
-    std::string name;  // the first Track Name meta event, bytes as written
+    std::string name;               // the first Track Name meta event, bytes as written
     std::vector<MidiEvent> events;  // channel events only, in file order
 };
 

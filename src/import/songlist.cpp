@@ -190,7 +190,8 @@ void SongScores::Parse(const std::string& text) {
 
 std::string SongScores::Text() const {
     std::string out;
-    for (const auto& [key, b] : best_) out += key + "\t" + std::to_string(b.score) + "\t" + std::to_string(b.stars) + "\n";
+    for (const auto& [key, b] : best_)
+        out += key + "\t" + std::to_string(b.score) + "\t" + std::to_string(b.stars) + "\n";
     return out;
 }
 

@@ -34,8 +34,7 @@ int THelp::DePress(int pressed) {
             if (BUTTON_LEFT) BUTTON_LEFT->SetHided(0);
             if (CurrentScreen > kPages - 1 && BUTTON_RIGHT) BUTTON_RIGHT->SetHided(1);
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

@@ -60,11 +60,8 @@ int TInGameMenu::DePress(int pressed) {
             BuildStatics(box.get(), "window_exit");
             break;
         }
-        case TMessageBox::Button_1_ID:
-            QuitGame();
-            break;
-        default:
-            break;
+        case TMessageBox::Button_1_ID: QuitGame(); break;
+        default: break;
     }
     return 0;
 }

@@ -17,8 +17,8 @@
 #include "menus/menusound.h"
 #include "menus/options.h"
 #include "menus/prizes.h"
-#include "menus/quit.h"
 #include "menus/profiles.h"
+#include "menus/quit.h"
 #include "menus/songlistmenu.h"
 #include "menus/storymenu.h"
 #include "menus/users.h"
@@ -409,9 +409,9 @@ plat::IRect Around(const plat::Image& img, float x, float y) {
 }
 
 plat::IRect SunReach() {
-    const float r = IMAGE_MENU_SUN ? std::hypot(float(IMAGE_MENU_SUN->Width()), float(IMAGE_MENU_SUN->Height())) / 2 *
-                                         kSunScale + 2
-                                   : 0;
+    const float r =
+        IMAGE_MENU_SUN ? std::hypot(float(IMAGE_MENU_SUN->Width()), float(IMAGE_MENU_SUN->Height())) / 2 * kSunScale + 2
+                       : 0;
     return plat::IRect{int(std::floor(kSunX - r)), int(std::floor(kSunY - r)), int(std::ceil(2 * r)) + 1,
                        int(std::ceil(2 * r)) + 1};
 }
@@ -570,33 +570,20 @@ int TMainMenu::DePress(int id_) {
         case Button_MODE1_ID:
             StartHiding();  // the map is shown when the animation ends
             break;
-        case Button_OPTIONS_ID:
-            ShowOptions();
-            break;
-        case Button_HELP_ID:
-            ShowHelp();
-            break;
-        case Button_SCORES_ID:
-            ShowPrizesWindow();
-            break;
+        case Button_OPTIONS_ID: ShowOptions(); break;
+        case Button_HELP_ID: ShowHelp(); break;
+        case Button_SCORES_ID: ShowPrizesWindow(); break;
         case Button_QUIT_ID:
             if (auto box = ShowMessageBox(this, GetString(62), 2, GetString(60), GetString(61)))
                 BuildStatics(box.get(), "window_exit");
             break;
-        case TMessageBox::Button_1_ID:
-            Terminate();
-            break;
-        case USER_LINK_ID:
-            ShowUserOptions();
-            break;
-        case FREE_PLAY_LINK_ID:
-            ShowSongList();
-            break;
+        case TMessageBox::Button_1_ID: Terminate(); break;
+        case USER_LINK_ID: ShowUserOptions(); break;
+        case FREE_PLAY_LINK_ID: ShowSongList(); break;
         case Button_LOGO_ID:
             if (plat::FileExists(kWebsiteFile)) plat::OpenDocument(kWebsiteFile);
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

@@ -219,8 +219,7 @@ int TOptions::OK() {
     if (newLanguage) {
         // The player chose: from now on the environment no longer decides.
         settings::Language = chosen;
-        if (!settings::Save())
-            Say(std::string("The language could not be saved to ") + settings::kFile + ".");
+        if (!settings::Save()) Say(std::string("The language could not be saved to ") + settings::kFile + ".");
     }
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     // After the window has gone, so every screen left re-reads its words once.

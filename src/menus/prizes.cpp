@@ -74,15 +74,12 @@ int TPRIZE_ALLNOTES::Event(const std::string& event) {
 
 std::vector<TPrizeRef> MakeAllPrizes() {
     return {
-        std::make_shared<TPRIZE_10STARS>(),  std::make_shared<TPRIZE_20STARS>(),
-        std::make_shared<TPRIZE_10LINES>(),  std::make_shared<TPRIZE_20LINES>(),
-        std::make_shared<TPRIZE_10MELODY>(), std::make_shared<TPRIZE_20MELODY>(),
-        std::make_shared<TPRIZE_30MELODY>(), std::make_shared<TPRIZE_25SERIES>(),
-        std::make_shared<TPRIZE_50SERIES>(), std::make_shared<TPRIZE_75SERIES>(),
-        std::make_shared<TPRIZE_100SERIES>(), std::make_shared<TPRIZE_X2>(),
-        std::make_shared<TPRIZE_X4>(),       std::make_shared<TPRIZE_ALLNOTES>(),
-        std::make_shared<TPRIZE_NOTES>(),    std::make_shared<TPRIZE_LINES>(),
-        std::make_shared<TPRIZE_MELODY>(),   std::make_shared<TPRIZE_LONG>(),
+        std::make_shared<TPRIZE_10STARS>(),  std::make_shared<TPRIZE_20STARS>(),   std::make_shared<TPRIZE_10LINES>(),
+        std::make_shared<TPRIZE_20LINES>(),  std::make_shared<TPRIZE_10MELODY>(),  std::make_shared<TPRIZE_20MELODY>(),
+        std::make_shared<TPRIZE_30MELODY>(), std::make_shared<TPRIZE_25SERIES>(),  std::make_shared<TPRIZE_50SERIES>(),
+        std::make_shared<TPRIZE_75SERIES>(), std::make_shared<TPRIZE_100SERIES>(), std::make_shared<TPRIZE_X2>(),
+        std::make_shared<TPRIZE_X4>(),       std::make_shared<TPRIZE_ALLNOTES>(),  std::make_shared<TPRIZE_NOTES>(),
+        std::make_shared<TPRIZE_LINES>(),    std::make_shared<TPRIZE_MELODY>(),    std::make_shared<TPRIZE_LONG>(),
     };
 }
 
@@ -221,8 +218,7 @@ int TPrizesWindow::RemovedFromManager() {
     // The icons leave the icon list with the window: left there they would
     // keep their heights taken from the pop-ups of the next level.
     auto& list = TPrizesControl::PrizeWidgets;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const TPrizeWidgetRef& w) { return w->Parent == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const TPrizeWidgetRef& w) { return w->Parent == this; }),
                list.end());
     return TDialog::RemovedFromManager();
 }

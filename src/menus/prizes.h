@@ -136,7 +136,7 @@ public:
     int StartTime = 0;      // trunc(GameTime) at creation
     int HideAfterTime = 0;  // lifetime in ms; 0 or less stays until removed
     float Alpha = 1.0f;
-    int Label = 0;          // name shown when hovered in the prizes window; 0 = none
+    int Label = 0;  // name shown when hovered in the prizes window; 0 = none
 
     // Centred on p.x with its top at p.y; registered and listed in PrizeWidgets.
     static std::shared_ptr<TPrizeWidget> Create(const TVector& p, const plat::ImageRef& image, int lifetime);
@@ -155,8 +155,8 @@ using TPrizeWidgetRef = std::shared_ptr<TPrizeWidget>;
 class TPrizesControl {
 public:
     static constexpr int kMaxLevelPrizes = 5;
-    static inline std::vector<TPrizeRef> PendingPrizes;  // may still fire this level
-    static inline std::vector<TPrizeRef> LevelPrizes;    // newly won, at most 5, in order won
+    static inline std::vector<TPrizeRef> PendingPrizes;       // may still fire this level
+    static inline std::vector<TPrizeRef> LevelPrizes;         // newly won, at most 5, in order won
     static inline std::vector<TPrizeWidgetRef> PrizeWidgets;  // every live icon
 
     // Fresh counters at the start of a level.

@@ -82,9 +82,9 @@ extern TUserRef CurrentUser;
 // What the last LoadUserList found.
 struct TUserListLoadResult {
     bool fileFound = false;
-    bool damaged = false;      // ended early, impossible values or bytes left over
-    int profilesRead = 0;      // profiles kept
-    std::string keptAs;        // where the damaged file was copied ("" when not)
+    bool damaged = false;  // ended early, impossible values or bytes left over
+    int profilesRead = 0;  // profiles kept
+    std::string keptAs;    // where the damaged file was copied ("" when not)
 };
 
 // The player list window ("window_users") and, as class functions, the

@@ -96,8 +96,7 @@ int TLevelComplete::Update(float f) {
             if (Stars->ValueAchieved()) {
                 LabelsShowingState = 2;
                 FinishCounter("stars");
-                TotalScore =
-                    TLinearValue::Create(TotalScore->dist, Notes->dist + Stars->dist + Frets->dist, 1000);
+                TotalScore = TLinearValue::Create(TotalScore->dist, Notes->dist + Stars->dist + Frets->dist, 1000);
             }
             break;
         case 2:
@@ -140,8 +139,7 @@ int TLevelComplete::Update(float f) {
             StarsForLevel->Update();
             if (StarsForLevel->ValueAchieved()) LabelsShowingState = 7;
             break;
-        default:
-            break;
+        default: break;
     }
     UpdateLabels();
     return 0;
@@ -246,8 +244,7 @@ int TLevelComplete::DePress(int id_) {
             else if (Game)
                 Game->StartNextLevel();
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }

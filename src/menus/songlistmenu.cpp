@@ -353,8 +353,7 @@ int TSongListMenu::DePress(int pressed) {
                 Status.clear();
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return 0;
 }
@@ -379,5 +378,6 @@ void RecordFreePlayResult(const TLevelStatRef& stat) {
     scores.Load(songimport::kSongScoresFile);
     if (scores.Record(ProfileName(), PlayingKey, PlayingComplexity, Game->Session.Points, stat->StarsForLevel))
         stat->IsHiScore = 1;
-    if (!scores.Save(songimport::kSongScoresFile)) std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);
+    if (!scores.Save(songimport::kSongScoresFile))
+        std::fprintf(stderr, "Cannot save %s\n", songimport::kSongScoresFile);
 }

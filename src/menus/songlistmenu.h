@@ -24,7 +24,7 @@ struct TSongImportJob {
     std::atomic<float> progress{0};
     std::atomic<bool> done{false};
     std::mutex lock;
-    std::string stage;   // what it does now
+    std::string stage;  // what it does now
     bool ok = false;
     std::string message;  // the song's name, or why it failed
 };
@@ -43,9 +43,9 @@ public:
 
     songimport::SongList List;
     songimport::SongScores Scores;
-    size_t First = 0;     // the row shown at the top
+    size_t First = 0;  // the row shown at the top
     size_t Selected = 0;
-    std::string Typed;    // type-to-jump prefix
+    std::string Typed;  // type-to-jump prefix
     uint32_t TypedAt = 0;
     plat::SoundRef PreviewSound;
     plat::ChannelRef Preview;

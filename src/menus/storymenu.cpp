@@ -9,14 +9,14 @@
 
 #include "base/globals.h"
 #include "data/resources.h"
+#include "data/strings.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
 #include "fx/particles.h"
-#include "data/strings.h"
-#include "import/fivelane.h"
-#include "import/songlist.h"
 #include "gui/emitters.h"
 #include "gui/layout.h"
+#include "import/fivelane.h"
+#include "import/songlist.h"
 #include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/statue.h"
@@ -206,8 +206,8 @@ std::u16string WithValue(int id, const std::string& value) {
 
 std::u16string StyleName(const std::string& style) {
     // The styles the story's songs are written in have names in every language.
-    static constexpr const char* kStyles[] = {"ballad", "blues", "bossa", "calypso", "country", "disco",
-                                              "funk",   "metal", "reggae", "rock",   "ska",     "surf"};
+    static constexpr const char* kStyles[] = {"ballad", "blues", "bossa",  "calypso", "country", "disco",
+                                              "funk",   "metal", "reggae", "rock",    "ska",     "surf"};
     const std::string low = plat::ToLower(style);
     for (int i = 0; i < int(std::size(kStyles)); ++i)
         if (low == kStyles[i]) return GetString(724 + i);
@@ -263,8 +263,8 @@ int TPointTip::Draw() {
     if (!t.locked) w = std::max(w, g.TextWidth(t.best) + 8 + 3 * kStar);
     w = std::ceil(w + 2 * kPad);
     const int lines = t.locked ? 2 : (t.title.empty() ? 3 : 4);
-    const float h = std::ceil(2 * kPad + (t.title.empty() ? 0 : headH - lineH) + float(lines) * lineH +
-                              float(lines - 1) * kGap);
+    const float h =
+        std::ceil(2 * kPad + (t.title.empty() ? 0 : headH - lineH) + float(lines) * lineH + float(lines - 1) * kGap);
 
     // Beside the point, on whichever side has room; always on screen.
     const float cx = over->_x + float(over->_width) / 2, cy = over->_y + float(over->_height) / 2;
@@ -412,7 +412,8 @@ void TStoryMenu::DrawMap(bool water) {
 
     const int n = StoryTotemCount(StoryCurrentLevel());
     for (int k = 1; k <= int(Totems.size()) && k <= n; ++k)
-        if (const auto& img = TotemsImages[size_t(k)]) g.DrawImage(img.get(), Totems[size_t(k - 1)].x, Totems[size_t(k - 1)].y);
+        if (const auto& img = TotemsImages[size_t(k)])
+            g.DrawImage(img.get(), Totems[size_t(k - 1)].x, Totems[size_t(k - 1)].y);
 }
 
 // Over the still picture: the sea, the splashes, the islands and the totems
@@ -451,7 +452,8 @@ void TStoryMenu::DrawSplashes(const plat::DrawState& base) {
     for (const Group& gr : groups) {
         // Whole pixels, one to spare for the filtering of fractional positions.
         const int x0 = std::max(v.x, int(std::floor(gr.x0)) - 1), y0 = std::max(v.y, int(std::floor(gr.y0)) - 1);
-        const int x1 = std::min(v.x + v.w, int(std::ceil(gr.x1)) + 2), y1 = std::min(v.y + v.h, int(std::ceil(gr.y1)) + 2);
+        const int x1 = std::min(v.x + v.w, int(std::ceil(gr.x1)) + 2),
+                  y1 = std::min(v.y + v.h, int(std::ceil(gr.y1)) + 2);
         g.SetState(base);
         // Off screen the splashes are still "drawn" (nothing shows): their
         // particles step their animations when drawn.

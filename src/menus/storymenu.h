@@ -22,13 +22,13 @@ class TStoryMenu;
 // which hides and shows the points itself.
 class TPoint : public TWidget {
 public:
-    TVector pos;               // top-left as created
-    int num = 0;               // level id
-    int Star = 0;              // the current level's marker
-    int OverEmitterFlag = 0;   // the hover burst of this hover exists
+    TVector pos;              // top-left as created
+    int num = 0;              // level id
+    int Star = 0;             // the current level's marker
+    int OverEmitterFlag = 0;  // the hover burst of this hover exists
     std::shared_ptr<TEmitter> Emitter;
     int locked = 0;
-    int Stars = 0;             // stars earned on this level, 0..3
+    int Stars = 0;  // stars earned on this level, 0..3
 
     // num = points so far + 1; sized like IMAGE_STORY_POINT; registered.
     static std::shared_ptr<TPoint> Create(int x, int y);

@@ -43,7 +43,8 @@ float TTimingWindow::SliderOf(float ms) {
 
 float TTimingWindow::OffsetOf(float v) {
     // Whole milliseconds: the slider moves about two a pixel.
-    return std::round(settings::kMinOffsetMs + std::clamp(v, 0.0f, 1.0f) * (settings::kMaxOffsetMs - settings::kMinOffsetMs));
+    return std::round(settings::kMinOffsetMs +
+                      std::clamp(v, 0.0f, 1.0f) * (settings::kMaxOffsetMs - settings::kMinOffsetMs));
 }
 
 int TTimingWindow::AddedToManager() {
@@ -185,7 +186,8 @@ int TTimingWindow::Close(bool keep) {
     if (keep && Offset != SavedOffset) {
         AudioOffsetMs = Offset;
         if (!settings::Save())
-            plat::ShowMessageBox("Riff Islands", std::string("The timing could not be saved to ") + settings::kFile + ".");
+            plat::ShowMessageBox("Riff Islands",
+                                 std::string("The timing could not be saved to ") + settings::kFile + ".");
     }
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     return 0;

@@ -29,12 +29,12 @@ public:
     TButtonWidgetRef BUTTON_START, BUTTON_OK, BUTTON_CANCEL;
     TScrollBarHRef Scroll_Offset;
     Phase State = Phase::Idle;
-    float Offset = 0;          // what OK keeps, ms
-    float SavedOffset = 0;     // AudioOffsetMs when the page opened
-    double Measured = 0;       // the last measurement, ms
+    float Offset = 0;            // what OK keeps, ms
+    float SavedOffset = 0;       // AudioOffsetMs when the page opened
+    double Measured = 0;         // the last measurement, ms
     std::vector<double> Clicks;  // track positions of the player's clicks, ms
     plat::ChannelRef Track;
-    double TrackMs = 0;          // the track's position this frame
+    double TrackMs = 0;  // the track's position this frame
 
     TTimingWindow();
     int AddedToManager() override;

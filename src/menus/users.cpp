@@ -71,21 +71,14 @@ int TUserOptions::Draw() { return TDialog::Draw(); }
 
 int TUserOptions::DePress(int pressed) {
     switch (pressed) {
-        case Button_OK_ID:
-            return OK();
-        case Button_CANCEL_ID:
-            return CANCEL();
-        case Button_NEW_ID:
-            ShowInputBox(this);
-            break;
+        case Button_OK_ID: return OK();
+        case Button_CANCEL_ID: return CANCEL();
+        case Button_NEW_ID: ShowInputBox(this); break;
         case Button_DELETE_ID:
-            if (!UserList.empty())
-                ShowMessageBox(this, GetString(69), 2, GetString(60), GetString(61));
+            if (!UserList.empty()) ShowMessageBox(this, GetString(69), 2, GetString(60), GetString(61));
             break;
-        case TMessageBox::Button_1_ID:
-            return DeleteUser();
-        default:
-            break;  // 15002: the deletion was not confirmed
+        case TMessageBox::Button_1_ID: return DeleteUser();
+        default: break;  // 15002: the deletion was not confirmed
     }
     return 0;
 }

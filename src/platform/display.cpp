@@ -8,9 +8,9 @@
 #include <X11/Xlib.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/gl_renderer.h"
@@ -93,9 +93,12 @@ int MapKey(SDL_Keycode k) {
         case SDLK_END: return KEY_END;
         case SDLK_F1: return KEY_F1;
         case SDLK_KP_ENTER: return KEY_ENTER_PAD;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return KEY_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return KEY_CTRL;
-        case SDLK_LALT: case SDLK_RALT: return KEY_ALT;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return KEY_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return KEY_CTRL;
+        case SDLK_LALT:
+        case SDLK_RALT: return KEY_ALT;
         default: return KEY_NONE;
     }
 }
@@ -104,7 +107,8 @@ int MapKey(SDL_Keycode k) {
 char16_t ControlChar(int key) {
     switch (key) {
         case KEY_BACKSPACE: return 8;
-        case KEY_RETURN: case KEY_ENTER_PAD: return 13;
+        case KEY_RETURN:
+        case KEY_ENTER_PAD: return 13;
         case KEY_ESCAPE: return 27;
         default: return 0;
     }
@@ -216,7 +220,8 @@ bool OpenDisplay(bool fullScreen) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    d.window = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH, flags);
+    d.window =
+        SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH, flags);
     if (!d.window) {
         std::fprintf(stderr, "display: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -290,16 +295,14 @@ void ProcessEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                d.closeRequested = true;
-                break;
+            case SDL_QUIT: d.closeRequested = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.closeRequested = true;
                 // What the window showed may be gone: the next frame is presented
                 // even if it repeats the last.
-                if (d.renderer && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                   e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                if (d.renderer &&
+                    (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     d.renderer->RequestPresent();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -355,8 +358,7 @@ void ProcessEvents() {
                 for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

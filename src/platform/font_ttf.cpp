@@ -115,15 +115,21 @@ private:
                 if (FT_Load_Glyph(face_, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
                 FT_GlyphSlot slot = face_->glyph;
                 const FT_Bitmap& bm = slot->bitmap;
-                Raster ra{code, slot->bitmap_left, slot->bitmap_top, int(bm.width), int(bm.rows),
-                          std::round(slot->advance.x / 64.0f), {}};
+                Raster ra{code,
+                          slot->bitmap_left,
+                          slot->bitmap_top,
+                          int(bm.width),
+                          int(bm.rows),
+                          std::round(slot->advance.x / 64.0f),
+                          {}};
                 ra.cover.resize(size_t(ra.w) * size_t(ra.h));
                 for (int y = 0; y < ra.h; ++y) {
                     const unsigned char* row = bm.buffer + (bm.pitch >= 0 ? y * bm.pitch : (ra.h - 1 - y) * -bm.pitch);
                     for (int x = 0; x < ra.w; ++x) {
                         uint8_t c = 0;
                         if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-                            c = uint8_t(bm.num_grays == 256 ? row[x] : row[x] * 255 / std::max(1, int(bm.num_grays) - 1));
+                            c = uint8_t(bm.num_grays == 256 ? row[x]
+                                                            : row[x] * 255 / std::max(1, int(bm.num_grays) - 1));
                         else if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                             c = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
                         ra.cover[size_t(y) * size_t(ra.w) + size_t(x)] = c;

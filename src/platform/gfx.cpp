@@ -89,10 +89,26 @@ namespace {
 void SinCosDeg(float deg, float& s, float& c) {
     float d = std::fmod(deg, 360.0f);
     if (d < 0) d += 360.0f;
-    if (d == 0) { s = 0; c = 1; return; }
-    if (d == 90) { s = 1; c = 0; return; }
-    if (d == 180) { s = 0; c = -1; return; }
-    if (d == 270) { s = -1; c = 0; return; }
+    if (d == 0) {
+        s = 0;
+        c = 1;
+        return;
+    }
+    if (d == 90) {
+        s = 1;
+        c = 0;
+        return;
+    }
+    if (d == 180) {
+        s = 0;
+        c = -1;
+        return;
+    }
+    if (d == 270) {
+        s = -1;
+        c = 0;
+        return;
+    }
     const float r = d * (3.14159265358979323846f / 180.0f);
     s = std::sin(r);
     c = std::cos(r);
@@ -299,8 +315,8 @@ void Renderer::DrawSubImageRect(const Image* img, float x, float y, float w, flo
             float kx = w / sw, ky = h / sh;
             // The pivot stays at (x, y): the clipped part is offset through the handle.
             float dx = (x0 - sx) * kx, dy = (y0 - sy) * ky;
-            drawn = Quad(img, FRect{f.x + x0, f.y + y0, x1 - x0, y1 - y0}, x, y, (x1 - x0) * kx, (y1 - y0) * ky,
-                         -dx, -dy);
+            drawn =
+                Quad(img, FRect{f.x + x0, f.y + y0, x1 - x0, y1 - y0}, x, y, (x1 - x0) * kx, (y1 - y0) * ky, -dx, -dy);
         }
     }
     Log(call, drawn);
@@ -443,8 +459,8 @@ void Renderer::DrawLayers(const LayerCache& cache) {
     const Image* img = cache.image_.get();
     DrawCall call = CallOf(DrawCall::IMAGE, 0, 0, float(kScreenW), float(kScreenH));
     NameImage(call, img, 0);
-    const bool drawn = Quad(img, FRect{0, 0, float(kScreenW), float(kScreenH)}, 0, 0, float(kScreenW),
-                            float(kScreenH), 0, 0);
+    const bool drawn =
+        Quad(img, FRect{0, 0, float(kScreenW), float(kScreenH)}, 0, 0, float(kScreenW), float(kScreenH), 0, 0);
     Log(call, drawn);
     st_ = saved;
 }
@@ -514,8 +530,6 @@ std::shared_ptr<Renderer>& Current() {
 
 Renderer& Gfx() { return *Current(); }
 
-void SetRenderer(std::shared_ptr<Renderer> r) {
-    Current() = r ? std::move(r) : std::make_shared<NullRenderer>();
-}
+void SetRenderer(std::shared_ptr<Renderer> r) { Current() = r ? std::move(r) : std::make_shared<NullRenderer>(); }
 
 }  // namespace plat

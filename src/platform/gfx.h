@@ -40,7 +40,10 @@ public:
     const PixmapRef& Source() const { return pm_; }
 
     float handleX = 0, handleY = 0;
-    void MidHandle() { handleX = w_ / 2.0f; handleY = h_ / 2.0f; }
+    void MidHandle() {
+        handleX = w_ / 2.0f;
+        handleY = h_ / 2.0f;
+    }
     bool filter = true;  // linear filtering when scaled
     std::string name;    // resource id or path, for tests and messages
 
@@ -106,8 +109,8 @@ public:
     virtual const Glyph* LoadGlyph(int index) const = 0;
     // Draws text with the pen starting at (x, y); (ix, iy, jx, jy) is the current
     // rotation/scale matrix. The default walks the glyphs.
-    virtual void Draw(Renderer& r, const std::u16string& text, float x, float y, float ix, float iy,
-                      float jx, float jy) const;
+    virtual void Draw(Renderer& r, const std::u16string& text, float x, float y, float ix, float iy, float jx,
+                      float jy) const;
     // Sum of advances, truncated to an integer after each glyph, times scaleX.
     virtual float TextWidth(const std::u16string& text, float scaleX) const;
 };
@@ -154,16 +157,30 @@ public:
     // --- state ---
     void SetBlend(int mode) { st_.blend = mode; }
     int GetBlend() const { return st_.blend; }
-    void SetColor(int r, int g, int b) { st_.r = r; st_.g = g; st_.b = b; }
-    void GetColor(int& r, int& g, int& b) const { r = st_.r; g = st_.g; b = st_.b; }
+    void SetColor(int r, int g, int b) {
+        st_.r = r;
+        st_.g = g;
+        st_.b = b;
+    }
+    void GetColor(int& r, int& g, int& b) const {
+        r = st_.r;
+        g = st_.g;
+        b = st_.b;
+    }
     void SetAlpha(float a) { st_.alpha = a; }
     float GetAlpha() const { return st_.alpha; }
-    void SetScale(float sx, float sy) { st_.scaleX = sx; st_.scaleY = sy; }
+    void SetScale(float sx, float sy) {
+        st_.scaleX = sx;
+        st_.scaleY = sy;
+    }
     float ScaleX() const { return st_.scaleX; }
     float ScaleY() const { return st_.scaleY; }
     void SetRotation(float deg) { st_.rotation = deg; }
     float GetRotation() const { return st_.rotation; }
-    void SetOrigin(float x, float y) { st_.originX = x; st_.originY = y; }
+    void SetOrigin(float x, float y) {
+        st_.originX = x;
+        st_.originY = y;
+    }
     float OriginX() const { return st_.originX; }
     float OriginY() const { return st_.originY; }
     void SetViewport(int x, int y, int w, int h) { st_.viewport = {x, y, w, h}; }
@@ -172,11 +189,15 @@ public:
     const ImageFontRef& GetImageFont() const { return st_.font; }
     const DrawState& State() const { return st_; }
     void SetState(const DrawState& s) { st_ = s; }
-    void SetClsColor(int r, int g, int b) { clsR_ = r; clsG_ = g; clsB_ = b; }
+    void SetClsColor(int r, int g, int b) {
+        clsR_ = r;
+        clsG_ = g;
+        clsB_ = b;
+    }
 
     // --- frame ---
-    virtual void Cls();                 // clears the whole screen
-    virtual void Flip(bool sync) = 0;   // presents; vertical retrace when sync
+    virtual void Cls();                // clears the whole screen
+    virtual void Flip(bool sync) = 0;  // presents; vertical retrace when sync
     // --- drawing (all in logical units, under the current state) ---
     // Rotation is in degrees, clockwise on the y-down screen: +90 turns +x into +y.
     // A local point (lx, ly) lands at p + (lx*ix + ly*iy, lx*jx + ly*jy) with
@@ -191,8 +212,8 @@ public:
     // The part (sx, sy, sw, sh) of a frame (cut to the frame) drawn stretched to
     // w x h with its top-left at (x, y) + origin; no handle; scale and rotation
     // apply about (x, y) + origin.
-    void DrawSubImageRect(const Image* img, float x, float y, float w, float h, float sx, float sy,
-                          float sw, float sh, int frame = 0);
+    void DrawSubImageRect(const Image* img, float x, float y, float w, float h, float sx, float sy, float sw, float sh,
+                          int frame = 0);
     // The frame repeated to fill the viewport, one copy's top-left at (x, y) +
     // origin; tiles follow the scale but ignore rotation and the handle; partial
     // tiles at the viewport's edges are cut.
@@ -235,8 +256,10 @@ protected:
     // Copies the frame drawn so far into pm's texture (pm stays 800x600 in
     // logical units, its texture may have the drawable's size). The default
     // keeps no pixels: enough for the recording back end, which draws none.
-    virtual bool CaptureFrame(Pixmap& pm) { (void)pm; return true; }
-
+    virtual bool CaptureFrame(Pixmap& pm) {
+        (void)pm;
+        return true;
+    }
 
     DrawState st_;
     int clsR_ = 0, clsG_ = 0, clsB_ = 0;
@@ -248,7 +271,7 @@ private:
     struct FRect {
         float x, y, w, h;
     };
-    bool Visible() const;  // false when nothing the current state draws can change a pixel
+    bool Visible() const;    // false when nothing the current state draws can change a pixel
     IRect ClipRect() const;  // viewport clipped to the screen
     // Emits the part src of img's pixmap as a w x h rectangle whose point (hx, hy)
     // lies at (x, y) + origin, scaled and rotated about that point. False when culled.
@@ -257,7 +280,7 @@ private:
     bool Submit(const Pixmap* src, const Vertex v[], int n);
     void Log(DrawCall& call, bool drawn);
     void Rotation(float& s, float& c);  // sine and cosine of the current rotation (cached)
-    bool inText_ = false;  // glyphs are part of one TEXT record
+    bool inText_ = false;               // glyphs are part of one TEXT record
     float cachedRot_ = 0, cachedSin_ = 0, cachedCos_ = 1;
     double fillPixels_ = 0;
     double lastFrameFill_ = 0;
@@ -269,7 +292,7 @@ class RecordingRenderer : public Renderer {
 public:
     void Flip(bool sync) override;
     void Cls() override;
-    std::vector<DrawCall> calls;   // since the last Clear()
+    std::vector<DrawCall> calls;  // since the last Clear()
     int flips = 0;
     void Clear() { calls.clear(); }
     // Calls that drew the image with this name (case as stored in Image::name).

@@ -19,7 +19,7 @@ namespace plat {
 namespace {
 constexpr size_t kMaxBatchVerts = 6 * 8192;
 constexpr size_t kKeepUploadBytes = 256 * 256 * 4;
-}
+}  // namespace
 
 GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_(gen) {
     verts_.reserve(kMaxBatchVerts);
@@ -64,8 +64,8 @@ void GLRenderer::Layout() {
     scale_ = std::min(w / float(kScreenW), h / float(kScreenH));
     offX_ = std::floor((w - kScreenW * scale_) / 2);
     offY_ = std::floor((h - kScreenH * scale_) / 2);
-    glViewport(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)), GLsizei(std::lround(kScreenW * scale_)),
-               GLsizei(std::lround(kScreenH * scale_)));
+    glViewport(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)),
+               GLsizei(std::lround(kScreenW * scale_)), GLsizei(std::lround(kScreenH * scale_)));
 }
 
 uint64_t GLRenderer::Surface() const {
@@ -324,9 +324,7 @@ void GLRenderer::ApplyBatchState() {
             glEnable(GL_ALPHA_TEST);
             glAlphaFunc(GL_GEQUAL, 0.5f);
             break;
-        case BLEND_SOLID:
-            glDisable(GL_BLEND);
-            break;
+        case BLEND_SOLID: glDisable(GL_BLEND); break;
         case BLEND_LIGHT:
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
@@ -373,9 +371,8 @@ void GLRenderer::Push(const Vertex& v, float invW, float invH, const uint8_t rgb
 bool GLRenderer::PixelExact(const Vertex v[4]) const {
     if (scale_ != 1.0f) return false;
     return v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x &&
-           v[1].x - v[0].x == v[1].u - v[0].u && v[3].y - v[0].y == v[3].v - v[0].v &&
-           v[0].x == std::floor(v[0].x) && v[0].y == std::floor(v[0].y) && v[0].u == std::floor(v[0].u) &&
-           v[0].v == std::floor(v[0].v);
+           v[1].x - v[0].x == v[1].u - v[0].u && v[3].y - v[0].y == v[3].v - v[0].v && v[0].x == std::floor(v[0].x) &&
+           v[0].y == std::floor(v[0].y) && v[0].u == std::floor(v[0].u) && v[0].v == std::floor(v[0].v);
 }
 
 void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) {
@@ -441,8 +438,7 @@ bool GLRenderer::CaptureFrame(Pixmap& pm) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pw, ph, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     }
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }  // earlier errors are not this copy's
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {}  // earlier errors are not this copy's
     glReadBuffer(GL_BACK);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLint(offX_), GLint(drawH_ - offY_ - ph), pw, ph);
     batchOpen_ = false;  // the bound texture changed behind the batch

@@ -60,8 +60,8 @@ private:
     };
     void Layout();  // picks up the drawable size, the letterbox and whether the window is seen
     void Begin(unsigned tex, bool filter, int blend, const DrawState& s);
-    void Flush();      // closes the open batch into the frame's passes
-    void Execute();    // draws the passes not drawn yet
+    void Flush();    // closes the open batch into the frame's passes
+    void Execute();  // draws the passes not drawn yet
     void DeleteDeadTextures();
     uint64_t FrameHash() const;
     void ApplyBatchState();
@@ -84,12 +84,12 @@ private:
     std::vector<GLVertex> verts_;  // every vertex of the frame
     size_t batchStart_ = 0;        // the open batch's first vertex
     std::vector<Pass> passes_;
-    size_t executed_ = 0;          // passes already drawn (something read the frame early)
+    size_t executed_ = 0;  // passes already drawn (something read the frame early)
     bool drewEarly_ = false;
     bool forcePresent_ = true;
-    uint64_t shownHash_ = 0;       // the frame last presented
-    int repeats_ = 0;              // frames in a row that repeated it
-    uint32_t shownAt_ = 0;         // SDL ticks of the last present
+    uint64_t shownHash_ = 0;  // the frame last presented
+    int repeats_ = 0;         // frames in a row that repeated it
+    uint32_t shownAt_ = 0;    // SDL ticks of the last present
     std::vector<unsigned> deadTextures_;
     // Pictures drawn this frame (each once), and those drawn before the
     // frame was captured into a layer cache: what the frame after the

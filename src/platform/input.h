@@ -41,8 +41,8 @@ enum Key : int {
 struct InputEvent {
     enum Kind : uint8_t { Motion, Button, Key };
     Kind kind = Motion;
-    bool down = false;   // Button, Key
-    int code = 0;        // button 1..3 or key code
+    bool down = false;     // Button, Key
+    int code = 0;          // button 1..3 or key code
     float dx = 0, dy = 0;  // Motion: relative motion in window pixels
     uint32_t ms = 0;
 };
@@ -54,7 +54,7 @@ public:
     float MouseY() const { return my_; }
     // 1 left, 2 right, 3 middle; also true in the frame of a press already released.
     bool MouseDown(int button) const;
-    int MouseHit(int button) const;    // presses since the previous frame
+    int MouseHit(int button) const;  // presses since the previous frame
     bool KeyDown(int key) const;
     int KeyHit(int key) const;  // presses since the previous frame
     // Return or the keypad's Enter pressed since the previous frame.
@@ -86,7 +86,10 @@ public:
 
     // --- fed by the window back end or a test script ---
     // Times are platform clock milliseconds; none means "now".
-    void FeedMouseMove(float x, float y) { mx_ = x; my_ = y; }
+    void FeedMouseMove(float x, float y) {
+        mx_ = x;
+        my_ = y;
+    }
     void FeedMouseMotion(float dx, float dy);
     void FeedMouseMotion(float dx, float dy, uint32_t ms);
     void FeedMouseButton(int button, bool down);

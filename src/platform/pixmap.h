@@ -28,10 +28,10 @@ struct Pixmap {
     // The generation lets a back end notice that its context was recreated.
     mutable unsigned texId = 0;
     mutable unsigned texGen = 0;
-    mutable unsigned texVersion = 0;  // the version the texture holds
-    mutable bool texOpaque = false;   // every texel of the texture has alpha 255
-    mutable bool texBottomUp = false; // rows of the texture run bottom to top (a copy of the frame)
-    mutable uint32_t drawnFrame = 0;  // the back end's count of the frame that last drew it
+    mutable unsigned texVersion = 0;   // the version the texture holds
+    mutable bool texOpaque = false;    // every texel of the texture has alpha 255
+    mutable bool texBottomUp = false;  // rows of the texture run bottom to top (a copy of the frame)
+    mutable uint32_t drawnFrame = 0;   // the back end's count of the frame that last drew it
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 

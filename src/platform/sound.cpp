@@ -273,7 +273,8 @@ public:
             const double heard = std::max(0.0, raw - latencySec * 1000.0);
             const bool sharp = lastLookAt_ > 0 && now - lastLookAt_ <= 3.0;
             // A jump (a new stream, a resume, a stall) starts the line afresh.
-            if (anchors_ > 0 && std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
+            if (anchors_ > 0 &&
+                std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
                 anchors_ = 0;
             rawMs_ = raw;
             heardMs_ = heard;
@@ -423,7 +424,7 @@ private:
     bool eof_ = false, finished_ = false;
     // position tracking (PlayPositionMs)
     double rawMs_ = 0, heardMs_ = 0, lastReported_ = 0;
-    static constexpr int kAnchors = 16;  // about 370 ms of mixer updates
+    static constexpr int kAnchors = 16;                       // about 370 ms of mixer updates
     double anchorT_[kAnchors] = {}, anchorH_[kAnchors] = {};  // steady ms, heard ms of each update
     int anchors_ = 0, anchorNext_ = 0;
     double lastLookAt_ = 0;  // steady ms of the previous look at the source

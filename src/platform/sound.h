@@ -53,8 +53,8 @@ public:
     // Starts sound on channel (null: a new channel); paused when asked. Returns the channel,
     // or null when the sound is null. startMs starts it that far in (a song's
     // preview); past the end, a sound that does not loop starts finished.
-    virtual ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel = nullptr,
-                                 bool paused = false, uint32_t startMs = 0) = 0;
+    virtual ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel = nullptr, bool paused = false,
+                                 uint32_t startMs = 0) = 0;
     // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
     virtual void Update() = 0;
     // Pauses or resumes two channels at the same sample (the two tracks of a

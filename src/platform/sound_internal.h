@@ -18,7 +18,7 @@ Format Sniff(const std::string& path);
 struct WavInfo {
     int channels = 0;
     int rate = 0;
-    int bits = 0;          // 8 (unsigned) or 16 (signed little-endian)
+    int bits = 0;  // 8 (unsigned) or 16 (signed little-endian)
     int64_t dataOffset = 0;
     int64_t dataBytes = 0;  // whole frames only
     int64_t Frames() const { return dataBytes / (channels * (bits / 8)); }

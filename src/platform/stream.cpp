@@ -118,7 +118,8 @@ bool MemoryStream::Seek(int64_t pos) {
 
 // --- sub-range ---
 
-SubStream::SubStream(StreamRef parent, int64_t offset, int64_t size) : parent_(std::move(parent)), offset_(offset), size_(size) {
+SubStream::SubStream(StreamRef parent, int64_t offset, int64_t size)
+    : parent_(std::move(parent)), offset_(offset), size_(size) {
     if (offset_ < 0) offset_ = 0;
     if (size_ < 0) size_ = 0;
     // Never reach past the parent's end.

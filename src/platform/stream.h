@@ -14,7 +14,11 @@ public:
     // Reads up to n bytes; returns how many were read (0 at the end).
     virtual size_t Read(void* dst, size_t n) = 0;
     // Writes n bytes; returns how many were written. Read-only streams write nothing.
-    virtual size_t Write(const void* src, size_t n) { (void)src; (void)n; return 0; }
+    virtual size_t Write(const void* src, size_t n) {
+        (void)src;
+        (void)n;
+        return 0;
+    }
     virtual int64_t Pos() const = 0;
     virtual bool Seek(int64_t pos) = 0;  // clamped to [0, Size()]; false when out of range
     virtual int64_t Size() const = 0;

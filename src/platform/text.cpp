@@ -54,9 +54,19 @@ std::u16string Utf8To16(const std::string& s) {
         }
         int len = 0;
         char32_t cp = 0, min = 0;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        }
         if (len == 0) {  // stray continuation byte or a lead byte that is never valid
             out.push_back(char16_t(kReplacement));
             ++i;
@@ -122,9 +132,12 @@ std::string DemangledTypeName(const std::type_info& ti) {
     std::string noArgs;
     int depth = 0;
     for (char c : full) {
-        if (c == '<') ++depth;
-        else if (c == '>') { if (depth > 0) --depth; }
-        else if (depth == 0) noArgs.push_back(c);
+        if (c == '<')
+            ++depth;
+        else if (c == '>') {
+            if (depth > 0) --depth;
+        } else if (depth == 0)
+            noArgs.push_back(c);
     }
     size_t p = noArgs.rfind("::");
     return p == std::string::npos ? noArgs : noArgs.substr(p + 2);

@@ -7,7 +7,7 @@ namespace plat {
 
 std::u16string Utf8To16(const std::string& s);
 std::string Utf16To8(const std::u16string& s);
-std::string ToLower(std::string s);      // ASCII only
+std::string ToLower(std::string s);          // ASCII only
 std::u16string ToLower16(std::u16string s);  // ASCII only
 
 // Unqualified class name of a polymorphic object, as the type information records it.

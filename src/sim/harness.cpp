@@ -1,8 +1,8 @@
 #include "harness.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "app/app.h"
@@ -199,7 +199,8 @@ LevelRun Harness::Play(const TLevelInfo& level, Bot* bot, FrameRate rate, uint32
         run.chartStars = chart.StarredCount;
         run.chartFrets = chart.FretsCount;
         const std::string dir = "media/songs/" + level.song + "/";
-        run.musicMs = std::max(plat::SoundFileDurationMs(dir + "guitar.ogg"), plat::SoundFileDurationMs(dir + "song.ogg"));
+        run.musicMs =
+            std::max(plat::SoundFileDurationMs(dir + "guitar.ogg"), plat::SoundFileDurationMs(dir + "song.ogg"));
     }
     Events.clear();
     const size_t resultsBefore = Results.size();

@@ -47,8 +47,8 @@ private:
 struct LevelRun {
     bool started = false;
     bool completed = false;
-    TLevelStat stat;       // as the results window receives it
-    int points = 0;        // the level's score
+    TLevelStat stat;  // as the results window receives it
+    int points = 0;   // the level's score
     int finalLevel = 0;
     uint32_t gameMs = 0;   // game time (minus pauses) when the level completed
     uint32_t clockMs = 0;  // platform clock used, pauses included
@@ -83,8 +83,8 @@ public:
     // Plays a level to its end (or until maxGameMs of game time), the bot (may
     // be null) feeding the input before every frame. pauseAtMs > 0 pauses the
     // level once at that game time for pauseMs of frames.
-    LevelRun Play(const TLevelInfo& level, Bot* bot, FrameRate rate, uint32_t pauseAtMs = 0,
-                  uint32_t pauseMs = 0, uint32_t maxGameMs = 20 * 60 * 1000);
+    LevelRun Play(const TLevelInfo& level, Bot* bot, FrameRate rate, uint32_t pauseAtMs = 0, uint32_t pauseMs = 0,
+                  uint32_t maxGameMs = 20 * 60 * 1000);
 
     // The recorder (only when the harness installed one).
     plat::RecordingRenderer& Recorder() { return *rec_; }
@@ -95,8 +95,8 @@ public:
     std::vector<TLevelStatRef> Results;
     std::vector<std::string> Failures;
     std::vector<TLevelInfoRef> Levels;  // for "next level"
-    uint64_t DrawCalls = 0;  // recorded calls over all frames
-    double Fill = 0;         // screens filled over all frames
+    uint64_t DrawCalls = 0;             // recorded calls over all frames
+    double Fill = 0;                    // screens filled over all frames
 
 private:
     std::shared_ptr<plat::RecordingRenderer> rec_;

@@ -38,7 +38,7 @@ struct ProgramLog {
     std::vector<std::string> levelFailed;     // GameHooks.LevelStartFailed texts
     std::vector<TLevelStat> results;          // every results window opened
     std::vector<int> resultsFinal;
-    std::vector<std::string> events;          // prize event words of the current level
+    std::vector<std::string> events;  // prize event words of the current level
     int levelsStarted = 0;
     bool terminated = false;
 };
@@ -104,9 +104,9 @@ bool WaitForMainMenu(Program& p);
 // One level played from the map or the results window to the results.
 struct StoryLevel {
     int id = 0;
-    TLevelStat stat;        // what the results window showed
-    int profileStars = 0;   // the profile's stars for the level afterwards
-    int currentLevel = 0;   // the profile's CurrentLevel afterwards
+    TLevelStat stat;       // what the results window showed
+    int profileStars = 0;  // the profile's stars for the level afterwards
+    int currentLevel = 0;  // the profile's CurrentLevel afterwards
     uint64_t residentBytes = 0;
     double cpuSeconds = 0;
     uint32_t gameMs = 0;

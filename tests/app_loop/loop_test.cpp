@@ -39,10 +39,10 @@ TEST_F(FrameLoopTest, StepAndGameClockFollowElapsedTime) {
         float step;
         float time;
     } cases[] = {
-        {17, 1.0f, 17},           // one step is 17 ms
-        {0, 0.0f, 17},            // two frames in one millisecond
+        {17, 1.0f, 17},              // one step is 17 ms
+        {0, 0.0f, 17},               // two frames in one millisecond
         {1000, 1000 / 17.0f, 1017},  // a stall is passed on whole, not clamped
-        {13, 13 / 17.0f, 1030},   // 75 frames per second
+        {13, 13 / 17.0f, 1030},      // 75 frames per second
     };
     for (const auto& c : cases) {
         clock.Advance(c.advance);
@@ -102,8 +102,8 @@ TEST_F(FrameLoopTest, PlayGameSoundUsesTheVolumeOfTheMoment) {
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     uint32_t samples = 4410;
-    wav += u32(36 + samples * 2) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) + u32(88200) + u16(2) +
-           u16(16) + "data" + u32(samples * 2) + std::string(samples * 2, '\0');
+    wav += u32(36 + samples * 2) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(44100) + u32(88200) + u16(2) + u16(16) +
+           "data" + u32(samples * 2) + std::string(samples * 2, '\0');
     dir.Write("blip.wav", wav);
     auto snd = plat::GetAudio().LoadSound(dir.File("blip.wav"), false);
     ASSERT_TRUE(snd);

@@ -37,7 +37,7 @@ struct Reg {
     std::string scope;  // lower-cased
     std::string path;   // prefixed, as written
     int loop = 0;
-    int order = 0;      // registration order
+    int order = 0;  // registration order
 };
 
 std::string Lower(std::string s) { return plat::ToLower(std::move(s)); }
@@ -111,34 +111,42 @@ struct Wanted {
 };
 
 const Wanted kFonts[] = {
-    {"FONT_MENU", "imagefont", "init"},      {"FONT_MAIN", "imagefont", "init"},
-    {"FONT_BIG", "imagefont", "init"},       {"FONT_01", "imagefont", "init"},
-    {"FONT_02", "imagefont", "init"},        {"FONT_03", "imagefont", "init"},
-    {"FONT_POINTS", "imagefont", "init"},    {"FONT_BUTTONBIG", "imagefont", "init"},
+    {"FONT_MENU", "imagefont", "init"},         {"FONT_MAIN", "imagefont", "init"},
+    {"FONT_BIG", "imagefont", "init"},          {"FONT_01", "imagefont", "init"},
+    {"FONT_02", "imagefont", "init"},           {"FONT_03", "imagefont", "init"},
+    {"FONT_POINTS", "imagefont", "init"},       {"FONT_BUTTONBIG", "imagefont", "init"},
     {"FONT_BUTTONLITTLE", "imagefont", "init"}, {"FONT_HELP", "imagefont", "init"},
-    {"FONT_HELP_B", "imagefont", "init"},    {"FONT_HYPERLINK", "imagefont", "init"},
-    {"FONT_NORMAL14", "imagefont", "init"},  {"FONT_USERLIST", "imagefont", "init"},
+    {"FONT_HELP_B", "imagefont", "init"},       {"FONT_HYPERLINK", "imagefont", "init"},
+    {"FONT_NORMAL14", "imagefont", "init"},     {"FONT_USERLIST", "imagefont", "init"},
 };
 
 const Wanted kSounds[] = {
-    {"SOUND_MENU_BACK_SONG", "sound", "menu"}, {"SOUND_MENU_DIALOGOPEN", "sound", "menu"},
-    {"SOUND_MENU_MAIN_CLOSE", "sound", "menu"}, {"SOUND_MENU_MAIN_OPEN", "sound", "menu"},
-    {"SOUND_MENU_MAP_OPEN", "sound", "menu"},  {"SOUND_GRYPH_FAIL", "sound", "gryph"},
-    {"SOUND_GRYPH_GOLDRUSH", "sound", "gryph"}, {"SOUND_GRYPH_CLICK", "sound", "gryph"},
-    {"SOUND_GRYPH_MELODY", "sound", "gryph"},  {"SOUND_GRYPH_LONG", "sound", "gryph"},
-    {"SOUND_GRYPH_LONGNOTE", "sound", "gryph"}, {"SOUND_BONUSEAT", "sound", "gryph"},
+    {"SOUND_MENU_BACK_SONG", "sound", "menu"},     {"SOUND_MENU_DIALOGOPEN", "sound", "menu"},
+    {"SOUND_MENU_MAIN_CLOSE", "sound", "menu"},    {"SOUND_MENU_MAIN_OPEN", "sound", "menu"},
+    {"SOUND_MENU_MAP_OPEN", "sound", "menu"},      {"SOUND_GRYPH_FAIL", "sound", "gryph"},
+    {"SOUND_GRYPH_GOLDRUSH", "sound", "gryph"},    {"SOUND_GRYPH_CLICK", "sound", "gryph"},
+    {"SOUND_GRYPH_MELODY", "sound", "gryph"},      {"SOUND_GRYPH_LONG", "sound", "gryph"},
+    {"SOUND_GRYPH_LONGNOTE", "sound", "gryph"},    {"SOUND_BONUSEAT", "sound", "gryph"},
     {"SOUND_RESULT_ACHIVEMENT", "sound", "gryph"},
 };
 
 const Wanted kEffects[] = {
-    {"EFFECT_NOTE", "effect", "init"},          {"EFFECT_BUTTON", "effect", "init"},
-    {"EFFECT_COUNTER", "effect", "init"},       {"EFFECT_LINE", "effect", "init"},
-    {"EFFECT_MAP", "effect", "init"},           {"EFFECT_BONUS50", "effect", "init"},
-    {"EFFECT_NOTE_GOLD", "effect", "init"},     {"EFFECT_BONUS50_PICK", "effect", "init"},
-    {"EFFECT_MELODY", "effect", "init"},        {"EFFECT_LONGCHILD", "effect", "init"},
-    {"EFFECT_NOTE_STAR", "effect", "init"},     {"EFFECT_STARSLONG", "effect", "init"},
-    {"EFFECT_water", "effect", "init"},         {"EFFECT_IMPULSE_STAR", "effect", "init"},
-    {"EFFECT_IMPULSE_LONGNOTE", "effect", "init"}, {"EFFECT_IMPULSE_MELODY", "effect", "init"},
+    {"EFFECT_NOTE", "effect", "init"},
+    {"EFFECT_BUTTON", "effect", "init"},
+    {"EFFECT_COUNTER", "effect", "init"},
+    {"EFFECT_LINE", "effect", "init"},
+    {"EFFECT_MAP", "effect", "init"},
+    {"EFFECT_BONUS50", "effect", "init"},
+    {"EFFECT_NOTE_GOLD", "effect", "init"},
+    {"EFFECT_BONUS50_PICK", "effect", "init"},
+    {"EFFECT_MELODY", "effect", "init"},
+    {"EFFECT_LONGCHILD", "effect", "init"},
+    {"EFFECT_NOTE_STAR", "effect", "init"},
+    {"EFFECT_STARSLONG", "effect", "init"},
+    {"EFFECT_water", "effect", "init"},
+    {"EFFECT_IMPULSE_STAR", "effect", "init"},
+    {"EFFECT_IMPULSE_LONGNOTE", "effect", "init"},
+    {"EFFECT_IMPULSE_MELODY", "effect", "init"},
 };
 
 TEST_F(ContentPack, EveryFontSoundAndEffectIdIsRegisteredWithItsKindAndScope) {
@@ -215,7 +223,9 @@ TEST_F(ContentPack, FontsAndSoundsLoadThroughTheResourceManager) {
 std::vector<float> ReadWav(const std::string& path) {
     std::vector<uint8_t> b;
     if (!plat::ReadFileBytes(path, b) || b.size() < 44) return {};
-    auto u32 = [&](size_t p) { return uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 | uint32_t(b[p + 3]) << 24; };
+    auto u32 = [&](size_t p) {
+        return uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 | uint32_t(b[p + 3]) << 24;
+    };
     auto u16 = [&](size_t p) { return uint16_t(b[p] | b[p + 1] << 8); };
     int channels = 0, bits = 0;
     for (size_t p = 12; p + 8 <= b.size();) {
@@ -227,7 +237,8 @@ std::vector<float> ReadWav(const std::string& path) {
         } else if (std::equal(b.begin() + long(p), b.begin() + long(p) + 4, "data")) {
             if (bits != 16 || channels < 1) return {};
             std::vector<float> s(len / (2u * unsigned(channels)));
-            for (size_t i = 0; i < s.size(); ++i) s[i] = float(int16_t(u16(p + 8 + i * 2u * unsigned(channels)))) / 32768.0f;
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = float(int16_t(u16(p + 8 + i * 2u * unsigned(channels)))) / 32768.0f;
             return s;
         }
         p += 8 + len + (len & 1);
@@ -238,7 +249,8 @@ std::vector<float> ReadWav(const std::string& path) {
 TEST_F(ContentPack, SoundEffectsStartAndEndSilentlyAndStayBelowFullScale) {
     for (const Wanted& w : kSounds) {
         auto it = regs_.find(Lower(w.id));
-        if (it == regs_.end() || it->second.path.size() < 4 || Lower(it->second.path).substr(it->second.path.size() - 4) != ".wav")
+        if (it == regs_.end() || it->second.path.size() < 4 ||
+            Lower(it->second.path).substr(it->second.path.size() - 4) != ".wav")
             continue;
         SCOPED_TRACE(w.id);
         const std::vector<float> s = ReadWav(Lower(it->second.path));
@@ -373,21 +385,36 @@ struct Control {
 
 // Every window the game opens and every control it builds by name.
 const Control kControls[] = {
-    {"window_main_menu", "mode1", "button"},   {"window_main_menu", "options", "button"},
-    {"window_main_menu", "scores", "button"},  {"window_main_menu", "help", "button"},
-    {"window_main_menu", "quit", "button"},    {"window_main_menu", "logo", "button"},
-    {"window_storymenu", "play", "button"},    {"window_storymenu", "back", "button"},
-    {"window_levelcomplete", "menu", "button"}, {"window_levelcomplete", "replay", "button"},
-    {"window_levelcomplete", "next", "button"}, {"window_prizes", "ok", "button"},
-    {"window_gameover", "ok", "button"},       {"window_ingamemenu", "resume", "button"},
-    {"window_ingamemenu", "exit_to_menu", "button"}, {"window_ingamemenu", "quitgame", "button"},
-    {"window_ingamemenu", "help", "button"},   {"window_options", "ok", "button"},
-    {"window_options", "cancel", "button"},    {"window_options", "sound", "scrollbarh"},
-    {"window_options", "full_screen", "checkbox"}, {"window_help", "ok", "button"},
-    {"window_help", "left", "button"},         {"window_help", "right", "button"},
-    {"window_users", "ok", "button"},          {"window_users", "cancel", "button"},
-    {"window_users", "new", "button"},         {"window_users", "delete", "button"},
-    {"window_inputbox", "ok", "button"},       {"messagebox", "button_1", "button"},
+    {"window_main_menu", "mode1", "button"},
+    {"window_main_menu", "options", "button"},
+    {"window_main_menu", "scores", "button"},
+    {"window_main_menu", "help", "button"},
+    {"window_main_menu", "quit", "button"},
+    {"window_main_menu", "logo", "button"},
+    {"window_storymenu", "play", "button"},
+    {"window_storymenu", "back", "button"},
+    {"window_levelcomplete", "menu", "button"},
+    {"window_levelcomplete", "replay", "button"},
+    {"window_levelcomplete", "next", "button"},
+    {"window_prizes", "ok", "button"},
+    {"window_gameover", "ok", "button"},
+    {"window_ingamemenu", "resume", "button"},
+    {"window_ingamemenu", "exit_to_menu", "button"},
+    {"window_ingamemenu", "quitgame", "button"},
+    {"window_ingamemenu", "help", "button"},
+    {"window_options", "ok", "button"},
+    {"window_options", "cancel", "button"},
+    {"window_options", "sound", "scrollbarh"},
+    {"window_options", "full_screen", "checkbox"},
+    {"window_help", "ok", "button"},
+    {"window_help", "left", "button"},
+    {"window_help", "right", "button"},
+    {"window_users", "ok", "button"},
+    {"window_users", "cancel", "button"},
+    {"window_users", "new", "button"},
+    {"window_users", "delete", "button"},
+    {"window_inputbox", "ok", "button"},
+    {"messagebox", "button_1", "button"},
     {"messagebox", "button_2", "button"},
 };
 
@@ -409,8 +436,8 @@ TEST_F(ContentPack, EveryWindowAndControlTheGameBuildsIsLaidOut) {
     for (const sdXMLnode* e = gui_->firstchild; e; e = e->NextNode)
         if (e->Tag == "window") windows.insert(XmlGetAttribute(e, "id"));
     for (const char* w : {"window_main_menu", "window_exit", "window_storymenu", "window_levelcomplete",
-                          "window_prizes", "window_gameover", "window_ingamemenu", "window_options",
-                          "window_help", "window_users", "window_inputbox", "messagebox"})
+                          "window_prizes", "window_gameover", "window_ingamemenu", "window_options", "window_help",
+                          "window_users", "window_inputbox", "messagebox"})
         EXPECT_TRUE(windows.count(w)) << "no <window id=\"" << w << "\">";
 
     for (const Control& c : kControls) {

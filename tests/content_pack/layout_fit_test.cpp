@@ -72,7 +72,9 @@ protected:
         if (!s) return {};
         uint8_t head[24] = {};
         if (s->Read(head, sizeof head) != sizeof head) return {};
-        auto be = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
+        auto be = [&](int at) {
+            return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]);
+        };
         return {be(16), be(20)};
     }
 
@@ -154,7 +156,8 @@ TEST_F(LayoutFit, ControlsStayInsideTheirWindows) {
             } else if (tag == "checkbox") {
                 s = Picture(XmlGetAttribute(e, "image_checked"));
             } else if (tag == "scrollbarh") {
-                Size bar = Picture(XmlGetAttribute(e, "image_empty")), knob = Picture(XmlGetAttribute(e, "image_marker"));
+                Size bar = Picture(XmlGetAttribute(e, "image_empty")),
+                     knob = Picture(XmlGetAttribute(e, "image_marker"));
                 s = {bar.w + knob.w / 2, std::max(bar.h, knob.h)};
                 p.x -= float(knob.w / 2);  // the knob overhangs the bar's start by half its width
             } else if (tag == "label") {
@@ -171,8 +174,8 @@ TEST_F(LayoutFit, ControlsStayInsideTheirWindows) {
             if (XmlGetAttributeInt(e, "x_centered", 0)) p.x -= float(s.w) / 2;
             EXPECT_GE(int(p.x), margin);
             EXPECT_GE(int(p.y), margin);
-            EXPECT_LE(int(p.x) + s.w, win->second.w - margin) << "runs " << int(p.x) + s.w - (win->second.w - margin)
-                                                               << " px past the right";
+            EXPECT_LE(int(p.x) + s.w, win->second.w - margin)
+                << "runs " << int(p.x) + s.w - (win->second.w - margin) << " px past the right";
             EXPECT_LE(int(p.y) + s.h, win->second.h - margin) << "runs past the bottom";
             ++checked;
         }

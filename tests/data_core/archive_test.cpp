@@ -22,11 +22,10 @@ TEST(Archive, NameMatching) {
         const char* path;
         bool found;
     } cases[] = {
-        {"media/gfx/a.png", true},   {"MEDIA/GFX/A.PNG", true},  // the key is lower-cased
+        {"media/gfx/a.png", true},    {"MEDIA/GFX/A.PNG", true},  // the key is lower-cased
         {"media\\gfx\\a.png", false},                             // separators are not the same character
         {"media/gfx/a.png ", true},                               // trailing spaces are the padding
-        {" media/gfx/a.png", false}, {"media/gfx/a", false},      {"media/fx/b.xml", true},
-        {"", false},
+        {" media/gfx/a.png", false},  {"media/gfx/a", false},    {"media/fx/b.xml", true}, {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -25,8 +25,8 @@ TEST(Language, ChosenFromTheEnvironment) {
         {{{"LANG", "pt_BR"}}, "pt-BR"},
         {{{"LANG", "es_MX.UTF-8"}}, "es"},
         {{{"LANG", "ru_UA.KOI8-U"}}, "ru"},
-        {{{"LANG", "ja_JP.UTF-8"}}, "en"},    // none of ours
-        {{{"LANG", "deu"}}, "en"},            // not a two-letter language
+        {{{"LANG", "ja_JP.UTF-8"}}, "en"},  // none of ours
+        {{{"LANG", "deu"}}, "en"},          // not a two-letter language
         // LC_ALL over LC_MESSAGES over LANG; an empty one counts as unset.
         {{{"LANG", "de_DE"}, {"LC_MESSAGES", "ru_RU"}}, "ru"},
         {{{"LANG", "de_DE"}, {"LC_MESSAGES", "ru_RU"}, {"LC_ALL", "es_ES"}}, "es"},

@@ -113,10 +113,10 @@ TEST_F(ResourceTest, MissingOrEmptyListRegistersNothing) {
 
 TEST_F(ResourceTest, LookUpsByIdAndScope) {
     t.Write("media/data.pak", HandPak({
-        {"media/menu/back.png", PngBytes(4, 2, [](int, int) { return Opaque(10, 20, 30); })},
-        {"skin1/back.png", PngBytes(1, 1, [](int, int) { return Opaque(1, 1, 1); })},
-        {"skin2/back.png", PngBytes(2, 2, [](int, int) { return Opaque(2, 2, 2); })},
-    }));
+                                  {"media/menu/back.png", PngBytes(4, 2, [](int, int) { return Opaque(10, 20, 30); })},
+                                  {"skin1/back.png", PngBytes(1, 1, [](int, int) { return Opaque(1, 1, 1); })},
+                                  {"skin2/back.png", PngBytes(2, 2, [](int, int) { return Opaque(2, 2, 2); })},
+                              }));
     List(R"(
 <resources id="Menu"><setdefaults path="media/menu/" idprefix="IMAGE_MENU_"/><image id="BACK" path="back.png"/></resources>
 <resources id="skin1"><image id="IMAGE_BACK_MAIN" path="skin1/back.png"/></resources>
@@ -177,16 +177,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, PictureLoading, testing::Values(false, true),
 TEST_P(PictureLoading, MaskCompanionAndExplicitMask) {
     auto colour = [](int x, int y) { return Opaque(200, 100, 50); };
     t.Write("media/data.pak", HandPak({
-        {"g/b.png", PngBytes(3, 1, colour)},
-        // the companion's blue channel becomes the alpha
-        {"g/b_.png", PngBytes(3, 1, [](int x, int) { return Opaque(7, 7, x * 100); })},
-        {"g/c.png", PngBytes(3, 2, colour)},
-        // explicit mask, smaller than the picture: beyond it the picture stays opaque
-        {"g/cmask.png", PngBytes(2, 1, [](int x, int) { return Opaque(0, 0, 60 + x); })},
-        // a picture with its own alpha: (alpha xor 255) xor mask blue
-        {"g/d.png", PngBytes(1, 1, [](int, int) { return plat::Argb(0x0F, 1, 2, 3); })},
-        {"g/d_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0xFF); })},
-    }));
+                                  {"g/b.png", PngBytes(3, 1, colour)},
+                                  // the companion's blue channel becomes the alpha
+                                  {"g/b_.png", PngBytes(3, 1, [](int x, int) { return Opaque(7, 7, x * 100); })},
+                                  {"g/c.png", PngBytes(3, 2, colour)},
+                                  // explicit mask, smaller than the picture: beyond it the picture stays opaque
+                                  {"g/cmask.png", PngBytes(2, 1, [](int x, int) { return Opaque(0, 0, 60 + x); })},
+                                  // a picture with its own alpha: (alpha xor 255) xor mask blue
+                                  {"g/d.png", PngBytes(1, 1, [](int, int) { return plat::Argb(0x0F, 1, 2, 3); })},
+                                  {"g/d_.png", PngBytes(1, 1, [](int, int) { return Opaque(0, 0, 0xFF); })},
+                              }));
     List(R"(<resources id="s"><setdefaults path="g/"/>
       <image id="B" path="b.png"/><image id="C" path="c.png" mask="cmask.png"/><image id="D" path="d.png"/>
     </resources>)");
@@ -207,10 +207,10 @@ TEST_P(PictureLoading, MaskCompanionAndExplicitMask) {
 // read again keep their pixels.
 TEST_P(PictureLoading, ReleasedPicturesAreReadAgainTheSame) {
     t.Write("media/data.pak", HandPak({
-        {"g/b.png", PngBytes(3, 2, [](int x, int y) { return Opaque(10 * x, 20 * y, 30); })},
-        {"g/b_.png", PngBytes(3, 2, [](int x, int) { return Opaque(0, 0, 80 * x); })},
-        {"g/k.png", PngBytes(2, 2, [](int x, int) { return Opaque(x, 1, 2); })},
-    }));
+                                  {"g/b.png", PngBytes(3, 2, [](int x, int y) { return Opaque(10 * x, 20 * y, 30); })},
+                                  {"g/b_.png", PngBytes(3, 2, [](int x, int) { return Opaque(0, 0, 80 * x); })},
+                                  {"g/k.png", PngBytes(2, 2, [](int x, int) { return Opaque(x, 1, 2); })},
+                              }));
     List(R"(<resources id="s"><setdefaults path="g/"/><image id="B" path="b.png"/></resources>
       <resources id="t"><setdefaults path="g/"/><image id="K" path="k.png"/></resources>)");
     Load("s");
@@ -273,13 +273,13 @@ TEST_P(PictureLoading, MissingPictures) {
 // image object the widgets already hold.
 TEST_F(ResourceTest, PicturesWithWordsFollowTheLanguage) {
     auto flat = [](int r, int g, int b) { return PngBytes(2, 2, [=](int, int) { return Opaque(r, g, b); }); };
-    t.Write("media/data.pak", HandPak({{"g/b.png", flat(200, 0, 0)},
-                                       {"g/b.de.png", flat(0, 0, 200)},
-                                       {"g/c.png", flat(0, 200, 0)}}));
+    t.Write("media/data.pak",
+            HandPak({{"g/b.png", flat(200, 0, 0)}, {"g/b.de.png", flat(0, 0, 200)}, {"g/c.png", flat(0, 200, 0)}}));
     const std::string mark = "\xFF\xFE";
     t.Write("media/StringE.dat", mark);
     t.Write("media/String_de.dat", mark);
-    List(R"(<resources id="s"><setdefaults path="g/"/><image id="B" path="b.png"/><image id="C" path="c.png"/></resources>)");
+    List(
+        R"(<resources id="s"><setdefaults path="g/"/><image id="B" path="b.png"/><image id="C" path="c.png"/></resources>)");
     lang::Load("en");
     ResManager->LoadScope("s");
     ASSERT_TRUE(fatal.empty());
@@ -343,7 +343,8 @@ TEST_F(ResourceTest, EffectsGoThroughTheInstalledLoader) {
         fx->text.assign(b.begin(), b.end());
         return fx;
     };
-    List(R"(<resources id="s"><effect id="EFFECT_A" path="fx/a.xml"/><effect id="EFFECT_B" path="fx/b.xml"/></resources>)");
+    List(
+        R"(<resources id="s"><effect id="EFFECT_A" path="fx/a.xml"/><effect id="EFFECT_B" path="fx/b.xml"/></resources>)");
     ResManager->LoadScope("s");
     EXPECT_EQ(gotStream, (std::vector<bool>{true, false}));  // a missing file hands the loader nothing
     auto fx = std::static_pointer_cast<Fx>(ResManager->GetEffect("effect_a"));
@@ -389,7 +390,8 @@ TEST_F(ResourceTest, ImageFontsByExtension) {
     std::string fnt;
     for (int v : {0, 0, 1, 0, 65, 0, 0, 8, 8}) datatest::Put32(fnt, v);
     t.Write("bm.fnt", fnt);
-    List(R"(<resources id="s"><imagefont id="FONT_T" path="SANS.TTF" size="20"/><imagefont id="FONT_B" path="bm"/></resources>)");
+    List(
+        R"(<resources id="s"><imagefont id="FONT_T" path="SANS.TTF" size="20"/><imagefont id="FONT_B" path="bm"/></resources>)");
     ResManager->LoadScope("s");
     EXPECT_TRUE(fatal.empty());
     plat::ImageFontRef tt = ResManager->GetImageFont("FONT_T");  // ".TTF" in any case: TrueType
@@ -402,10 +404,11 @@ TEST_F(ResourceTest, ImageFontsByExtension) {
 
 TEST_F(ResourceTest, AnimationStripsAndHandles) {
     // Four 2x2 frames in a 4x4 strip; frame i has red = 10 * i.
-    t.Write("media/data.pak", HandPak({
-        {"stone.png", PngBytes(4, 4, [](int x, int y) { return Opaque(10 * ((y / 2) * 2 + x / 2), 0, 0); })},
-        {"pic.png", PngBytes(6, 4, [](int, int) { return Opaque(1, 1, 1); })},
-    }));
+    t.Write("media/data.pak",
+            HandPak({
+                {"stone.png", PngBytes(4, 4, [](int x, int y) { return Opaque(10 * ((y / 2) * 2 + x / 2), 0, 0); })},
+                {"pic.png", PngBytes(6, 4, [](int, int) { return Opaque(1, 1, 1); })},
+            }));
     List(R"(<resources id="s">
       <animimage id="STONE" path="stone.png" width="2" height="2" frames="4" animspeed="100" midhandle="1"/>
       <animimage id="BIG" path="stone.png" width="9" height="9" frames="3"/>
@@ -431,7 +434,8 @@ TEST_F(ResourceTest, AnimationStripsAndHandles) {
 
 TEST_F(ResourceTest, AnimationTimingAndOneShot) {
     t.Write("media/data.pak", HandPak({{"stone.png", PngBytes(8, 2, [](int, int) { return Opaque(1, 1, 1); })}}));
-    List(R"(<resources id="s"><animimage id="IMAGE_LOADING_STONE" path="stone.png" width="2" height="2" frames="4" animspeed="100"/>
+    List(
+        R"(<resources id="s"><animimage id="IMAGE_LOADING_STONE" path="stone.png" width="2" height="2" frames="4" animspeed="100"/>
             <image id="STILL" path="stone.png"/></resources>)");
     ResManager->LoadScope("s");
 
@@ -456,9 +460,9 @@ TEST_F(ResourceTest, AnimationTimingAndOneShot) {
         EXPECT_EQ(rec->calls.back().frame, a->Frame);
         EXPECT_FLOAT_EQ(rec->calls.back().x, 5);
         // A frame stays a little over 100 ms: it changes on the first draw past UpdTime + 100.
-        std::vector<std::pair<int, int>> want = oneShot
-            ? std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}}
-            : std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}, {1440, 0}, {1550, 1}};
+        std::vector<std::pair<int, int>> want =
+            oneShot ? std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}}
+                    : std::vector<std::pair<int, int>>{{1110, 1}, {1220, 2}, {1330, 3}, {1440, 0}, {1550, 1}};
         EXPECT_EQ(changes, want);
         EXPECT_EQ(a->Paused, oneShot ? 1 : 0);
         EXPECT_EQ(a->CheckComplete(), oneShot ? 1 : 0);
@@ -487,8 +491,9 @@ TEST(MaskCompanionName, Cases) {
     struct Case {
         const char* path;
         const char* companion;
-    } cases[] = {{"a.png", "a_.png"}, {"media/gfx/b.PNG", "media/gfx/b_.PNG"}, {"x.y/z", ""},
-                 {"noext", ""},       {"a.b.png", "a.b_.png"},                 {"", ""}};
+    } cases[] = {{"a.png", "a_.png"},     {"media/gfx/b.PNG", "media/gfx/b_.PNG"},
+                 {"x.y/z", ""},           {"noext", ""},
+                 {"a.b.png", "a.b_.png"}, {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(MaskCompanion(c.path), c.companion) << c.path;
 }
 

@@ -27,25 +27,22 @@ TEST_F(StringTableTest, MarkAndHeaderOnly) {
 }
 
 TEST_F(StringTableTest, EntriesGapsDuplicatesAndGrowth) {
-    Load(Utf16Lines({
-        u"Header",
-        u"110\tRiff Islands",
-        u"  7 first",
-        u"  7   second, trimmed   ",
-        u"450 far away",
-        u"+12 signed",
-        u"no number here",
-        u"003 \u0436\u0443\u043a",  // text beyond Latin survives
-        u"005",                      // a number with no text
-    }, false));
+    Load(Utf16Lines(
+        {
+            u"Header", u"110\tRiff Islands", u"  7 first", u"  7   second, trimmed   ", u"450 far away", u"+12 signed",
+            u"no number here",
+            u"003 \u0436\u0443\u043a",  // text beyond Latin survives
+            u"005",                     // a number with no text
+        },
+        false));
     ASSERT_EQ(StringTable.size(), 451u);
     struct Case {
         int n;
         std::u16string text;
     } cases[] = {
-        {110, u"Riff Islands"}, {7, u"second, trimmed"}, {450, u"far away"},       {12, u"signed"},
-        {3, u"\u0436\u0443\u043a"}, {5, u""},             {449, u"!!!lang: 449"},  {301, u"!!!lang: 301"},
-        {8, u"!!!lang: 8"},
+        {110, u"Riff Islands"}, {7, u"second, trimmed"},    {450, u"far away"},
+        {12, u"signed"},        {3, u"\u0436\u0443\u043a"}, {5, u""},
+        {449, u"!!!lang: 449"}, {301, u"!!!lang: 301"},     {8, u"!!!lang: 8"},
         {0, u"umber here"},  // "no " reads as 0: the text from the 5th character goes to entry 0
     };
     for (const auto& c : cases) EXPECT_EQ(StringTable[size_t(c.n)], c.text) << c.n;

@@ -121,12 +121,12 @@ TEST(FontBakeTool, RejectsBadArguments) {
     const std::string out = " --out " + dir.File("x");
     const std::string font = std::string(" --ttf ") + kFont;
     const std::vector<std::string> cases = {
-        " --size 20",                                     // no font
-        " --ttf /nonexistent.ttf --size 20",              // unreadable font
-        font + " --size 0",                               // no size
-        font + " --size 20 --fill red",                   // not RRGGBB
-        font + " --size 20 --range 90-80",                // empty range
-        font + " --size 20 --shadow 1:1:000000",          // alpha missing
+        " --size 20",                             // no font
+        " --ttf /nonexistent.ttf --size 20",      // unreadable font
+        font + " --size 0",                       // no size
+        font + " --size 20 --fill red",           // not RRGGBB
+        font + " --size 20 --range 90-80",        // empty range
+        font + " --size 20 --shadow 1:1:000000",  // alpha missing
         font + " --size 20 --fill FFFFFF --gradient 000000:FFFFFF",
     };
     for (const std::string& args : cases) {

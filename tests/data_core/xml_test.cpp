@@ -5,19 +5,22 @@
 
 namespace {
 
-sdXMLnodeRef Parse(const std::string& text) { return XmlParse(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
+sdXMLnodeRef Parse(const std::string& text) {
+    return XmlParse(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 
 // Attribute names and values of a node, "name=value" joined by "|".
 std::string Attrs(const sdXMLnode* n) {
     std::string out;
-    for (const sdXMLattr* a = n->firstattr; a; a = a->sibattr) out += (out.empty() ? "" : "|") + a->name + "=" + a->Value;
+    for (const sdXMLattr* a = n->firstattr; a; a = a->sibattr)
+        out += (out.empty() ? "" : "|") + a->name + "=" + a->Value;
     return out;
 }
 
 TEST(XmlReader, StateMachineCases) {
     struct Case {
         const char* text;
-        const char* tag;       // of the result
+        const char* tag;  // of the result
         const char* value;
         const char* attrs;
         int children;
@@ -51,7 +54,11 @@ TEST(XmlReader, StateMachineCases) {
         EXPECT_EQ(Attrs(r.get()), c.attrs);
         EXPECT_EQ(r->childcount, c.children);
         EXPECT_EQ(r->endtag, c.endtag);
-        EXPECT_EQ(r->attrcount, [&] { int n = 0; for (auto* a = r->firstattr; a; a = a->sibattr) ++n; return n; }());
+        EXPECT_EQ(r->attrcount, [&] {
+            int n = 0;
+            for (auto* a = r->firstattr; a; a = a->sibattr) ++n;
+            return n;
+        }());
     }
 }
 
@@ -74,7 +81,8 @@ TEST(XmlReader, ClosingTagWithNothingOpenIsIgnored) {
 }
 
 TEST(XmlReader, ChildrenLinksPathsAndClosingNames) {
-    sdXMLnodeRef r = Parse("<Resources><scope id=\"a\"><image/><sound></whatever></scope><scope id=\"b\"/></Resources>");
+    sdXMLnodeRef r =
+        Parse("<Resources><scope id=\"a\"><image/><sound></whatever></scope><scope id=\"b\"/></Resources>");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->path(), "/");
     ASSERT_EQ(r->childcount, 2);
@@ -132,9 +140,9 @@ TEST(XmlReader, WholeNumberForms) {
     struct Case {
         const char* text;
         int32_t value;
-    } cases[] = {{"12", 12},   {"  +7", 7},   {"-3abc", -3}, {"", 0},          {"x1", 0},
-                 {"$ff", 255}, {"-$10", -16}, {"%1101", 13}, {"%12", 1},       {"4294967297", 1},
-                 {"1 2", 1},   {"\t5", 5},    {"$", 0},      {"2147483648", INT32_MIN}};
+    } cases[] = {
+        {"12", 12},    {"  +7", 7}, {"-3abc", -3},     {"", 0},    {"x1", 0},  {"$ff", 255}, {"-$10", -16},
+        {"%1101", 13}, {"%12", 1},  {"4294967297", 1}, {"1 2", 1}, {"\t5", 5}, {"$", 0},     {"2147483648", INT32_MIN}};
     for (const auto& c : cases) EXPECT_EQ(StrToWhole(c.text), c.value) << c.text;
 }
 
@@ -145,7 +153,7 @@ TEST(XmlReader, PathSearch) {
     ASSERT_TRUE(r);
     EXPECT_EQ(XmlGetAttribute(XmlFindChild(r, "PosX/"), "v"), "1");
     EXPECT_EQ(XmlGetAttribute(XmlFindChild(r, "posx/"), "v"), "1");  // tags compared lower-cased
-    EXPECT_EQ(XmlFindChild(r, "PosX"), nullptr);                       // no final "/"
+    EXPECT_EQ(XmlFindChild(r, "PosX"), nullptr);                     // no final "/"
     EXPECT_EQ(XmlGetAttribute(XmlFindChild(r, "group/item/"), "id"), "a");
     // The second group is tried when the first has no matching descendant.
     EXPECT_EQ(XmlGetAttribute(XmlFindChild(r, "group/deep/x/"), "id"), "c");

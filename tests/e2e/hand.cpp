@@ -189,7 +189,8 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ri-hand move DX DY | press|release|click B | play CHART COMPLEXITY PLAYLOG [SENS]\n");
+        std::fprintf(stderr,
+                     "usage: ri-hand move DX DY | press|release|click B | play CHART COMPLEXITY PLAYLOG [SENS]\n");
         return 2;
     }
     Hand hand;

@@ -102,7 +102,8 @@ TEST_F(FxTest, PauseAndResumeProduceNoBurst) {
 }
 
 TEST_F(FxTest, ParticlesKeepAgeingWhileTheEmitterIsPaused) {
-    auto e = TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="10"/><LifeTime min="300" max="300"/></e>)"), 0);
+    auto e =
+        TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="10"/><LifeTime min="300" max="300"/></e>)"), 0);
     Run(*e, 50, 10);
     ASSERT_FALSE(e->Particles.empty());
     e->Pause = 1;
@@ -112,7 +113,8 @@ TEST_F(FxTest, ParticlesKeepAgeingWhileTheEmitterIsPaused) {
 }
 
 TEST_F(FxTest, GenerationStopFromTheOwnerLetsTheLastParticlesFadeOut) {
-    auto e = TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="50"/><LifeTime min="200" max="200"/></e>)"), 0);
+    auto e =
+        TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="50"/><LifeTime min="200" max="200"/></e>)"), 0);
     Run(*e, 30, 10);
     ASSERT_FALSE(e->Particles.empty());
     e->GenerationStop = 1;
@@ -133,7 +135,7 @@ TEST_F(FxTest, RatesOutsideTheUsableRangeNeitherHangNorFlood) {
         int stopped;
     };
     const Case cases[] = {
-        {nullptr, 0, 1}, {"0", 0, 1}, {"-5", 0, 1}, {"nan", 0, 1}, {"-inf", 0, 1},
+        {nullptr, 0, 1}, {"0", 0, 1},     {"-5", 0, 1},   {"nan", 0, 1},   {"-inf", 0, 1},
         {"5000", 99, 0}, {"1e30", 99, 0}, {"inf", 99, 0}, {"1000", 99, 0}, {"1e-30", 0, 0},
     };
     for (const Case& c : cases) {
@@ -196,7 +198,8 @@ TEST_F(FxTest, SelfNestedChildrenStayWithinTheLimits) {
 
 TEST_F(FxTest, LongStallIsCountedNotLooped) {
     // Four billion milliseconds at one particle per ms: capped at the limit, at once.
-    auto e = TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="1000"/><LifeTime min="10" max="10"/></e>)"), 0);
+    auto e =
+        TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="1000"/><LifeTime min="10" max="10"/></e>)"), 0);
     Step(*e, 1);
     Step(*e, 4000000000u);
     EXPECT_EQ(e->TreeParticles(), TEmitter::kMaxTreeParticles);
@@ -205,7 +208,8 @@ TEST_F(FxTest, LongStallIsCountedNotLooped) {
 }
 
 TEST_F(FxTest, StorageIsReusedOnceTheEmitterIsInSteadyState) {
-    auto e = TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="500"/><LifeTime min="400" max="400"/></e>)"), 0);
+    auto e =
+        TEmitter::Create(0, 0, EffectFromXml(R"(<e><GenSpeed value="500"/><LifeTime min="400" max="400"/></e>)"), 0);
     Run(*e, 100, 13);
     const size_t cap = e->Particles.capacity();
     const TParticle* data = e->Particles.data();

@@ -23,7 +23,8 @@ inline TEffectRef EffectFromXml(const std::string& xml) {
 // have it after loading its scope. frames > 1 makes it an animation strip.
 inline plat::ImageRef AddImage(const std::string& id, int frames = 1, int size = 8) {
     auto pm = std::make_shared<plat::Pixmap>(size * frames, size, 0xffffffffu);
-    plat::ImageRef img = frames > 1 ? plat::Image::FromPixmapFrames(pm, size, size, frames) : plat::Image::FromPixmap(pm);
+    plat::ImageRef img =
+        frames > 1 ? plat::Image::FromPixmapFrames(pm, size, size, frames) : plat::Image::FromPixmap(pm);
     img->name = id;
     img->MidHandle();
     TResRef res;

@@ -96,7 +96,7 @@ TEST_F(ImpulseTest, EachEmitterStopsAtItsEndAndTheImpulseDiesWithTheLast) {
 
 TEST_F(ImpulseTest, EmittersStoppedFromOutsideEndTheImpulse) {
     TImpulseEffectController::CreateImpulse(nullptr);  // an effect that was never loaded
-    for (auto& e : neck.back) e->Update(1);             // the neck runs them: they stop at once
+    for (auto& e : neck.back) e->Update(1);            // the neck runs them: they stop at once
     TImpulseEffectController::Update(1);
     EXPECT_TRUE(ImpulseEffects.empty());
 }

@@ -2,8 +2,8 @@
 // resolution, missing files, the game's own effect files and the bindings.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "data/xml.h"
@@ -36,13 +36,13 @@ TEST_F(FxTest, FormatIgnoresLetterCaseAndTakesTheFirstOfTwoElements) {
     EXPECT_EQ(fx->Blend, 4);
     EXPECT_FLOAT_EQ(fx->Scale[0], 2);
     EXPECT_FLOAT_EQ(fx->Scale[1], 0.5f);
-    EXPECT_FLOAT_EQ(fx->Scale[2], 2);    // start2 defaults to start
-    EXPECT_FLOAT_EQ(fx->Scale[3], 0.5f); // end2 to end
-    EXPECT_FLOAT_EQ(fx->ScaleX[0], 1);   // absent ranges of size default to 1
+    EXPECT_FLOAT_EQ(fx->Scale[2], 2);     // start2 defaults to start
+    EXPECT_FLOAT_EQ(fx->Scale[3], 0.5f);  // end2 to end
+    EXPECT_FLOAT_EQ(fx->ScaleX[0], 1);    // absent ranges of size default to 1
     EXPECT_FLOAT_EQ(fx->ScaleY[1], 1);
     EXPECT_FLOAT_EQ(fx->Speed[1], 0);
     EXPECT_EQ(fx->ShadowEnabled, 1);
-    EXPECT_FLOAT_EQ(fx->Shadow[1], 3);   // whole numbers
+    EXPECT_FLOAT_EQ(fx->Shadow[1], 3);  // whole numbers
     EXPECT_EQ(fx->Color->r0, 10);
     EXPECT_EQ(fx->Color->r1, 20);
     EXPECT_EQ(fx->Color->g0, 30);
@@ -136,8 +136,10 @@ TEST_F(FxTest, ResourceManagerLoadsEffectsThroughTheInstalledLoader) {
 TEST_F(FxTest, CountsReadFromAFileAreBounded) {
     std::string xml = "<e><Heritage>";
     for (int i = 0; i < 500; ++i) xml += "<c name=\"colorred\"/>";
-    xml += "</Heritage><LifeTime min=\"1e12\" max=\"nan\"/><TimeOut value=\"-1e30\"/><Shadow min=\"-99999\" max=\"99999\"/>"
-           "<PosX min=\"inf\" max=\"-inf\"/></e>";
+    xml +=
+        "</Heritage><LifeTime min=\"1e12\" max=\"nan\"/><TimeOut value=\"-1e30\"/><Shadow min=\"-99999\" "
+        "max=\"99999\"/>"
+        "<PosX min=\"inf\" max=\"-inf\"/></e>";
     auto fx = EffectFromXml(xml);
     EXPECT_LE(fx->Heritage.size(), 16u);
     EXPECT_EQ(fx->Lifetime[0], 3600 * 1000);

@@ -37,7 +37,8 @@ TEST_F(OneParticleTest, HeadingSetsTheDirectionOfTravel) {
     for (Case c : {Case{0, 0, 2}, Case{90, 2, 0}, Case{180, 0, -2}, Case{270, -2, 0}}) {
         SCOPED_TRACE(c.dir);
         const std::string d = std::to_string(c.dir);
-        auto e = Spawn("<LifeTime min=\"5000\" max=\"5000\"/><Speed min=\"2\" max=\"2\"/><Dir min=\"" + d + "\" max=\"" + d + "\"/>");
+        auto e = Spawn("<LifeTime min=\"5000\" max=\"5000\"/><Speed min=\"2\" max=\"2\"/><Dir min=\"" + d +
+                       "\" max=\"" + d + "\"/>");
         const float x0 = e->Particles[0].x, y0 = e->Particles[0].y;
         Step(*e, 17);  // one frame step
         EXPECT_NEAR(e->Particles[0].x - x0, c.dx, 1e-4);
@@ -68,8 +69,10 @@ TEST_F(OneParticleTest, LifeScaleGoesHalfWayOverTheLifetime) {
 }
 
 TEST_F(OneParticleTest, SpawnMultipliersShrinkAndFadeLaterParticles) {
-    auto e = TEmitter::Create(0, 0, OneParticle("<LifeTime min=\"500\" max=\"500\"/><ScaleX min=\"2\" max=\"2\"/>"
-                                                "<Alpha start=\"0.8\" end=\"0.4\"/>"), 0);
+    auto e = TEmitter::Create(0, 0,
+                              OneParticle("<LifeTime min=\"500\" max=\"500\"/><ScaleX min=\"2\" max=\"2\"/>"
+                                          "<Alpha start=\"0.8\" end=\"0.4\"/>"),
+                              0);
     e->ScaleMult = 1.25f;
     e->AlphaMult = 0.5f;
     Step(*e, 1);
@@ -85,9 +88,10 @@ TEST_F(OneParticleTest, SpawnMultipliersShrinkAndFadeLaterParticles) {
 
 TEST_F(OneParticleTest, ColourAndAlphaFadeOverTheLifetime) {
     AddImage("IMAGE_DOT");
-    auto e = Spawn("<Image value=\"IMAGE_DOT\" blend=\"3\"/><LifeTime min=\"1000\" max=\"1000\"/>"
-                   "<Red start=\"0\" End=\"100\"/><Green start=\"200\" end=\"0\"/><Blue start=\"40\" end=\"40\"/>"
-                   "<Alpha start=\"1\" end=\"0\"/>");
+    auto e = Spawn(
+        "<Image value=\"IMAGE_DOT\" blend=\"3\"/><LifeTime min=\"1000\" max=\"1000\"/>"
+        "<Red start=\"0\" End=\"100\"/><Green start=\"200\" end=\"0\"/><Blue start=\"40\" end=\"40\"/>"
+        "<Alpha start=\"1\" end=\"0\"/>");
     clock.Advance(500);
     rec->Clear();
     e->Draw();
@@ -121,8 +125,9 @@ TEST_F(OneParticleTest, SinusoidWobblesAcrossTheHeading) {
 
 TEST_F(OneParticleTest, ShadowIsDrawnFirstInGreyAtItsOffset) {
     AddImage("IMAGE_DOT");
-    auto e = Spawn("<Image value=\"IMAGE_DOT\" blend=\"4\"/><LifeTime min=\"1000\" max=\"1000\"/>"
-                   "<Shadow enabled=\"1\" min=\"4\" max=\"4\"/><Red start=\"255\"/><Alpha start=\"1\" end=\"1\"/>");
+    auto e = Spawn(
+        "<Image value=\"IMAGE_DOT\" blend=\"4\"/><LifeTime min=\"1000\" max=\"1000\"/>"
+        "<Shadow enabled=\"1\" min=\"4\" max=\"4\"/><Red start=\"255\"/><Alpha start=\"1\" end=\"1\"/>");
     const TParticle& p = e->Particles[0];
     rec->Clear();
     e->Draw();
@@ -142,8 +147,9 @@ TEST_F(OneParticleTest, ShadowIsDrawnFirstInGreyAtItsOffset) {
 TEST_F(OneParticleTest, GlowHaloAppearsAfter180msAndFades) {
     GlowImage = AddImage("IMAGE_HALO");
     AddImage("IMAGE_DOT");
-    auto e = Spawn("<Image value=\"IMAGE_DOT\" blend=\"3\"/><Glowing enabled=\"1\"/><LifeTime min=\"5000\" max=\"5000\"/>"
-                   "<Alpha start=\"1\" end=\"1\"/>");
+    auto e = Spawn(
+        "<Image value=\"IMAGE_DOT\" blend=\"3\"/><Glowing enabled=\"1\"/><LifeTime min=\"5000\" max=\"5000\"/>"
+        "<Alpha start=\"1\" end=\"1\"/>");
     rec->Clear();
     e->Draw();
     ASSERT_EQ(rec->Find("IMAGE_HALO").size(), 0u);
@@ -162,8 +168,9 @@ TEST_F(OneParticleTest, GlowHaloAppearsAfter180msAndFades) {
 
 TEST_F(OneParticleTest, ForwardAnimationStartsOnFrameZeroAndLoops) {
     AddImage("IMAGE_STRIP", 4);
-    auto e = Spawn("<Image value=\"IMAGE_STRIP\" blend=\"3\"/><LifeTime min=\"5000\" max=\"5000\"/>"
-                   "<AnimSpeed min=\"50\" max=\"50\"/><Frame min=\"0\" max=\"0\"/><Alpha start=\"1\" end=\"1\"/>");
+    auto e = Spawn(
+        "<Image value=\"IMAGE_STRIP\" blend=\"3\"/><LifeTime min=\"5000\" max=\"5000\"/>"
+        "<AnimSpeed min=\"50\" max=\"50\"/><Frame min=\"0\" max=\"0\"/><Alpha start=\"1\" end=\"1\"/>");
     ASSERT_EQ(e->Particles[0].Anim, 1);
     std::vector<int> frames;
     for (int i = 0; i < 6; ++i) {
@@ -177,8 +184,9 @@ TEST_F(OneParticleTest, ForwardAnimationStartsOnFrameZeroAndLoops) {
 
 TEST_F(OneParticleTest, BackwardAnimationStopsOnFrameZero) {
     AddImage("IMAGE_STRIP", 4);
-    auto e = Spawn("<Image value=\"IMAGE_STRIP\" blend=\"3\"/><LifeTime min=\"5000\" max=\"5000\"/>"
-                   "<AnimSpeed min=\"50\" max=\"50\"/><Alpha start=\"1\" end=\"1\"/>");
+    auto e = Spawn(
+        "<Image value=\"IMAGE_STRIP\" blend=\"3\"/><LifeTime min=\"5000\" max=\"5000\"/>"
+        "<AnimSpeed min=\"50\" max=\"50\"/><Alpha start=\"1\" end=\"1\"/>");
     TParticle& p = e->Particles[0];
     p.AnimDir = 1;
     p.Frame = 3;
@@ -201,9 +209,11 @@ TEST_F(FxTest, GlowingParticlesDrawFirstThenTheRestWithTheEffectBlend) {
     for (Case c : {Case{1, plat::BLEND_MASK}, Case{3, plat::BLEND_ALPHA}, Case{4, plat::BLEND_LIGHT},
                    Case{5, plat::BLEND_SHADE}, Case{0, plat::BLEND_SOLID}, Case{9, plat::BLEND_SOLID}}) {
         SCOPED_TRACE(c.fileBlend);
-        auto e = TEmitter::Create(0, 0, EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"5000\" max=\"5000\"/>"
-                                                      "<Image value=\"IMAGE_DOT\" blend=\"" + std::to_string(c.fileBlend) +
-                                                      "\"/><Alpha start=\"1\" end=\"1\"/></e>"), 0);
+        auto e = TEmitter::Create(0, 0,
+                                  EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"5000\" max=\"5000\"/>"
+                                                "<Image value=\"IMAGE_DOT\" blend=\"" +
+                                                std::to_string(c.fileBlend) + "\"/><Alpha start=\"1\" end=\"1\"/></e>"),
+                                  0);
         Run(*e, 5, 17);
         ASSERT_GE(e->Particles.size(), 3u);
         e->Particles[2].Glowing = 1;  // the third one glows
@@ -230,11 +240,14 @@ TEST_F(FxTest, GlowingParticlesDrawFirstThenTheRestWithTheEffectBlend) {
 TEST_F(FxTest, ExpiredCarrierVanishesButItsChildFadesOutFirst) {
     AddImage("IMAGE_SPARK");
     AddImage("IMAGE_DOT");
-    AddEffect("EFFECT_KID", EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"300\" max=\"300\"/>"
-                                          "<Image value=\"IMAGE_DOT\" blend=\"3\"/><Alpha start=\"1\" end=\"1\"/></e>"));
-    auto e = TEmitter::Create(0, 0, OneParticle("<LifeTime min=\"100\" max=\"100\"/><Child name=\"effect_kid\"/>"
-                                                "<Image value=\"IMAGE_SPARK\" blend=\"3\"/><Speed min=\"1\" max=\"1\"/>"
-                                                "<Alpha start=\"1\" end=\"1\"/>"), 0);
+    AddEffect("EFFECT_KID",
+              EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"300\" max=\"300\"/>"
+                            "<Image value=\"IMAGE_DOT\" blend=\"3\"/><Alpha start=\"1\" end=\"1\"/></e>"));
+    auto e = TEmitter::Create(0, 0,
+                              OneParticle("<LifeTime min=\"100\" max=\"100\"/><Child name=\"effect_kid\"/>"
+                                          "<Image value=\"IMAGE_SPARK\" blend=\"3\"/><Speed min=\"1\" max=\"1\"/>"
+                                          "<Alpha start=\"1\" end=\"1\"/>"),
+                              0);
     Step(*e, 1);
     Step(*e, 101);
     ASSERT_EQ(e->Particles.size(), 1u);
@@ -263,13 +276,15 @@ TEST_F(FxTest, ExpiredCarrierVanishesButItsChildFadesOutFirst) {
 }
 
 TEST_F(FxTest, HeritageTakesNamedChannelsFromTheParentEffect) {
-    auto kid = EffectFromXml("<e><GenSpeed value=\"100\"/><LifeTime min=\"1000\" max=\"1000\"/>"
-                             "<Heritage><c name=\"cOlOrReD\"/><c name=\"colorPink\"/><c name=\"\"/></Heritage>"
-                             "<Red start=\"10\" End=\"11\"/><Green start=\"50\" End=\"51\"/><Blue start=\"90\" End=\"91\"/></e>");
+    auto kid = EffectFromXml(
+        "<e><GenSpeed value=\"100\"/><LifeTime min=\"1000\" max=\"1000\"/>"
+        "<Heritage><c name=\"cOlOrReD\"/><c name=\"colorPink\"/><c name=\"\"/></Heritage>"
+        "<Red start=\"10\" End=\"11\"/><Green start=\"50\" End=\"51\"/><Blue start=\"90\" End=\"91\"/></e>");
     AddEffect("EFFECT_KID", kid);
     ASSERT_EQ(kid->Heritage.size(), 2u);
-    auto parentFx = OneParticle("<LifeTime min=\"1000\" max=\"1000\"/><Child name=\"EFFECT_KID\"/>"
-                                "<Red start=\"200\" End=\"100\"/><Green start=\"7\" End=\"8\"/>");
+    auto parentFx = OneParticle(
+        "<LifeTime min=\"1000\" max=\"1000\"/><Child name=\"EFFECT_KID\"/>"
+        "<Red start=\"200\" End=\"100\"/><Green start=\"7\" End=\"8\"/>");
     auto e = TEmitter::Create(0, 0, parentFx, 0);
     Run(*e, 10, 17);
     ASSERT_EQ(e->Particles.size(), 1u);
@@ -289,7 +304,8 @@ TEST_F(FxTest, HeritageTakesNamedChannelsFromTheParentEffect) {
 }
 
 TEST_F(FxTest, MissingChildEffectGivesNoChild) {
-    auto e = TEmitter::Create(0, 0, OneParticle("<LifeTime min=\"1000\" max=\"1000\"/><Child name=\"EFFECT_NONE\"/>"), 0);
+    auto e =
+        TEmitter::Create(0, 0, OneParticle("<LifeTime min=\"1000\" max=\"1000\"/><Child name=\"EFFECT_NONE\"/>"), 0);
     Run(*e, 10, 17);
     ASSERT_EQ(e->Particles.size(), 1u);
     EXPECT_FALSE(e->Particles[0].Child);

@@ -25,8 +25,8 @@ TEST(GameLevel, PlaysToTheEndOfTheMusicAndReportsTheResult) {
     Chart chart;
     // Complexity 1 reads the chart one octave up.
     for (int t = 3000; t <= 6000; t += 500) chart.At(t, kLine1 - 12, 70);  // 7 notes on the pick's line
-    chart.At(7000, 87 - 12, 70);                                          // one on line 3: missed
-    chart.At(7500, 87, 70);                                               // another difficulty: ignored
+    chart.At(7000, 87 - 12, 70);                                           // one on line 3: missed
+    chart.At(7500, 87, 70);                                                // another difficulty: ignored
     fx.WriteSong("s", chart, 9000, 10000);
     ASSERT_TRUE(fx.Start(fx.Level(28, "s", 1.0f, 1)));
     EXPECT_EQ(Game->Visible, 1);
@@ -50,8 +50,14 @@ TEST(GameLevel, PlaysToTheEndOfTheMusicAndReportsTheResult) {
 TEST(GameLevel, ProgressGoesToTheProfileHooks) {
     GameFixture fx;
     int stars = -1, hiscore = -1, level = 3, saved = 0;
-    GameHooks.SetLevelStars = [&](int id, int s) { stars = id * 10 + s; return 1; };
-    GameHooks.SetHiScore = [&](int id, int p) { hiscore = p; return id == 3 ? 1 : 0; };
+    GameHooks.SetLevelStars = [&](int id, int s) {
+        stars = id * 10 + s;
+        return 1;
+    };
+    GameHooks.SetHiScore = [&](int id, int p) {
+        hiscore = p;
+        return id == 3 ? 1 : 0;
+    };
     GameHooks.GetCurrentLevel = [&] { return level; };
     GameHooks.SetCurrentLevel = [&](int l) { level = l; };
     GameHooks.SaveUserList = [&] { ++saved; };
@@ -89,10 +95,8 @@ TEST(GameLevel, RefusesASongFolderItCannotPlay) {
         bool chart, guitar, song;
         bool garbageChart, garbageTrack;
     } cases[] = {
-        {"no chart", false, true, true, false, false},
-        {"no guitar track", true, false, true, false, false},
-        {"no accompaniment", true, true, false, false, false},
-        {"unreadable chart", true, true, true, true, false},
+        {"no chart", false, true, true, false, false},         {"no guitar track", true, false, true, false, false},
+        {"no accompaniment", true, true, false, false, false}, {"unreadable chart", true, true, true, true, false},
         {"unreadable track", true, true, true, false, true},
     };
     for (const Case& c : cases) {
@@ -262,8 +266,8 @@ TEST(GameLevel, LongNoteStarsAndEnd) {
         ASSERT_TRUE(note);
         if (!c.holdToEnd) {
             for (int i = 0; i < 10; ++i) fx.Step(13);  // 130 ms: four units of tail
-            fx.input.KeyDown('X');                      // off the line: let go
-            for (int i = 0; i < 3; ++i) fx.Step(13);  // the key moves the pick from the next frame on
+            fx.input.KeyDown('X');                     // off the line: let go
+            for (int i = 0; i < 3; ++i) fx.Step(13);   // the key moves the pick from the next frame on
             EXPECT_EQ(note->PickUpEnded, 1);
             // Reached stars count; the rest give nothing.
             EXPECT_GE(note->Points, 100);

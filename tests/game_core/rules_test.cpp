@@ -55,11 +55,11 @@ TEST(GameRules, ReleaseTimeFollowsSpeedAndKind) {
         int songTime;
         bool released;
     } cases[] = {
-        {84, 1.0f, 2554, false}, {84, 1.0f, 2555, true},   // 5000 - 2445
-        {88, 1.5f, 3369, false}, {88, 1.5f, 3370, true},   // 5000 - 1630
-        {89, 1.5f, 3370, true},                            // frets travel at the level speed
-        {91, 1.0f, 3369, false}, {91, 1.0f, 3370, true},   // a bonus always travels at 1.5
-        {92, 1.0f, 4999, false}, {92, 1.0f, 5000, true},   // a light flash is due at its own time
+        {84, 1.0f, 2554, false}, {84, 1.0f, 2555, true},  // 5000 - 2445
+        {88, 1.5f, 3369, false}, {88, 1.5f, 3370, true},  // 5000 - 1630
+        {89, 1.5f, 3370, true},                           // frets travel at the level speed
+        {91, 1.0f, 3369, false}, {91, 1.0f, 3370, true},  // a bonus always travels at 1.5
+        {92, 1.0f, 4999, false}, {92, 1.0f, 5000, true},  // a light flash is due at its own time
     };
     for (const Case& c : cases) {
         NeckFixture fx;
@@ -138,9 +138,9 @@ TEST(GameRules, PointsOfACatch) {
         bool click;
         int points;
     } cases[] = {
-        {"fret", 81.5f, true, 600},  {"fret", 82.5f, true, 400},   {"fret", 82.0f, true, 500},
-        {"star", 81.5f, true, 450},  {"star", 82.5f, true, 300},   {"star", 81.5f, false, 100},
-        {"note", 81.5f, true, 100},  {"note", 82.9f, false, 100},
+        {"fret", 81.5f, true, 600}, {"fret", 82.5f, true, 400},  {"fret", 82.0f, true, 500},
+        {"star", 81.5f, true, 450}, {"star", 82.5f, true, 300},  {"star", 81.5f, false, 100},
+        {"note", 81.5f, true, 100}, {"note", 82.9f, false, 100},
     };
     for (const Case& c : cases) {
         NeckFixture fx;
@@ -393,9 +393,9 @@ TEST(GameRules, ResultArithmetic) {
         int accuracy, stars;
     } cases[] = {
         {200, 200, 20000, 1, 100, 1}, {200, 200, 20001, 1, 100, 2}, {200, 200, 40000, 1, 100, 2},
-        {200, 200, 40001, 1, 100, 3}, {200, 100, 5000, 1, 50, 0},   {200, 101, 5000, 1, 50, 0}, {200, 102, 5000, 1, 51, 1},
-        {200, 10, 5000, 1, 5, 3},     {3, 2, 100, 2, 66, 1},        {0, 0, 5000, 1, 0, 0},
-        {0, 0, 0, 0, 0, 0},
+        {200, 200, 40001, 1, 100, 3}, {200, 100, 5000, 1, 50, 0},   {200, 101, 5000, 1, 50, 0},
+        {200, 102, 5000, 1, 51, 1},   {200, 10, 5000, 1, 5, 3},     {3, 2, 100, 2, 66, 1},
+        {0, 0, 5000, 1, 0, 0},        {0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         TLevelStat s;
@@ -428,8 +428,8 @@ TEST(GameRules, PickFollowsRelativeMotionAndKeys) {
         float mx;
         int line;
         float clamped;
-    } cases[] = {{100, 0, 257}, {291, 0, 291}, {291.5f, 1, 291.5f}, {372, 1, 372}, {442.5f, 3, 442.5f},
-                 {515, 3, 515}, {515.5f, 4, 515.5f}, {900, 4, 558}};
+    } cases[] = {{100, 0, 257},       {291, 0, 291}, {291.5f, 1, 291.5f}, {372, 1, 372},
+                 {442.5f, 3, 442.5f}, {515, 3, 515}, {515.5f, 4, 515.5f}, {900, 4, 558}};
     for (const Case& c : cases) {
         float x = c.mx;
         EXPECT_EQ(TBat::LineOfX(x), c.line) << c.mx;

@@ -138,9 +138,8 @@ TEST(MidiReader, VelocityCodeBands) {
         int velocity;
         int single, startLine, length, starred;
     } cases[] = {
-        {0, 0, 0, 0, 0},    {29, 0, 0, 0, 0},   {30, 1, 0, 0, 0},  {31, 0, 1, 0, 0},
-        {59, 0, 1, 0, 0},   {60, 1, 0, 0, 0},   {89, 1, 0, 0, 0},  {90, 1, 0, 16, 0},
-        {120, 1, 0, 16, 0}, {121, 1, 0, 0, 1},  {127, 1, 0, 0, 1},
+        {0, 0, 0, 0, 0},  {29, 0, 0, 0, 0},  {30, 1, 0, 0, 0},   {31, 0, 1, 0, 0},  {59, 0, 1, 0, 0},  {60, 1, 0, 0, 0},
+        {89, 1, 0, 0, 0}, {90, 1, 0, 16, 0}, {120, 1, 0, 16, 0}, {121, 1, 0, 0, 1}, {127, 1, 0, 0, 1},
     };
     for (int note : {84, 88, 89}) {
         for (const Case& c : cases) {
@@ -173,16 +172,28 @@ TEST(MidiReader, MelodyChains) {
     } cases[] = {
         {"opened chain of three", {{84, 45}, {85, 10}, {86, 10}}, {0, 0, 0}, {1, 0, 0}, {{0, 1}, {1, 2}}},
         {"a plain note before low velocities is marked but not linked",
-         {{84, 70}, {85, 10}, {86, 10}}, {1, 0, 0}, {1, 0, 0}, {{1, 2}}},
+         {{84, 70}, {85, 10}, {86, 10}},
+         {1, 0, 0},
+         {1, 0, 0},
+         {{1, 2}}},
         {"a chain may begin unopened", {{84, 10}, {85, 10}}, {0, 0}, {0, 0}, {{0, 1}}},
-        {"an opener starts a new chain", {{84, 45}, {85, 10}, {86, 45}, {87, 10}}, {0, 0, 0, 0}, {1, 0, 1, 0},
+        {"an opener starts a new chain",
+         {{84, 45}, {85, 10}, {86, 45}, {87, 10}},
+         {0, 0, 0, 0},
+         {1, 0, 1, 0},
          {{0, 1}, {2, 3}}},
         {"a plain note ends a chain", {{84, 45}, {85, 10}, {86, 70}, {87, 10}}, {0, 0, 1, 0}, {1, 0, 1, 0}, {{0, 1}}},
-        {"bonuses and lights are not part of the chain", {{84, 45}, {91, 10}, {92, 10}, {85, 10}},
-         {0, 0, 0, 0}, {1, 0, 0, 0}, {{0, 3}}},
+        {"bonuses and lights are not part of the chain",
+         {{84, 45}, {91, 10}, {92, 10}, {85, 10}},
+         {0, 0, 0, 0},
+         {1, 0, 0, 0},
+         {{0, 3}}},
         {"frets are", {{84, 45}, {89, 10}, {85, 10}}, {0, 0, 0}, {1, 0, 0}, {{0, 1}, {1, 2}}},
-        {"a long note gets the mark when a low velocity follows", {{84, 45}, {85, 100}, {86, 10}}, {0, 1, 0},
-         {1, 1, 0}, {}},
+        {"a long note gets the mark when a low velocity follows",
+         {{84, 45}, {85, 100}, {86, 10}},
+         {0, 1, 0},
+         {1, 1, 0},
+         {}},
     };
     for (const Case& c : cases) {
         smf::Song s = Song480();
@@ -404,10 +415,7 @@ TEST(MidiReader, RunningStatus) {
 TEST(MidiReader, SystemExclusiveEventsAreSkippedByTheirLength) {
     // The payloads hold bytes that would read as Note Ons if they were not skipped.
     RawTrack t;
-    t.Ev(0, {0xF0, 0x05, 0x90, 84, 100, 0x7F, 0xF7})
-        .Ev(0, {0xF7, 0x03, 0x90, 85, 100})
-        .Ev(480, {0x90, 86, 70})
-        .End();
+    t.Ev(0, {0xF0, 0x05, 0x90, 84, 100, 0x7F, 0xF7}).Ev(0, {0xF7, 0x03, 0x90, 85, 100}).Ev(480, {0x90, 86, 70}).End();
     Read r(File(480, {t}));
     EXPECT_EQ(r.numbers(), (std::vector<int>{86}));
     EXPECT_EQ(r->Info.sysexSkipped, 2);

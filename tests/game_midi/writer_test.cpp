@@ -11,16 +11,16 @@ TEST(MidiWriter, WritesTheExpectedBytes) {
     s.tempos.push_back({0, 500000});
     smf::Track& t = s.AddTrack("t");
     t.Note(0, 96, 84, 100).Note(0, 96, 86, 100);
-    std::vector<uint8_t> expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
-        'M', 'T', 'r', 'k', 0, 0, 0, 11,
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00,
-        'M', 'T', 'r', 'k', 0, 0, 0, 23,
-        0x00, 0xFF, 0x03, 0x01, 't',
-        0x00, 0x90, 84, 100, 0x00, 86, 100,  // the second Note On repeats the status
-        0x60, 0x80, 84, 64, 0x00, 86, 64,
-        0x00, 0xFF, 0x2F, 0x00,
-    };
+    std::
+        vector<uint8_t>
+            expected =
+                {
+                    'M',  'T',  'h',  'd',  0,    0,    0,   6,    0,    1,    0,    2,    0,    96,
+                    'M',  'T',  'r',  'k',  0,    0,    0,   11,   0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1,
+                    0x20, 0x00, 0xFF, 0x2F, 0x00, 'M',  'T', 'r',  'k',  0,    0,    0,    23,   0x00,
+                    0xFF, 0x03, 0x01, 't',  0x00, 0x90, 84,  100,  0x00, 86,   100,  // the second Note On repeats the status
+                    0x60, 0x80, 84,   64,   0x00, 86,   64,  0x00, 0xFF, 0x2F, 0x00,
+                };
     EXPECT_EQ(smf::Write(s), expected);
 
     s.runningStatus = false;

@@ -152,7 +152,10 @@ TEST_F(ButtonTest, CaptionIsPlacedByItsJustification) {
         float x, y;
     } cases[] = {
         // Label 40 wide and 10 high on a 81 x 31 face: ty = 15 - 5 + LabelYDef.
-        {1, 0, 0, 10}, {2, 0, 20, 10}, {3, 3, 41, 13}, {9, 0, 0, 10},
+        {1, 0, 0, 10},
+        {2, 0, 20, 10},
+        {3, 3, 41, 13},
+        {9, 0, 0, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.justify);
@@ -265,12 +268,10 @@ TEST_F(ScrollBarTest, DraggingSetsTheValueOnlyOverTheTrack) {
         float x, value;
         bool reported;
     } steps[] = {
-        {400, 0.55f, false},  // past the right end: keeps the last value, below 1
-        {295, 1.0f, true},    // the right end of the track
-        {296, 1.0f, false},
-        {195, 0.0f, true},    // the left end
-        {194, 0.0f, false},
-        {225, 0.3f, true},
+        {400, 0.55f, false},                     // past the right end: keeps the last value, below 1
+        {295, 1.0f, true},                       // the right end of the track
+        {296, 1.0f, false},  {195, 0.0f, true},  // the left end
+        {194, 0.0f, false},  {225, 0.3f, true},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.x);

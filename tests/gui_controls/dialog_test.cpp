@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "gui/dialog.h"
+#include "fixture.h"
 
 namespace guitest {
 namespace {
@@ -111,11 +111,11 @@ TEST_F(DialogTest, EdgesAndCentreAreTiledInScreenCoordinates) {
         plat::IRect view;
         float x, y;
     } tiles[] = {
-        {3, {100, 70, 31, 60}, 100, 50},   // left
-        {5, {270, 70, 30, 60}, 270, 50},   // right
-        {1, {130, 50, 140, 21}, 100, 50},  // top
+        {3, {100, 70, 31, 60}, 100, 50},     // left
+        {5, {270, 70, 30, 60}, 270, 50},     // right
+        {1, {130, 50, 140, 21}, 100, 50},    // top
         {7, {130, 130, 140, 20}, 100, 130},  // bottom
-        {4, {130, 70, 140, 60}, 100, 50},  // centre
+        {4, {130, 70, 140, 60}, 100, 50},    // centre
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -162,7 +162,9 @@ TEST_F(DialogTest, DecorationsShowWhileTheirEdgeHasRoomForThem) {
         int w, h;
         bool measured, up, left;
     } cases[] = {
-        {60, 40, false, false, false}, {61, 41, false, true, true}, {100, 80, true, false, false},
+        {60, 40, false, false, false},
+        {61, 41, false, true, true},
+        {100, 80, true, false, false},
         {101, 81, true, true, true},
     };
     for (const auto& c : cases) {
@@ -276,7 +278,7 @@ TEST_F(DialogTest, PreferredHeightAddsInsetsHeaderAndBody) {
     dialog->mContentInsets = TRect{10, 5, 10, 7};
     EXPECT_EQ(dialog->GetPreferredHeight(244), 12);
     dialog->mDialogHeader = std::u16string(1, u'H');  // (a one-letter literal trips a false GCC warning)
-    EXPECT_EQ(dialog->GetPreferredHeight(244), 32);  // + the width of "A"
+    EXPECT_EQ(dialog->GetPreferredHeight(244), 32);   // + the width of "A"
     // Measured 4 pixels narrower than the text area: 220 wraps the third word.
     dialog->mDialogLines = u"AAAA BBBB CCCC";
     EXPECT_EQ(dialog->GetPreferredHeight(244), 32 + 20 + 10);

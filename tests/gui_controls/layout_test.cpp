@@ -218,14 +218,12 @@ TEST_F(LayoutTest, ControlsAreFoundByNameWindowAndElementCase) {
         bool found;
         int x;
     } cases[] = {
-        {"window_test", "ok", true, 150},    // the window filter skips window_other's "ok"
-        {"window_other", "ok", true, 1},
-        {"", "ok", true, 1},                 // a window without id takes the first
-        {"window_test", "cancel", true, 10}, // "Button" is not a button
-        {"window_test", "nested", false, 0}, // only the root's own children count
-        {"window_test", "nope", false, 0},
-        {"window_nowhere", "ok", false, 0},
-        {"window_test", "OK", false, 0},     // names are compared exactly
+        {"window_test", "ok", true, 150},                          // the window filter skips window_other's "ok"
+        {"window_other", "ok", true, 1},     {"", "ok", true, 1},  // a window without id takes the first
+        {"window_test", "cancel", true, 10},                       // "Button" is not a button
+        {"window_test", "nested", false, 0},                       // only the root's own children count
+        {"window_test", "nope", false, 0},   {"window_nowhere", "ok", false, 0},
+        {"window_test", "OK", false, 0},  // names are compared exactly
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.window) + "/" + c.name);
@@ -289,7 +287,7 @@ TEST_F(LayoutTest, WindowPlacement) {
         int classW, classH;
         int x, y, w, h;
     } cases[] = {
-        {"window_placed", 10, 10, 50, 60, 200, 100},   // its pos, and the size with spaces collapsed
+        {"window_placed", 10, 10, 50, 60, 200, 100},     // its pos, and the size with spaces collapsed
         {"window_nowhere", 120, 80, 340, 260, 120, 80},  // no element: centred at the class's size
         {"window_test", 0, 0, 200, 150, 400, 300},
     };

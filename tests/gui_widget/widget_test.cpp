@@ -83,9 +83,8 @@ TEST_F(WidgetManagerTest, HitTestBordersSizeAndOrder) {
         int x, y;
         TWidgetRef want;
     } cases[] = {
-        {150, 160, dialog},  {151, 160, button}, {160, 150, dialog},  {160, 151, button},
-        {199, 169, button},  {200, 160, dialog}, {120, 120, dialog},  {100, 120, nullptr},
-        {420, 420, twinA},   {10, 10, nullptr},
+        {150, 160, dialog}, {151, 160, button}, {160, 150, dialog},  {160, 151, button}, {199, 169, button},
+        {200, 160, dialog}, {120, 120, dialog}, {100, 120, nullptr}, {420, 420, twinA},  {10, 10, nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(WidgetManager->WidgetAt(c.x, c.y), c.want) << c.x << "," << c.y;
 

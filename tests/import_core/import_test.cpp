@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "game/midi.h"
@@ -31,8 +31,9 @@ std::vector<Expected> ExpectedFor(int complexity) {
     if (complexity == 1) return {{1, 84, 0, false}, {9, 86, 0, false}};
     if (complexity == 2) return {{1, 85, 0, false}, {9, 87, 0, false}};
     return {
-        {1, 84, 0, false},   {2, 85, 500 / 30, false}, {3.5, 89, 0, false},           {5, 87, 0, true},  {5.5, 88, 0, true},
-        {7.75, 86, 0, false}, {9, 85, 800 / 30, false}, {12 + 1.0 / 3, 84, 0, false}, {13, 88, 0, false},
+        {1, 84, 0, false},        {2, 85, 500 / 30, false},     {3.5, 89, 0, false},
+        {5, 87, 0, true},         {5.5, 88, 0, true},           {7.75, 86, 0, false},
+        {9, 85, 800 / 30, false}, {12 + 1.0 / 3, 84, 0, false}, {13, 88, 0, false},
     };
 }
 
@@ -51,7 +52,8 @@ TEST_P(ImportFormats, EveryNoteLandsAtItsTrueTime) {
     ImportResult r = Import((tmp.path / "src").string(), (tmp.path / "songs").string());
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.name, "Fixture Song");
-    for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg", "song.ini"}) EXPECT_TRUE(fs::exists(fs::path(r.folder) / f)) << f;
+    for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg", "song.ini"})
+        EXPECT_TRUE(fs::exists(fs::path(r.folder) / f)) << f;
 
     for (int c = 1; c <= 3; ++c) {
         SCOPED_TRACE("complexity " + std::to_string(c));
@@ -119,7 +121,8 @@ TEST(ImportBroken, EachHasAClearReasonAndLeavesNothing) {
              songfix::WriteText(d / "notes.mid", b.substr(0, b.size() / 2));
          },
          "", "truncated"},
-        {"not a MIDI file", [](const fs::path& d) { songfix::WriteText(d / "notes.mid", "hello"); }, "", "not a MIDI file"},
+        {"not a MIDI file", [](const fs::path& d) { songfix::WriteText(d / "notes.mid", "hello"); }, "",
+         "not a MIDI file"},
         {"a name outside the songs folder", [](const fs::path&) {}, "../elsewhere", "not a plain folder name"},
         {"a hidden name", [](const fs::path&) {}, ".hidden", "not a plain folder name"},
         {"chart before the music",
@@ -172,7 +175,10 @@ TEST(SongIni, AnyEncodingBecomesUtf8) {
         {"Latin-1", "[song]\nname = Caf\xE9\n", cafe},
         {"UTF-16 LE", std::string("\xFF\xFE[\0s\0o\0n\0g\0]\0\n\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\n\0", 36), cafe},
         {"UTF-16 BE", std::string("\xFE\xFF\0[\0s\0o\0n\0g\0]\0\n\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\n", 36), cafe},
-        {"control characters dropped", "[song]\nname = a\x01" "b\x1B\n", "ab"},
+        {"control characters dropped",
+         "[song]\nname = a\x01"
+         "b\x1B\n",
+         "ab"},
         {"keys of other sections ignored", "[other]\nname = x\n[song]\nartist = y\n", ""},
     };
     for (const Case& c : cases) {
@@ -183,8 +189,12 @@ TEST(SongIni, AnyEncodingBecomesUtf8) {
 
 TEST(SafeFolderName, KeepsOneFolderInsideTheSongsFolder) {
     const std::pair<std::string, std::string> cases[] = {
-        {"My Song", "My Song"}, {"../up", "_up"},   {"a/b\\c", "a_b_c"}, {"..", ""},
-        {"  .x. ", "x"},        {"t\xC3\xA9", "t\xC3\xA9"},
+        {"My Song", "My Song"},
+        {"../up", "_up"},
+        {"a/b\\c", "a_b_c"},
+        {"..", ""},
+        {"  .x. ", "x"},
+        {"t\xC3\xA9", "t\xC3\xA9"},
         {std::string(79, 'a') + "\xC3\xA9", std::string(79, 'a')},  // cut before a character, not inside it
     };
     for (auto& [in, out] : cases) EXPECT_EQ(SafeFolderName(in), out) << in;

@@ -29,8 +29,8 @@ TEST(MidiLead, TheMelodyIsChosenOrTheNamedTrack) {
     };
     const Case cases[] = {
         {"", "Lead Guitar"}, {"4", "Bass"}, {"pad", "Pad"}, {"6", "Lead Guitar"},  // track 1 is the tempo map
-        {"Drums", ""},  // drums are never a lead
-        {"Flute", ""},   {"9", ""},
+        {"Drums", ""},                                                             // drums are never a lead
+        {"Flute", ""},       {"9", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("--lead " + c.lead);

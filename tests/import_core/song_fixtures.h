@@ -15,9 +15,9 @@ namespace songfix {
 
 struct Note {
     double beat;
-    int lanes;         // bit per lane
-    double sustain;    // beats
-    int difficulty;    // 0 easy .. 3 expert
+    int lanes;       // bit per lane
+    double sustain;  // beats
+    int difficulty;  // 0 easy .. 3 expert
 };
 
 // 120 bpm for 8 beats, then 150 bpm; the notes come 250 ms late (delay).
@@ -31,11 +31,19 @@ constexpr double kStarFrom = 5, kStarTo = 6;
 
 inline std::vector<Note> Notes() {
     return {
-        {1, 1 << 0, 0, 3},      {2, 1 << 1, 1, 3},         {3.5, 1 << 0 | 1 << 2, 0, 3}, {5, 1 << 3, 0, 3},
-        {5.5, 1 << 4, 0, 3},    {7.75, 1 << 2, 0, 3},      {9, 1 << 1, 2, 3},            {12 + 1.0 / 3, 1 << 0, 0, 3},
+        {1, 1 << 0, 0, 3},
+        {2, 1 << 1, 1, 3},
+        {3.5, 1 << 0 | 1 << 2, 0, 3},
+        {5, 1 << 3, 0, 3},
+        {5.5, 1 << 4, 0, 3},
+        {7.75, 1 << 2, 0, 3},
+        {9, 1 << 1, 2, 3},
+        {12 + 1.0 / 3, 1 << 0, 0, 3},
         {13, 1 << 4, 0.25, 3},  // a short sustain: a plain note
-        {1, 1 << 0, 0, 0},      {9, 1 << 2, 0, 0},  // easy
-        {1, 1 << 1, 0, 1},      {9, 1 << 3, 0, 1},  // medium (no hard part)
+        {1, 1 << 0, 0, 0},
+        {9, 1 << 2, 0, 0},  // easy
+        {1, 1 << 1, 0, 1},
+        {9, 1 << 3, 0, 1},  // medium (no hard part)
     };
 }
 
@@ -81,7 +89,8 @@ inline std::string ChartText() {
                             std::to_string(std::lround(n.sustain * res)) + "\n";
         }
         if (d == 3)
-            body += "  " + std::to_string(int(kStarFrom * res)) + " = S 2 " + std::to_string(int((kStarTo - kStarFrom) * res)) + "\n";
+            body += "  " + std::to_string(int(kStarFrom * res)) + " = S 2 " +
+                    std::to_string(int((kStarTo - kStarFrom) * res)) + "\n";
         if (!body.empty()) t += std::string("[") + names[d] + "]\n{\n" + body + "}\n";
     }
     return t;
@@ -90,7 +99,8 @@ inline std::string ChartText() {
 inline void WriteOgg(const std::filesystem::path& p, double seconds, double hz) {
     songs::Stereo s;
     s.Resize(size_t(seconds * songs::kRate));
-    for (size_t i = 0; i < s.Frames(); ++i) s.s[2 * i] = s.s[2 * i + 1] = float(0.2 * std::sin(2 * M_PI * hz * double(i) / songs::kRate));
+    for (size_t i = 0; i < s.Frames(); ++i)
+        s.s[2 * i] = s.s[2 * i + 1] = float(0.2 * std::sin(2 * M_PI * hz * double(i) / songs::kRate));
     std::string err;
     songs::WriteOggVorbis(p.string(), s, 0.0f, err);
 }

@@ -60,8 +60,9 @@ TEST(SongList, StorySongsOnceOpenThenEveryImportedFolder) {
 TEST(SongList, SongIniNamesStorySongsAndTellsWhereThePreviewStarts) {
     TempDir tmp;
     const fs::path story = tmp.path / "media/songs", own = tmp.path / "songs";
-    Song(story / "palm_harbour", "[song]\nname = Palm Harbour\nartist = Riff Islands\ngenre = reggae\n"
-                                 "preview_start_time = 38684\n");
+    Song(story / "palm_harbour",
+         "[song]\nname = Palm Harbour\nartist = Riff Islands\ngenre = reggae\n"
+         "preview_start_time = 38684\n");
     fs::create_directories(story / "lantern_ballad");
     Song(own / "x", "[song]\nname = Xylo\npreview_start_time = -20\n");
     SongList l;
@@ -85,11 +86,12 @@ TEST(SongList, SongIniNamesStorySongsAndTellsWhereThePreviewStarts) {
 
 TEST(SongList, TypingJumpsToTheFirstMatchWrappingAround) {
     TempDir tmp;
-    for (const char* t : {"Alpha", "beta", "Bravo", "Charlie"}) Song(tmp.path / t, std::string("[song]\nname = ") + t + "\n");
+    for (const char* t : {"Alpha", "beta", "Bravo", "Charlie"})
+        Song(tmp.path / t, std::string("[song]\nname = ") + t + "\n");
     SongList l;
     l.Load({}, 0, "", tmp.path.string());
-    const std::tuple<std::string, size_t, size_t> cases[] = {
-        {"b", 0, 1}, {"BR", 0, 2}, {"b", 2, 2}, {"b", 3, 1}, {"a", 1, 0}, {"x", 0, 4}, {"", 2, 2}};
+    const std::tuple<std::string, size_t, size_t> cases[] = {{"b", 0, 1}, {"BR", 0, 2}, {"b", 2, 2}, {"b", 3, 1},
+                                                             {"a", 1, 0}, {"x", 0, 4},  {"", 2, 2}};
     for (auto& [prefix, from, want] : cases) EXPECT_EQ(l.Find(prefix, from), want) << prefix << " from " << from;
 }
 
@@ -134,13 +136,14 @@ TEST(SongScores, BestPerProfileSongAndComplexitySurvivesASave) {
 
 TEST(SongScores, LinesThatCannotBeReadAreSkipped) {
     SongScores s;
-    s.Parse("Ann\town/x\t1\t100\t1\n"
-            "Ann\town/x\t4\t100\t1\n"    // no such complexity
-            "Ann\town/x\t1\t-5\t1\n"     // negative score
-            "Ann\town/x\t2\t100\t9\n"    // too many stars
-            "Ann\town/x\t2\n"            // cut short
-            "\x01\x02\xFF binary\n"
-            "Ann\town/y\t2\t300\t2\r\n");  // written on another system
+    s.Parse(
+        "Ann\town/x\t1\t100\t1\n"
+        "Ann\town/x\t4\t100\t1\n"  // no such complexity
+        "Ann\town/x\t1\t-5\t1\n"   // negative score
+        "Ann\town/x\t2\t100\t9\n"  // too many stars
+        "Ann\town/x\t2\n"          // cut short
+        "\x01\x02\xFF binary\n"
+        "Ann\town/y\t2\t300\t2\r\n");  // written on another system
     EXPECT_EQ(s.Text(), "Ann\town/x\t1\t100\t1\nAnn\town/y\t2\t300\t2\n");
 }
 

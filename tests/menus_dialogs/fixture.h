@@ -30,8 +30,8 @@
 
 namespace menutest {
 
-using testsupport::FixedFont;
 using testsupport::AddPicture;
+using testsupport::FixedFont;
 using testsupport::Picture;
 
 // Logs "depress:<id>" and "input:<id>:<text as UTF-8>".

@@ -2,10 +2,10 @@
 // only, OK/cancel by button and by key, options.dat written or not.
 #include <filesystem>
 
-#include "fixture.h"
 #include "base/settings.h"
 #include "data/language.h"
 #include "data/strings.h"
+#include "fixture.h"
 #include "fx/curves.h"
 
 namespace menutest {
@@ -68,11 +68,11 @@ TEST_F(OptionsWindowTest, ClosingByButtonOrKey) {
     struct Case {
         const char* what;
         How how;
-        bool untick;       // change full screen before closing
-        bool written;      // options.dat written
-        int switchedTo;    // display switch asked for, -1 none
-        float volume;      // SoundVolume after closing
-        int full;          // FullScreen after closing
+        bool untick;     // change full screen before closing
+        bool written;    // options.dat written
+        int switchedTo;  // display switch asked for, -1 none
+        float volume;    // SoundVolume after closing
+        int full;        // FullScreen after closing
     };
     const Case cases[] = {
         {"ok, full screen unticked", OK_BUTTON, true, true, 0, 0.2f, 0},

@@ -44,8 +44,8 @@ protected:
         ASSERT_EQ(w->State, TTimingWindow::Phase::CountIn);
         const uint32_t start = clock.Now();
         size_t next = 0;
-        for (int f = 0; f < 800 && (w->State == TTimingWindow::Phase::CountIn ||
-                                    w->State == TTimingWindow::Phase::Clicking);
+        for (int f = 0;
+             f < 800 && (w->State == TTimingWindow::Phase::CountIn || w->State == TTimingWindow::Phase::Clicking);
              ++f) {
             clock.Advance(17);
             for (; next < beats.size() && double(start) + beats[next] + late <= double(clock.Now()); ++next) {
@@ -93,9 +93,7 @@ TEST_F(TimingTest, TooFewClicksMeasureNothingAndCancelKeepsTheOldOffset) {
 }
 
 TEST_F(TimingTest, SliderCoversTheWholeRangeInWholeMilliseconds) {
-    const struct {
-        float ms, slider;
-    } cases[] = {{-300, 0}, {0, 0.5f}, {300, 1}, {-999, 0}, {999, 1}};
+    const struct { float ms, slider; } cases[] = {{-300, 0}, {0, 0.5f}, {300, 1}, {-999, 0}, {999, 1}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(TTimingWindow::SliderOf(c.ms), c.slider) << c.ms;
     EXPECT_FLOAT_EQ(TTimingWindow::OffsetOf(0.5f), 0);
     EXPECT_FLOAT_EQ(TTimingWindow::OffsetOf(0.5f + 1.0f / 600), 1);

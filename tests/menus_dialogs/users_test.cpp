@@ -57,9 +57,9 @@ TEST_F(InputBoxTest, TypingStopsWhenTheNameWouldNoLongerFitWhereItIsShown) {
         plat::ImageFontRef listFont, lineFont;
         size_t kept;
     } cases[] = {
-        {"the player list is the narrowest", font, nullptr, 10},       // 10 x 20 = 200 <= 202
-        {"the name box is the narrowest", narrow, nullptr, 20},        // 21 x 20 = 420 with the cursor
-        {"the playing-as line is the narrowest", narrow, wide, 5},     // "As " 90 + 5 x 40 = 290 <= 300
+        {"the player list is the narrowest", font, nullptr, 10},    // 10 x 20 = 200 <= 202
+        {"the name box is the narrowest", narrow, nullptr, 20},     // 21 x 20 = 420 with the cursor
+        {"the playing-as line is the narrowest", narrow, wide, 5},  // "As " 90 + 5 x 40 = 290 <= 300
     };
     StringTable[20] = u"As";
     for (const auto& c : cases) {
@@ -188,8 +188,8 @@ TEST_F(MessageBoxTest, KeysAndButtons) {
     const struct {
         const char* what;
         int buttons;
-        int key;       // 0: click
-        int click;     // 1 or 2
+        int key;    // 0: click
+        int click;  // 1 or 2
         std::vector<std::string> reported;
         bool closed;
     } cases[] = {

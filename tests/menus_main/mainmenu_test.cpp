@@ -101,8 +101,8 @@ TEST_F(StatueTest, PupilsFollowANearMouseByAtMostThreePixels) {
         bool tracked;
     };
     const Case cases[] = {
-        {139, 392, true},  {139 + 150, 392, true}, {139 + 151, 392, false}, {139, 392 - 100, true},
-        {20, 500, false},  {100, 380, true},       {140, 393, true},        {700, 100, false},
+        {139, 392, true}, {139 + 150, 392, true}, {139 + 151, 392, false}, {139, 392 - 100, true},
+        {20, 500, false}, {100, 380, true},       {140, 393, true},        {700, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mx << "," << c.my);

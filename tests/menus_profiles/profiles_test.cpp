@@ -115,8 +115,7 @@ TEST_F(ProfilesTest, CompletingAndReplayingLevelOne) {
 
     EXPECT_EQ(Complete(1, 2, 1200), 1);  // first play is always a best
     EXPECT_EQ(CurrentUser->GameData->CurrentLevel, 2);
-    const auto expected =
-        Bytes().Int(1).Str(u"Ann").Byte(1).Byte(2).Int(2).Int(0).Int(1200).Int(0).Int(2).Int(0).b;
+    const auto expected = Bytes().Int(1).Str(u"Ann").Byte(1).Byte(2).Int(2).Int(0).Int(1200).Int(0).Int(2).Int(0).b;
     EXPECT_EQ(ReadFile(kUserFile), expected);
 
     // Worse: nothing changes, no best.
@@ -197,18 +196,8 @@ TEST_F(ProfilesTest, PrizesAreStoredAsTypeNamesInOrder) {
     EXPECT_TRUE(CurrentUser->GameData->HasPrize("TPRIZE_X2"));
     EXPECT_FALSE(CurrentUser->GameData->HasPrize("TPRIZE_X4"));
     TUserOptions::SaveUserList();
-    const auto expected = Bytes()
-                              .Int(1)
-                              .Str(u"P")
-                              .Byte(1)
-                              .Byte(2)
-                              .Int(1)
-                              .Int(2)
-                              .Str(u"TPRIZE_X2")
-                              .Str(u"TPRIZE_10STARS")
-                              .Int(0)
-                              .Int(0)
-                              .b;
+    const auto expected =
+        Bytes().Int(1).Str(u"P").Byte(1).Byte(2).Int(1).Int(2).Str(u"TPRIZE_X2").Str(u"TPRIZE_10STARS").Int(0).Int(0).b;
     EXPECT_EQ(ReadFile(kUserFile), expected);
     Load();
     ASSERT_EQ(UserList.size(), 1u);
@@ -381,7 +370,8 @@ TEST_F(ProfilesTest, ImpossibleValuesNeverReachPastTheArrays) {
         {"negative name length", Bytes().Int(1).Int(-4).Byte(0).Byte(2), 0},
         {"code unit above 16 bits", Bytes().Int(1).Int(1).Int(0x10041).Byte(0).Byte(2), 0},
         {"negative code unit", Bytes().Int(1).Int(1).Int(-65).Byte(0).Byte(2), 0},
-        {"current marker 7", Bytes().Int(2).Str(u"A").Byte(7).Byte(2).Int(1).Int(0).Int(0).Int(0).Append(good(u"B")), 1},
+        {"current marker 7", Bytes().Int(2).Str(u"A").Byte(7).Byte(2).Int(1).Int(0).Int(0).Int(0).Append(good(u"B")),
+         1},
         {"data marker 5", Bytes().Int(2).Str(u"A").Byte(0).Byte(5).Append(good(u"B")), 1},
         {"bytes after the last record", Bytes().Int(1).Append(good(u"A")).Byte(9), 1},
     };

@@ -30,15 +30,24 @@ protected:
 
 TEST_F(PrizeTest, KindsKeepTheirNamesLabelsAndPictures) {
     const std::vector<std::pair<std::string, plat::ImageRef>> expected = {
-        {"TPRIZE_10STARS", IMAGE_PRIZES_5STARS},     {"TPRIZE_20STARS", IMAGE_PRIZES_10STARS},
-        {"TPRIZE_10LINES", IMAGE_PRIZES_5LINES},     {"TPRIZE_20LINES", IMAGE_PRIZES_10LINES},
-        {"TPRIZE_10MELODY", IMAGE_PRIZES_5MELODY},   {"TPRIZE_20MELODY", IMAGE_PRIZES_10MELODY},
-        {"TPRIZE_30MELODY", IMAGE_PRIZES_15MELODY},  {"TPRIZE_25SERIES", IMAGE_PRIZES_10SERIES},
-        {"TPRIZE_50SERIES", IMAGE_PRIZES_20SERIES},  {"TPRIZE_75SERIES", IMAGE_PRIZES_40SERIES},
-        {"TPRIZE_100SERIES", IMAGE_PRIZES_100SERIES}, {"TPRIZE_X2", IMAGE_PRIZES_x2},
-        {"TPRIZE_X4", IMAGE_PRIZES_x4},              {"TPRIZE_ALLNOTES", IMAGE_PRIZES_ALLNOTES},
-        {"TPRIZE_NOTES", IMAGE_PRIZES_NOTES},        {"TPRIZE_LINES", IMAGE_PRIZES_LINES},
-        {"TPRIZE_MELODY", IMAGE_PRIZES_MELODY},      {"TPRIZE_LONG", IMAGE_PRIZES_LONG},
+        {"TPRIZE_10STARS", IMAGE_PRIZES_5STARS},
+        {"TPRIZE_20STARS", IMAGE_PRIZES_10STARS},
+        {"TPRIZE_10LINES", IMAGE_PRIZES_5LINES},
+        {"TPRIZE_20LINES", IMAGE_PRIZES_10LINES},
+        {"TPRIZE_10MELODY", IMAGE_PRIZES_5MELODY},
+        {"TPRIZE_20MELODY", IMAGE_PRIZES_10MELODY},
+        {"TPRIZE_30MELODY", IMAGE_PRIZES_15MELODY},
+        {"TPRIZE_25SERIES", IMAGE_PRIZES_10SERIES},
+        {"TPRIZE_50SERIES", IMAGE_PRIZES_20SERIES},
+        {"TPRIZE_75SERIES", IMAGE_PRIZES_40SERIES},
+        {"TPRIZE_100SERIES", IMAGE_PRIZES_100SERIES},
+        {"TPRIZE_X2", IMAGE_PRIZES_x2},
+        {"TPRIZE_X4", IMAGE_PRIZES_x4},
+        {"TPRIZE_ALLNOTES", IMAGE_PRIZES_ALLNOTES},
+        {"TPRIZE_NOTES", IMAGE_PRIZES_NOTES},
+        {"TPRIZE_LINES", IMAGE_PRIZES_LINES},
+        {"TPRIZE_MELODY", IMAGE_PRIZES_MELODY},
+        {"TPRIZE_LONG", IMAGE_PRIZES_LONG},
     };
     auto all = MakeAllPrizes();
     ASSERT_EQ(all.size(), expected.size());
@@ -60,19 +69,25 @@ TEST_F(PrizeTest, EventRulesAwardOnceWhenACountGetsThere) {
         {"a star caught without a click restarts the count",
          Join({Repeat("starclick", 9), {"starclickfailed"}, Repeat("starclick", 9)}),
          {"TPRIZE_NOTES"}},
-        {"twenty after the restart", Join({Repeat("starclick", 9), {"starclickfailed"}, Repeat("starclick", 20)}),
+        {"twenty after the restart",
+         Join({Repeat("starclick", 9), {"starclickfailed"}, Repeat("starclick", 20)}),
          {"TPRIZE_NOTES", "TPRIZE_10STARS", "TPRIZE_20STARS"}},
-        {"a series broken at 24 starts again", Join({Repeat("notepick", 24), {"notefail"}, Repeat("notepick", 24)}),
+        {"a series broken at 24 starts again",
+         Join({Repeat("notepick", 24), {"notefail"}, Repeat("notepick", 24)}),
          {}},
-        {"25 after the break", Join({Repeat("notepick", 24), {"notefail"}, Repeat("notepick", 25)}),
+        {"25 after the break",
+         Join({Repeat("notepick", 24), {"notefail"}, Repeat("notepick", 25)}),
          {"TPRIZE_25SERIES"}},
-        {"a hundred in a row", Repeat("notepick", 100),
+        {"a hundred in a row",
+         Repeat("notepick", 100),
          {"TPRIZE_25SERIES", "TPRIZE_50SERIES", "TPRIZE_75SERIES", "TPRIZE_100SERIES"}},
         {"every note caught", Join({Repeat("notepick", 3), {"notesended", "notesended"}}), {"TPRIZE_ALLNOTES"}},
         {"one miss spoils every note", Join({{"notefail"}, Repeat("notepick", 3), {"notesended"}}), {}},
-        {"frets: a missed fret restarts the count", Join({Repeat("fretclick", 9), {"fretfail"}, Repeat("fretclick", 20)}),
+        {"frets: a missed fret restarts the count",
+         Join({Repeat("fretclick", 9), {"fretfail"}, Repeat("fretclick", 20)}),
          {"TPRIZE_LINES", "TPRIZE_10LINES", "TPRIZE_20LINES"}},
-        {"melodies", Join({Repeat("melodycomplete", 5), {"melodyfail"}, Repeat("melodycomplete", 30)}),
+        {"melodies",
+         Join({Repeat("melodycomplete", 5), {"melodyfail"}, Repeat("melodycomplete", 30)}),
          {"TPRIZE_MELODY", "TPRIZE_10MELODY", "TPRIZE_20MELODY", "TPRIZE_30MELODY"}},
         {"multipliers every frame", Join({Repeat("x2", 50), Repeat("x4", 50)}), {"TPRIZE_X2", "TPRIZE_X4"}},
         {"a long note held", {"longpick"}, {"TPRIZE_LONG"}},
@@ -91,7 +106,7 @@ TEST_F(PrizeTest, EventRulesAwardOnceWhenACountGetsThere) {
 
 TEST_F(PrizeTest, SevenNewPrizesAreAllKeptButFiveReachTheResults) {
     Send({"starclick", "fretclick", "melodycomplete", "longpick", "x2", "x4", "notesended"});
-    const std::vector<std::string> won = {"TPRIZE_NOTES", "TPRIZE_LINES", "TPRIZE_MELODY", "TPRIZE_LONG",
+    const std::vector<std::string> won = {"TPRIZE_NOTES", "TPRIZE_LINES", "TPRIZE_MELODY",  "TPRIZE_LONG",
                                           "TPRIZE_X2",    "TPRIZE_X4",    "TPRIZE_ALLNOTES"};
     EXPECT_EQ(Owned(), won);
     ASSERT_EQ(TPrizesControl::LevelPrizes.size(), 5u);

@@ -124,8 +124,8 @@ TEST_F(ResultsTest, StarsAndBadgeAreDrawnInWindowCoordinates) {
 }
 
 TEST_F(ResultsTest, AccuracyIsClampedIntoAPercentage) {
-    const std::pair<int, const char16_t*> cases[] = {{120, u"Accuracy: 100.0%"}, {-5, u"Accuracy: 0.0%"},
-                                                      {100, u"Accuracy: 100.0%"}, {0, u"Accuracy: 0.0%"}};
+    const std::pair<int, const char16_t*> cases[] = {
+        {120, u"Accuracy: 100.0%"}, {-5, u"Accuracy: 0.0%"}, {100, u"Accuracy: 100.0%"}, {0, u"Accuracy: 0.0%"}};
     for (auto [acc, text] : cases) {
         auto stat = Stat(1, 1, 1, 1, acc, 0);
         auto w = ShowLevelComplete(stat, 0);

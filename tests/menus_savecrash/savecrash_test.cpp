@@ -63,8 +63,8 @@ Bytes ReadAll(const std::string& path) {
 struct SaveKind {
     const char* file;
     int versions;
-    std::function<void(int)> save;                   // in the child: write version k
-    std::function<Bytes(int)> bytesOf;               // in the parent: the bytes of version k
+    std::function<void(int)> save;                          // in the child: write version k
+    std::function<Bytes(int)> bytesOf;                      // in the parent: the bytes of version k
     std::function<bool(const Bytes&, std::string&)> whole;  // parses completely, same bytes back
 };
 
@@ -201,8 +201,8 @@ KillReport KillDuringSaves(const SaveKind& kind, int kills, uint32_t seed) {
         }
         const Bytes bytes = ReadAll(kind.file);
         std::string why;
-        EXPECT_TRUE(kind.whole(bytes, why)) << "round " << round << ": " << kind.file << " (" << bytes.size()
-                                            << " bytes) " << why;
+        EXPECT_TRUE(kind.whole(bytes, why))
+            << "round " << round << ": " << kind.file << " (" << bytes.size() << " bytes) " << why;
         EXPECT_TRUE(written.count(bytes)) << "round " << round << ": " << kind.file << " (" << bytes.size()
                                           << " bytes) is none of the versions written";
         // Go on from the version after the one on disk.

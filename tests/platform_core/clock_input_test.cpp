@@ -146,7 +146,10 @@ TEST(Input, MoveMouseAndPointerGoThroughTheWindowHooks) {
     plat::Input in;
     in.MoveMouse(10, 20);  // no hooks: just the state
     EXPECT_EQ(in.MouseX(), 10);
-    in.warpHook = [](float x, float y) { g_warpX = x; g_warpY = y; };
+    in.warpHook = [](float x, float y) {
+        g_warpX = x;
+        g_warpY = y;
+    };
     in.pointerHook = [](bool s) { g_shown = s; };
     in.MoveMouse(400, 300);
     in.ShowPointer(false);

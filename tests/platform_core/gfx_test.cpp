@@ -24,7 +24,9 @@ protected:
     void EmitQuad(const plat::Pixmap* src, const Vertex v[4], const plat::DrawState& s) override {
         prims.push_back({src, {v, v + 4}, s});
     }
-    void EmitTriangle(const Vertex v[3], const plat::DrawState& s) override { prims.push_back({nullptr, {v, v + 3}, s}); }
+    void EmitTriangle(const Vertex v[3], const plat::DrawState& s) override {
+        prims.push_back({nullptr, {v, v + 3}, s});
+    }
     void Record(plat::DrawCall&& c) override { calls.push_back(std::move(c)); }
 };
 
@@ -140,8 +142,18 @@ TEST(Culling, DrawsThatCannotChangeAPixelAreSkippedButRecorded) {
         float x, y;
     } cases[] = {
         {"alpha 0 in alpha blending", [](plat::Renderer& g) { g.SetAlpha(0); }, 0, 0},
-        {"alpha 0 in light blending", [](plat::Renderer& g) { g.SetAlpha(0); g.SetBlend(plat::BLEND_LIGHT); }, 0, 0},
-        {"alpha 0 in shade blending", [](plat::Renderer& g) { g.SetAlpha(-0.5f); g.SetBlend(plat::BLEND_SHADE); }, 0, 0},
+        {"alpha 0 in light blending",
+         [](plat::Renderer& g) {
+             g.SetAlpha(0);
+             g.SetBlend(plat::BLEND_LIGHT);
+         },
+         0, 0},
+        {"alpha 0 in shade blending",
+         [](plat::Renderer& g) {
+             g.SetAlpha(-0.5f);
+             g.SetBlend(plat::BLEND_SHADE);
+         },
+         0, 0},
         {"left of the screen", [](plat::Renderer&) {}, -100, 0},
         {"below the screen", [](plat::Renderer&) {}, 0, 600},
         {"outside the viewport", [](plat::Renderer& g) { g.SetViewport(500, 500, 50, 50); }, 0, 0},

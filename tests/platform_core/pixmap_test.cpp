@@ -86,21 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FormatCase{"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {{0x00, 0x80}}, {}, {}}, {K, 0xFF808080}},
         FormatCase{"grey1_packed", {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {{0xA0}}, {}, {}}, {W, K, W}},
-        FormatCase{"grey16", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {{0xFF, 0xFF, 0x80, 0x7F}}, {}, {}}, {W, 0xFF808080}},
+        FormatCase{
+            "grey16", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {{0xFF, 0xFF, 0x80, 0x7F}}, {}, {}}, {W, 0xFF808080}},
         FormatCase{"grey_alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {{0xFF, 0x40}}, {}, {}}, {0x40FFFFFF}},
         FormatCase{"palette_with_transparency",
                    {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{0, 1, 2}}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {0}},
                    {0x00FF0000, 0xFF00FF00, 0xFF0000FF}},
-        FormatCase{"palette4", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {{0x10}}, {{9, 9, 9}, {1, 2, 3}}, {}},
+        FormatCase{"palette4",
+                   {2, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {{0x10}}, {{9, 9, 9}, {1, 2, 3}}, {}},
                    {0xFF010203, 0xFF090909}},
-        FormatCase{"rgb16", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {{0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80}}, {}, {}},
+        FormatCase{"rgb16",
+                   {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {{0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80}}, {}, {}},
                    {0xFFFF0080}},
         FormatCase{"rgba_interlaced",
-                   {3, 3, PNG_COLOR_TYPE_RGBA, 8, true,
+                   {3,
+                    3,
+                    PNG_COLOR_TYPE_RGBA,
+                    8,
+                    true,
                     {{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0},
                      {10, 11, 12, 128, 13, 14, 15, 255, 16, 17, 18, 255},
                      {19, 20, 21, 255, 22, 23, 24, 255, 25, 26, 27, 255}},
-                    {}, {}},
+                    {},
+                    {}},
                    {0xFF010203, 0xFF040506, 0x00070809, 0x800A0B0C, 0xFF0D0E0F, 0xFF101112, 0xFF131415, 0xFF161718,
                     0xFF191A1B}}),
     [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
@@ -132,10 +140,19 @@ TEST(Png, HugeDeclaredSizeIsRefused) {
     std::vector<uint8_t> png;
     ASSERT_TRUE(plat::EncodePng(pm, png));
     // Patch the header to claim 60000 x 60000 (CRC fixed up so only the size is wrong).
-    png[16] = 0; png[17] = 0; png[18] = 0xEA; png[19] = 0x60;
-    png[20] = 0; png[21] = 0; png[22] = 0xEA; png[23] = 0x60;
+    png[16] = 0;
+    png[17] = 0;
+    png[18] = 0xEA;
+    png[19] = 0x60;
+    png[20] = 0;
+    png[21] = 0;
+    png[22] = 0xEA;
+    png[23] = 0x60;
     uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));
-    png[29] = uint8_t(crc >> 24); png[30] = uint8_t(crc >> 16); png[31] = uint8_t(crc >> 8); png[32] = uint8_t(crc);
+    png[29] = uint8_t(crc >> 24);
+    png[30] = uint8_t(crc >> 16);
+    png[31] = uint8_t(crc >> 8);
+    png[32] = uint8_t(crc);
     EXPECT_FALSE(plat::DecodePng(png.data(), png.size()));
 }
 

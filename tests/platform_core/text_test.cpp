@@ -14,20 +14,20 @@ class Utf8To16Test : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8To16Test, Decodes) { EXPECT_EQ(plat::Utf8To16(GetParam().utf8), GetParam().utf16); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8To16Test,
-    testing::Values(Utf8Case{"ascii", "Riff 42", u"Riff 42"},
-                    Utf8Case{"two_and_three_bytes", "\xC3\xA9\xD0\x81\xE2\x82\xAC", u"\u00E9\u0401\u20AC"},
-                    Utf8Case{"surrogate_pair", "\xF0\x9F\x8E\xB8", u"\xD83C\xDFB8"},
-                    Utf8Case{"stray_continuation", "a\x80z", u"a\uFFFDz"},
-                    Utf8Case{"truncated_sequence_keeps_next_char", "\xE2\x82z", u"\uFFFDz"},
-                    Utf8Case{"truncated_at_end", "ok\xF0\x9F", u"ok\uFFFD"},
-                    Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                    Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", u"\uFFFD"},
-                    Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD"},
-                    Utf8Case{"above_unicode", "\xF4\x90\x80\x80", u"\uFFFD"},
-                    Utf8Case{"invalid_lead", "\xFF", u"\uFFFD"}),
-    [](const testing::TestParamInfo<Utf8Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8To16Test,
+                         testing::Values(Utf8Case{"ascii", "Riff 42", u"Riff 42"},
+                                         Utf8Case{"two_and_three_bytes", "\xC3\xA9\xD0\x81\xE2\x82\xAC",
+                                                  u"\u00E9\u0401\u20AC"},
+                                         Utf8Case{"surrogate_pair", "\xF0\x9F\x8E\xB8", u"\xD83C\xDFB8"},
+                                         Utf8Case{"stray_continuation", "a\x80z", u"a\uFFFDz"},
+                                         Utf8Case{"truncated_sequence_keeps_next_char", "\xE2\x82z", u"\uFFFDz"},
+                                         Utf8Case{"truncated_at_end", "ok\xF0\x9F", u"ok\uFFFD"},
+                                         Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                         Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", u"\uFFFD"},
+                                         Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD"},
+                                         Utf8Case{"above_unicode", "\xF4\x90\x80\x80", u"\uFFFD"},
+                                         Utf8Case{"invalid_lead", "\xFF", u"\uFFFD"}),
+                         [](const testing::TestParamInfo<Utf8Case>& i) { return std::string(i.param.name); });
 
 TEST(Utf16To8, EncodesAndReplacesLoneSurrogates) {
     EXPECT_EQ(plat::Utf16To8(u"\u00E9\u20AC\xD83C\xDFB8"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB8");

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
                 if (b == "idle") bots.push_back(sim::BotMode::Idle);
             }
         } else {
-            std::fprintf(stderr, "usage: ri-levelbot [--data DIR] [--hz N] [--levels 1,2] [--bots perfect,fair,idle]\n");
+            std::fprintf(stderr,
+                         "usage: ri-levelbot [--data DIR] [--hz N] [--levels 1,2] [--bots perfect,fair,idle]\n");
             return 2;
         }
     }
@@ -63,9 +64,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ri-levelbot: media/levels.xml lists no level\n");
         return 1;
     }
-    std::printf("%d levels, %d Hz. Stars: 1 for accuracy > 50, 2 for score > caught x complexity x 100, "
-                "3 for > x 200.\n\n",
-                int(levels.size()), hz);
+    std::printf(
+        "%d levels, %d Hz. Stars: 1 for accuracy > 50, 2 for score > caught x complexity x 100, "
+        "3 for > x 200.\n\n",
+        int(levels.size()), hz);
     std::printf("%-3s %-18s %4s %4s %5s %5s %5s | %-7s %4s %7s %5s %5s %3s %6s\n", "id", "song", "cx", "spd", "notes",
                 "stars", "frets", "bot", "acc", "score", "2*>", "3*>", "*", "cpu s");
     int failures = 0;
@@ -88,15 +90,15 @@ int main(int argc, char** argv) {
             const int two = r.stat.NotesCount * level->complexity * 100;
             const int three = r.stat.NotesCount * level->complexity * 200;
             std::printf("%-3d %-18s %4d %4.2f %5d %5d %5d | %-7s %4d %7d %5d %5d %3d %6.3f\n", level->id,
-                        level->song.c_str(), level->complexity, level->speed, r.chartNotes, r.chartStars,
-                        r.chartFrets, sim::BotModeName(mode), r.stat.Accuracy, r.points, two, three,
-                        r.stat.StarsForLevel, r.cpuSeconds);
+                        level->song.c_str(), level->complexity, level->speed, r.chartNotes, r.chartStars, r.chartFrets,
+                        sim::BotModeName(mode), r.stat.Accuracy, r.points, two, three, r.stat.StarsForLevel,
+                        r.cpuSeconds);
             auto count = [&](const char* w) { return r.events.count(w) ? r.events.at(w) : 0; };
-            std::printf("    %u ms of music, %d frames, %.0f draws and fill %.2f per frame; melodies %d/%d, "
-                        "long notes held %d, gold rush %s\n",
-                        r.gameMs, r.frames, double(h.DrawCalls) / r.frames, h.Fill / r.frames,
-                        count("melodycomplete"), count("melodycomplete") + count("melodyfail"), count("longpick"),
-                        count("x4") ? "yes" : "no");
+            std::printf(
+                "    %u ms of music, %d frames, %.0f draws and fill %.2f per frame; melodies %d/%d, "
+                "long notes held %d, gold rush %s\n",
+                r.gameMs, r.frames, double(h.DrawCalls) / r.frames, h.Fill / r.frames, count("melodycomplete"),
+                count("melodycomplete") + count("melodyfail"), count("longpick"), count("x4") ? "yes" : "no");
             std::fflush(stdout);
         }
     }

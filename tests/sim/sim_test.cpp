@@ -7,10 +7,10 @@
 
 #include "base/globals.h"
 #include "bot.h"
-#include "game/geometry.h"
 #include "fx/impulse.h"
 #include "fx/particles.h"
 #include "game/display.h"
+#include "game/geometry.h"
 #include "game/gryph.h"
 #include "game/midi.h"
 #include "harness.h"

@@ -263,7 +263,8 @@ std::function<void(const fs::path&)> Text(std::string s) {
 std::function<void(const fs::path&)> Edit(std::string from, std::string to) {
     return [from, to](const fs::path& f) {
         std::string s = ReadAll(f);
-        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
         PutText(f, s);
     };
 }
@@ -429,8 +430,7 @@ std::vector<Case> Cases(const std::string& data) {
     const int32_t profilesSize = int32_t(profiles.size());
     std::vector<Case> c = {
         // ---- profiles
-        {"User.dat intact", "User.dat", user([](const fs::path&) {}),
-         "both profiles load, Alice plays her level 5",
+        {"User.dat intact", "User.dat", user([](const fs::path&) {}), "both profiles load, Alice plays her level 5",
          [](const Outcome& o, const fs::path& w) {
              Plays(o, w);
              EXPECT_EQ(o.Int("profiles_loaded"), 2);
@@ -443,11 +443,11 @@ std::vector<Case> Cases(const std::string& data) {
         {"User.dat cut in Alice's name", "User.dat", user(Truncate(14)),
          "no profile readable: kept as User.dat.bad, the name box asks for a new one", NoProfileKept},
         {"User.dat cut in Bob's stars", "User.dat", user(Truncate(-3)),
-         "Alice and Bob (named) are kept, Alice plays on; the file is kept as User.dat.bad", ProfilesKept(2, "Alice", 5)},
+         "Alice and Bob (named) are kept, Alice plays on; the file is kept as User.dat.bad",
+         ProfilesKept(2, "Alice", 5)},
         {"User.dat cut halfway", "User.dat", user(Truncate(profilesSize / 2)),
          "Alice, read whole, plays on; the file is kept as User.dat.bad", ProfilesKept(1, "Alice", 5)},
-        {"User.dat with bytes after the end", "User.dat",
-         user([](const fs::path& f) {
+        {"User.dat with bytes after the end", "User.dat", user([](const fs::path& f) {
              auto b = Bytes(f);
              b.insert(b.end(), {1, 2, 3});
              Put(f, b);
@@ -457,8 +457,8 @@ std::vector<Case> Cases(const std::string& data) {
          "nothing readable: kept as User.dat.bad, the name box asks", NoProfileKept},
         {"User.dat claims 2^31-1 profiles", "User.dat", user(Text(std::string("\xff\xff\xff\x7f", 4))),
          "no profile: kept as User.dat.bad, the name box asks", NoProfileKept},
-        {"User.dat empty", "User.dat", user(Truncate(0)),
-         "no profile: kept as User.dat.bad, the name box asks", NoProfileKept},
+        {"User.dat empty", "User.dat", user(Truncate(0)), "no profile: kept as User.dat.bad, the name box asks",
+         NoProfileKept},
         {"User.dat is a folder", "User.dat",
          [](const fs::path& f) {
              fs::create_directories(f);
@@ -473,19 +473,22 @@ std::vector<Case> Cases(const std::string& data) {
          }},
         // ---- options
         {"options.dat cut", "options.dat", options(Truncate(3)), "defaults, kept as options.dat.bad", DefaultOptions()},
-        {"options.dat empty", "options.dat", options(Truncate(0)), "defaults, kept as options.dat.bad", DefaultOptions()},
-        {"options.dat of garbage", "options.dat", options(Scramble(3, 5)), "defaults (volume out of range or not a number)",
+        {"options.dat empty", "options.dat", options(Truncate(0)), "defaults, kept as options.dat.bad",
          DefaultOptions()},
+        {"options.dat of garbage", "options.dat", options(Scramble(3, 5)),
+         "defaults (volume out of range or not a number)", DefaultOptions()},
         {"options.dat too long", "options.dat", options(Scramble(4, 400)), "defaults, kept as options.dat.bad",
          DefaultOptions()},
         // ---- the chart and the tracks of level 1
         {"notes.mid missing", songDir + "notes.mid", Delete(), "the level is refused with a message, the map stays",
          RefusedWith("The song \"" + song + "\" cannot be played: notes.mid is missing.")},
         {"notes.mid cut to its header", songDir + "notes.mid", Truncate(10),
-         "the level is refused with a message, the map stays", RefusedWith("The song \"" + song + "\" cannot be played: its chart (notes.mid) is missing or unreadable.")},
+         "the level is refused with a message, the map stays",
+         RefusedWith("The song \"" + song + "\" cannot be played: its chart (notes.mid) is missing or unreadable.")},
         {"notes.mid cut halfway", songDir + "notes.mid", TruncateHalf(), "the notes before the cut play", Plays},
         {"notes.mid of garbage", songDir + "notes.mid", Scramble(11),
-         "the level is refused with a message, the map stays", RefusedWith("The song \"" + song + "\" cannot be played: its chart (notes.mid) is missing or unreadable.")},
+         "the level is refused with a message, the map stays",
+         RefusedWith("The song \"" + song + "\" cannot be played: its chart (notes.mid) is missing or unreadable.")},
         {"guitar.ogg missing", songDir + "guitar.ogg", Delete(), "the level is refused with a message",
          RefusedWith("The song \"" + song + "\" cannot be played: guitar.ogg is missing.")},
         {"song.ogg missing", songDir + "song.ogg", Delete(), "the level is refused with a message",
@@ -493,8 +496,8 @@ std::vector<Case> Cases(const std::string& data) {
         {"guitar.ogg of garbage", songDir + "guitar.ogg", Scramble(12, 50000),
          "the level is refused with a message, the map stays",
          RefusedWith("The song \"" + song + "\" cannot be played: its music (guitar.ogg) is missing or unreadable.")},
-        {"song.ogg cut halfway", songDir + "song.ogg", TruncateHalf(),
-         "plays; the level ends with the longer track", Plays},
+        {"song.ogg cut halfway", songDir + "song.ogg", TruncateHalf(), "plays; the level ends with the longer track",
+         Plays},
         // ---- levels and skins
         {"levels.xml missing", "media/levels.xml", Delete(), "no levels: play tells the player, the map stays",
          RefusedWith("Level 1 is not in media/levels.xml.")},
@@ -510,8 +513,9 @@ std::vector<Case> Cases(const std::string& data) {
              EXPECT_EQ(o.Get("next_failed"), "This level is not in the level list.");
              EXPECT_EQ(o.Int("map_after_next"), 1);
          }},
-        {"level 1 without a skin", "media/levels.xml", Edit("id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"dusk\"",
-                                                              "id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"\""),
+        {"level 1 without a skin", "media/levels.xml",
+         Edit("id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"dusk\"",
+              "id=\"1\" song=\"" + song + "\" complexity=\"1\" skin=\"\""),
          "fatal by design: the message names the level", FatalWith("Skin is not set for the this level: 1")},
         {"level 1 with an unknown skin", "media/levels.xml", Edit("skin=\"dusk\"", "skin=\"nowhere\""),
          "fatal by design: no eye positions for the skin", FatalWith("Not found glaz position for skin: nowhere")},
@@ -520,18 +524,21 @@ std::vector<Case> Cases(const std::string& data) {
         {"skins.xml of garbage", "media/skins.xml", Scramble(14, 2000), "fatal by design: no eye positions",
          FatalWith("Not found glaz position for skin: dusk")},
         // ---- texts and layout
-        {"StringE.dat missing", "media/StringE.dat", Delete(), "every text shows its placeholder; the game plays", Plays},
+        {"StringE.dat missing", "media/StringE.dat", Delete(), "every text shows its placeholder; the game plays",
+         Plays},
         {"StringE.dat cut", "media/StringE.dat", Truncate(101), "the texts after the cut show placeholders", Plays},
         {"StringE.dat of garbage", "media/StringE.dat", Scramble(15), "odd texts; the game plays", Plays},
         {"gui.xml missing", "gui.xml", Delete(), "fatal: the game cannot be used without its layout",
          FatalWith("gui.xml not found")},
         {"gui.xml of garbage", "gui.xml", Scramble(16, 5000), "fatal: the game cannot be used without its layout",
          FatalWith("gui.xml not found")},
-        {"gui.xml cut halfway", "gui.xml", TruncateHalf(), "plays; the windows placed after the cut lack their controls", Plays},
+        {"gui.xml cut halfway", "gui.xml", TruncateHalf(),
+         "plays; the windows placed after the cut lack their controls", Plays},
         {"res.xml missing", "res.xml", Delete(), "fatal: nothing can be loaded", FatalWith("res.xml not found")},
         {"res.xml of garbage", "res.xml", Scramble(17, 5000), "fatal: nothing can be loaded",
          FatalWith("res.xml not found")},
-        {"res.xml cut halfway", "res.xml", TruncateHalf(), "plays; the resources listed after the cut stay empty, each look-up says \"Not found <id>\"",
+        {"res.xml cut halfway", "res.xml", TruncateHalf(),
+         "plays; the resources listed after the cut stay empty, each look-up says \"Not found <id>\"",
          [](const Outcome& o, const fs::path& w) {
              Plays(o, w);
              EXPECT_NE(o.console.find("Not found "), std::string::npos);
@@ -541,7 +548,8 @@ std::vector<Case> Cases(const std::string& data) {
          FatalWith("media/gfx/orv/splash_game.png not found")},
         {"data.pak cut in its directory", "media/data.pak", Truncate(1000), "fatal: the first picture is not found",
          FatalWith("media/gfx/orv/splash_game.png not found")},
-        {"data.pak cut halfway", "media/data.pak", TruncateHalf(), "fatal: a picture past the cut is not found", FatalNotFound},
+        {"data.pak cut halfway", "media/data.pak", TruncateHalf(), "fatal: a picture past the cut is not found",
+         FatalNotFound},
         {"data.pak of garbage", "media/data.pak", Scramble(18, 100000), "fatal: the first picture is not found",
          FatalWith("media/gfx/orv/splash_game.png not found")},
         {"an effect file of garbage (loose file over the archive)", "media/gfx/fx/bonus50.xml", Scramble(19, 3000),
@@ -562,8 +570,8 @@ std::vector<Case> Cases(const std::string& data) {
          FatalWith("media/fonts/menu not found")},
         {"a TrueType font missing", "media/fonts/ui_bold.ttf", Delete(), "fatal: the font cannot be loaded",
          FatalWith("media/fonts/ui_bold.ttf not found")},
-        {"a TrueType font of garbage", "media/fonts/ui_bold.ttf", Scramble(22, 20000), "fatal: the font cannot be loaded",
-         FatalWith("media/fonts/ui_bold.ttf not found")},
+        {"a TrueType font of garbage", "media/fonts/ui_bold.ttf", Scramble(22, 20000),
+         "fatal: the font cannot be loaded", FatalWith("media/fonts/ui_bold.ttf not found")},
         {"a TrueType font cut", "media/fonts/ui_bold.ttf", Truncate(3000), "fatal: the font cannot be loaded",
          FatalWith("media/fonts/ui_bold.ttf not found")},
         // ---- sounds

@@ -79,8 +79,7 @@ Program* TheProgram(std::string* why) {
 
 TWidget* UserLink() {
     for (const TWidgetRef& w : WidgetManager->WidgetsList)
-        if (auto* l = dynamic_cast<THyperLink*>(w.get()); l && l->ID == TMainMenu::USER_LINK_ID && w->Visible)
-            return l;
+        if (auto* l = dynamic_cast<THyperLink*>(w.get()); l && l->ID == TMainMenu::USER_LINK_ID && w->Visible) return l;
     return nullptr;
 }
 
@@ -288,7 +287,8 @@ TEST_F(StoryTest, PerfectPlayerFinishesTheStoryWithEveryStarAndThePrizesPlayEarn
     }
     // The story's charts hold every prize for a player who catches everything.
     const TGameData& data = *CurrentUser->GameData;
-    for (const TPrizeRef& prize : MakeAllPrizes()) EXPECT_TRUE(data.HasPrize(plat::TypeNameOf(*prize))) << plat::TypeNameOf(*prize);
+    for (const TPrizeRef& prize : MakeAllPrizes())
+        EXPECT_TRUE(data.HasPrize(plat::TypeNameOf(*prize))) << plat::TypeNameOf(*prize);
 }
 
 TEST_F(StoryTest, FairPlayerFinishesTheStoryWithFewerStars) {

@@ -62,8 +62,8 @@ std::string IdolHead(std::string& defs, Pt eyeL, Pt eyeR, int style, const char*
 // A statue for the menu and map corners, eye sockets on the pupils' rest positions.
 std::string Statue(std::string& defs, Pt pupilA, Pt pupilB, int style);
 // A palm tree with its foot at (x, y), height h, leaning by lean degrees.
-std::string Palm(std::string& defs, double x, double y, double h, double lean, const char* trunk,
-                 const char* leaf, const char* leafDark);
+std::string Palm(std::string& defs, double x, double y, double h, double lean, const char* trunk, const char* leaf,
+                 const char* leafDark);
 // A fret bar as drawn across the neck, centred at (cx, cy), width w, height h.
 std::string FretBar(std::string& defs, double cx, double cy, double w, double h);
 

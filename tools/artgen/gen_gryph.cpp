@@ -15,7 +15,8 @@ constexpr int kBonusSize = 48, kBonusFrames = 8;
 std::string Glow(std::string& defs, double cx, double cy, double rx, double ry, const std::string& color,
                  double opacity) {
     return F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"%.1f\" ry=\"%.1f\" fill=\"%s\"/>\n", cx, cy, rx, ry,
-             RadGrad(defs, 0.5, 0.5, 0.5, {{0, StopC(color, opacity)}, {0.45, StopC(color, opacity * 0.45)}, {1, StopC(color, 0)}})
+             RadGrad(defs, 0.5, 0.5, 0.5,
+                     {{0, StopC(color, opacity)}, {0.45, StopC(color, opacity * 0.45)}, {1, StopC(color, 0)}})
                  .c_str());
 }
 
@@ -50,12 +51,14 @@ std::string LineLight(std::string& defs, int line, bool bad, const LightBox& b) 
     o += Glow(defs, cx, cy, 26, 10, hot, 1.0);
     if (bad) {
         // A cracked cross on the catch point.
-        o += F("<g stroke=\"%s\" stroke-width=\"5\" stroke-linecap=\"round\" fill=\"none\">"
-               "<path d=\"M%.1f,%.1f l8,5 l-3,4 l10,6 M%.1f,%.1f l-7,6 l4,3 l-10,7\"/></g>\n",
-               pal::Ink, cx - 14, cy - 9, cx + 14, cy - 9);
-        o += F("<g stroke=\"#ffe0c0\" stroke-width=\"2.4\" stroke-linecap=\"round\" fill=\"none\">"
-               "<path d=\"M%.1f,%.1f l8,5 l-3,4 l10,6 M%.1f,%.1f l-7,6 l4,3 l-10,7\"/></g>\n",
-               cx - 14, cy - 9, cx + 14, cy - 9);
+        o +=
+            F("<g stroke=\"%s\" stroke-width=\"5\" stroke-linecap=\"round\" fill=\"none\">"
+              "<path d=\"M%.1f,%.1f l8,5 l-3,4 l10,6 M%.1f,%.1f l-7,6 l4,3 l-10,7\"/></g>\n",
+              pal::Ink, cx - 14, cy - 9, cx + 14, cy - 9);
+        o +=
+            F("<g stroke=\"#ffe0c0\" stroke-width=\"2.4\" stroke-linecap=\"round\" fill=\"none\">"
+              "<path d=\"M%.1f,%.1f l8,5 l-3,4 l10,6 M%.1f,%.1f l-7,6 l4,3 l-10,7\"/></g>\n",
+              cx - 14, cy - 9, cx + 14, cy - 9);
     }
     return o;
 }
@@ -67,8 +70,9 @@ std::string Message(const std::string& text, int w, int h, double size) {
               "opacity=\"0.8\" filter=\"url(#glow)\"");
     b += Text(w / 2.0, h * 0.72, size, text, FontDisplay, "url(#msg)", "middle", size * 0.14, pal::Ink,
               "filter=\"url(#shadow)\"");
-    defs += "<linearGradient id=\"msg\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"#fffbe6\"/>"
-            "<stop offset=\"0.5\" stop-color=\"#ffd45a\"/><stop offset=\"1\" stop-color=\"#f08a2a\"/></linearGradient>\n";
+    defs +=
+        "<linearGradient id=\"msg\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"#fffbe6\"/>"
+        "<stop offset=\"0.5\" stop-color=\"#ffd45a\"/><stop offset=\"1\" stop-color=\"#f08a2a\"/></linearGradient>\n";
     return Doc(w, h, b, defs);
 }
 
@@ -79,12 +83,15 @@ std::string Hint(const std::string& line1, const std::string& icon, std::string&
     const int kRightGap = 8;  // screen edge to box
     const double boxW = W - 3 - kRightGap;
     std::string b;
-    b += F("<rect x=\"1.5\" y=\"1.5\" width=\"%.1f\" height=\"%d\" rx=\"12\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
-           boxW, H - 3, LinGrad(defs, 0, 0, 0, 1, {{0, StopC("#3b2a4a", 0.92)}, {1, StopC("#1e1628", 0.92)}}).c_str(),
-           pal::Ink);
-    b += F("<rect x=\"5\" y=\"5\" width=\"%.1f\" height=\"%d\" rx=\"9\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" "
-           "opacity=\"0.7\"/>\n",
-           boxW - 7, H - 10, pal::Gold);
+    b +=
+        F("<rect x=\"1.5\" y=\"1.5\" width=\"%.1f\" height=\"%d\" rx=\"12\" fill=\"%s\" stroke=\"%s\" "
+          "stroke-width=\"3\"/>\n",
+          boxW, H - 3, LinGrad(defs, 0, 0, 0, 1, {{0, StopC("#3b2a4a", 0.92)}, {1, StopC("#1e1628", 0.92)}}).c_str(),
+          pal::Ink);
+    b += F(
+        "<rect x=\"5\" y=\"5\" width=\"%.1f\" height=\"%d\" rx=\"9\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" "
+        "opacity=\"0.7\"/>\n",
+        boxW - 7, H - 10, pal::Gold);
     b += icon;
     // Keep each text short enough to end well inside the border (about 330 units at this size).
     b += Text(62, 27.5, 19, line1, FontLabel, pal::Cream, "start", 3.5, pal::Ink);
@@ -107,9 +114,13 @@ void GenGryph(Pack& p) {
     for (int m : {2, 4}) {
         std::string defs, b;
         const char* fill = m == 2 ? "#dfe8f5" : pal::Gold;
-        b += F("<rect x=\"2\" y=\"2\" width=\"44\" height=\"28\" rx=\"10\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
-               LinGrad(defs, 0, 0, 0, 1, {{0, m == 2 ? "#ffffff" : pal::GoldHi}, {0.5, fill}, {1, m == 2 ? "#8390a8" : pal::GoldDeep}}).c_str(),
-               pal::Ink);
+        b +=
+            F("<rect x=\"2\" y=\"2\" width=\"44\" height=\"28\" rx=\"10\" fill=\"%s\" stroke=\"%s\" "
+              "stroke-width=\"3\"/>\n",
+              LinGrad(defs, 0, 0, 0, 1,
+                      {{0, m == 2 ? "#ffffff" : pal::GoldHi}, {0.5, fill}, {1, m == 2 ? "#8390a8" : pal::GoldDeep}})
+                  .c_str(),
+              pal::Ink);
         b += Text(24, 25, 25, F("x%d", m), FontLabel, m == 2 ? "#33405a" : "#6a2e08", "middle", 0);
         p.Svg(F("gryph/badge_x%d.png", m), Doc(48, 32, b, defs));
     }
@@ -136,19 +147,26 @@ void GenGryph(Pack& p) {
         for (float pr : {92.0f, 80.0f, 60.0f, 30.0f, 6.0f}) neck.push_back(At(geo::LaneEdgeX[5] + 2, pr));
         // The picture starts a third of the way down the neck: everything fades
         // in from its top edge so the edge never shows.
-        std::string b = F("<path d=\"%s\" fill=\"%s\" filter=\"url(#blur)\"/>\n", PathFrom(neck).c_str(),
-                          LinGradU(defs, 0, 0, 0, H, {{0, StopC("#fff6dc", 0.05)}, {0.2, StopC("#fff3c8", 0.35)}, {1, StopC("#ffe39a", 0.12)}}).c_str());
+        std::string b =
+            F("<path d=\"%s\" fill=\"%s\" filter=\"url(#blur)\"/>\n", PathFrom(neck).c_str(),
+              LinGradU(defs, 0, 0, 0, H,
+                       {{0, StopC("#fff6dc", 0.05)}, {0.2, StopC("#fff3c8", 0.35)}, {1, StopC("#ffe39a", 0.12)}})
+                  .c_str());
         const Pt src = At(geo::LineX(2), 0);  // the far end, above the picture
         for (int i = 0; i < 5; ++i) {
             // Each beam: a coloured cone and a white core along its line.
             for (int core = 0; core < 2; ++core) {
                 const float half = core ? 1.2f : 4.0f;
-                Pt a = {src.x + (i - 2) * 4.0, src.y}, l = At(geo::LineX(i) - half, 88), r = At(geo::LineX(i) + half, 88);
+                Pt a = {src.x + (i - 2) * 4.0, src.y}, l = At(geo::LineX(i) - half, 88),
+                   r = At(geo::LineX(i) + half, 88);
                 const std::string col = core ? "#ffffff" : LineTint(i, 0.7);
-                b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" filter=\"url(#%s)\"/>\n", a.x - 1.5, a.y,
-                       a.x + 1.5, a.y, r.x, r.y, l.x, l.y,
+                b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" filter=\"url(#%s)\"/>\n",
+                       a.x - 1.5, a.y, a.x + 1.5, a.y, r.x, r.y, l.x, l.y,
                        LinGradU(defs, 0, 0, 0, H,
-                                {{0, StopC(col, 0)}, {0.12, StopC(col, core ? 0.8 : 0.7)}, {0.5, StopC(col, core ? 0.45 : 0.4)}, {1, StopC(col, 0.06)}})
+                                {{0, StopC(col, 0)},
+                                 {0.12, StopC(col, core ? 0.8 : 0.7)},
+                                 {0.5, StopC(col, core ? 0.45 : 0.4)},
+                                 {1, StopC(col, 0.06)}})
                            .c_str(),
                        core ? "core" : "beam");
             }
@@ -156,7 +174,9 @@ void GenGryph(Pack& p) {
         // A bloom where the beams come into the picture.
         const Pt bloom = At(geo::LineX(2), 46);
         b += F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"64\" ry=\"24\" fill=\"%s\"/>\n", bloom.x, bloom.y,
-               RadGrad(defs, 0.5, 0.5, 0.5, {{0, StopC("#ffffff", 0.8)}, {0.45, StopC("#fff0c0", 0.35)}, {1, StopC("#ffe0a0", 0)}}).c_str());
+               RadGrad(defs, 0.5, 0.5, 0.5,
+                       {{0, StopC("#ffffff", 0.8)}, {0.45, StopC("#fff0c0", 0.35)}, {1, StopC("#ffe0a0", 0)}})
+                   .c_str());
         p.Svg("gryph/light_flash.png", Doc(int(W), int(H), b, defs));
     }
     // Line lights and miss pictures.
@@ -178,7 +198,9 @@ void GenGryph(Pack& p) {
             double r = (i % 2) ? 92 : 100;
             b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\"/>\n", c, c, c + r * std::cos(a0),
                    c + r * std::sin(a0), c + r * std::cos(a1), c + r * std::sin(a1),
-                   RadGradU(defs, c, c, r, {{0, StopC(pal::GoldHi, 0.9)}, {0.5, StopC(pal::Gold, 0.45)}, {1, StopC(pal::Gold, 0)}}).c_str());
+                   RadGradU(defs, c, c, r,
+                            {{0, StopC(pal::GoldHi, 0.9)}, {0.5, StopC(pal::Gold, 0.45)}, {1, StopC(pal::Gold, 0)}})
+                       .c_str());
         }
         b += Glow(defs, c, c, 60, 60, "#fff6d0", 0.9);
         p.Svg("gryph/gold_flare.png", Doc(200, 200, b, defs));
@@ -187,7 +209,8 @@ void GenGryph(Pack& p) {
     {
         std::string defs, b;
         b += F("<polygon points=\"%s\" fill=\"%s\"/>\n", StarPoints(24, 24, 23, 3.5, 4).c_str(),
-               RadGradU(defs, 24, 24, 23, {{0, "#ffffff"}, {0.4, StopC(pal::GoldHi, 0.8)}, {1, StopC(pal::Gold, 0)}}).c_str());
+               RadGradU(defs, 24, 24, 23, {{0, "#ffffff"}, {0.4, StopC(pal::GoldHi, 0.8)}, {1, StopC(pal::Gold, 0)}})
+                   .c_str());
         b += F("<polygon points=\"%s\" fill=\"%s\" opacity=\"0.7\"/>\n", StarPoints(24, 24, 14, 3, 4, 45).c_str(),
                RadGradU(defs, 24, 24, 14, {{0, "#ffffff"}, {1, StopC(pal::GoldHi, 0)}}).c_str());
         p.Svg("gryph/eye_glint.png", Doc(48, 48, b, defs));
@@ -232,53 +255,76 @@ void GenGryph(Pack& p) {
             b += Glow(defs, cx, cy, 23, 23, pal::GoldHi, 0.35 + 0.2 * std::sin(ph));
             switch (k) {
                 case 0:  // coconut
-                    g += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"15\" fill=\"#6b4226\" stroke=\"%s\" stroke-width=\"2.5\"/>"
-                           "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/><circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>"
-                           "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>",
-                           cx, cy, pal::Ink, cx - 5, cy - 4, pal::Ink, cx + 5, cy - 4, pal::Ink, cx, cy + 3, pal::Ink);
+                    g += F(
+                        "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"15\" fill=\"#6b4226\" stroke=\"%s\" stroke-width=\"2.5\"/>"
+                        "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/><circle cx=\"%.1f\" cy=\"%.1f\" "
+                        "r=\"2.5\" fill=\"%s\"/>"
+                        "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>",
+                        cx, cy, pal::Ink, cx - 5, cy - 4, pal::Ink, cx + 5, cy - 4, pal::Ink, cx, cy + 3, pal::Ink);
                     break;
                 case 1:  // shell
-                    g += F("<path d=\"M%.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z\" fill=\"#ffc9b0\" "
-                           "stroke=\"%s\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>",
-                           cx, cy + 15, cx - 16, cy - 2, cx - 10, cy - 18, cx, cy - 16, cx + 10, cy - 18, cx + 16, cy - 2, pal::Ink);
+                    g +=
+                        F("<path d=\"M%.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z\" "
+                          "fill=\"#ffc9b0\" "
+                          "stroke=\"%s\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>",
+                          cx, cy + 15, cx - 16, cy - 2, cx - 10, cy - 18, cx, cy - 16, cx + 10, cy - 18, cx + 16,
+                          cy - 2, pal::Ink);
                     for (int r = -2; r <= 2; ++r)
-                        g += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d8866a\" stroke-width=\"1.8\"/>",
-                               cx, cy + 13, cx + r * 6, cy - 14);
+                        g +=
+                            F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d8866a\" "
+                              "stroke-width=\"1.8\"/>",
+                              cx, cy + 13, cx + r * 6, cy - 14);
                     break;
                 case 2:  // pearl in an oyster
-                    g += F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"17\" ry=\"9\" fill=\"#6a6a80\" stroke=\"%s\" stroke-width=\"2.5\"/>"
-                           "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
-                           cx, cy + 6, pal::Ink, cx, cy - 3,
-                           RadGrad(defs, 0.5, 0.5, 0.5, {{0, "#ffffff"}, {0.7, "#f1e6f6"}, {1, "#b9a8c8"}}, 0.35, 0.3).c_str(), pal::Ink);
+                    g +=
+                        F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"17\" ry=\"9\" fill=\"#6a6a80\" stroke=\"%s\" "
+                          "stroke-width=\"2.5\"/>"
+                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>",
+                          cx, cy + 6, pal::Ink, cx, cy - 3,
+                          RadGrad(defs, 0.5, 0.5, 0.5, {{0, "#ffffff"}, {0.7, "#f1e6f6"}, {1, "#b9a8c8"}}, 0.35, 0.3)
+                              .c_str(),
+                          pal::Ink);
                     break;
                 case 3:  // starfish
-                    g += F("<polygon points=\"%s\" fill=\"#ff8a4a\" stroke=\"%s\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>",
-                           StarPoints(cx, cy + 1, 18, 8).c_str(), pal::Ink);
+                    g +=
+                        F("<polygon points=\"%s\" fill=\"#ff8a4a\" stroke=\"%s\" stroke-width=\"2.5\" "
+                          "stroke-linejoin=\"round\"/>",
+                          StarPoints(cx, cy + 1, 18, 8).c_str(), pal::Ink);
                     g += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2\" fill=\"#ffd0a0\"/>", cx, cy + 1);
                     break;
                 case 4:  // pineapple
-                    g += F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"11\" ry=\"13\" fill=\"#f0b030\" stroke=\"%s\" stroke-width=\"2.5\"/>"
-                           "<path d=\"M%.1f,%.1f l-6,-12 l6,5 l0,-9 l5,9 l6,-5 l-5,12 Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\" stroke-linejoin=\"round\"/>"
-                           "<path d=\"M%.1f,%.1f l14,14 M%.1f,%.1f l-14,14 M%.1f,%.1f l8,8 M%.1f,%.1f l-8,8\" stroke=\"#a86a10\" stroke-width=\"1.5\"/>",
-                           cx, cy + 4, pal::Ink, cx - 3, cy - 8, pal::Leaf, pal::Ink, cx - 7, cy - 4, cx + 7, cy - 4, cx - 9,
-                           cy + 4, cx + 9, cy + 4);
+                    g +=
+                        F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"11\" ry=\"13\" fill=\"#f0b030\" stroke=\"%s\" "
+                          "stroke-width=\"2.5\"/>"
+                          "<path d=\"M%.1f,%.1f l-6,-12 l6,5 l0,-9 l5,9 l6,-5 l-5,12 Z\" fill=\"%s\" stroke=\"%s\" "
+                          "stroke-width=\"2\" stroke-linejoin=\"round\"/>"
+                          "<path d=\"M%.1f,%.1f l14,14 M%.1f,%.1f l-14,14 M%.1f,%.1f l8,8 M%.1f,%.1f l-8,8\" "
+                          "stroke=\"#a86a10\" stroke-width=\"1.5\"/>",
+                          cx, cy + 4, pal::Ink, cx - 3, cy - 8, pal::Leaf, pal::Ink, cx - 7, cy - 4, cx + 7, cy - 4,
+                          cx - 9, cy + 4, cx + 9, cy + 4);
                     break;
                 case 5:  // golden coin with a carved face
-                    g += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"15\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>"
-                           "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"10\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"/>",
-                           cx, cy, LinGrad(defs, 0, 0, 0, 1, {{0, pal::GoldHi}, {1, pal::GoldDeep}}).c_str(), pal::Ink, cx, cy,
-                           pal::GoldDeep);
-                    g += F("<rect x=\"%.1f\" y=\"%.1f\" width=\"3\" height=\"3\" fill=\"%s\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"3\" "
-                           "height=\"3\" fill=\"%s\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"8\" height=\"2.5\" fill=\"%s\"/>",
-                           cx - 5, cy - 4, pal::GoldDeep, cx + 2, cy - 4, pal::GoldDeep, cx - 4, cy + 3, pal::GoldDeep);
+                    g +=
+                        F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"15\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>"
+                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"10\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"/>",
+                          cx, cy, LinGrad(defs, 0, 0, 0, 1, {{0, pal::GoldHi}, {1, pal::GoldDeep}}).c_str(), pal::Ink,
+                          cx, cy, pal::GoldDeep);
+                    g +=
+                        F("<rect x=\"%.1f\" y=\"%.1f\" width=\"3\" height=\"3\" fill=\"%s\"/><rect x=\"%.1f\" "
+                          "y=\"%.1f\" width=\"3\" "
+                          "height=\"3\" fill=\"%s\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"8\" height=\"2.5\" "
+                          "fill=\"%s\"/>",
+                          cx - 5, cy - 4, pal::GoldDeep, cx + 2, cy - 4, pal::GoldDeep, cx - 4, cy + 3, pal::GoldDeep);
                     break;
                 default:  // hibiscus flower
                     for (int q = 0; q < 5; ++q)
-                        g += F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"8\" ry=\"11\" fill=\"#f0406a\" stroke=\"%s\" stroke-width=\"2\" "
-                               "transform=\"rotate(%d %.1f %.1f)\"/>",
-                               cx, cy - 9, pal::Ink, q * 72, cx, cy);
-                    g += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\"/>", cx, cy,
-                           pal::GoldHi, pal::Ink);
+                        g +=
+                            F("<ellipse cx=\"%.1f\" cy=\"%.1f\" rx=\"8\" ry=\"11\" fill=\"#f0406a\" stroke=\"%s\" "
+                              "stroke-width=\"2\" "
+                              "transform=\"rotate(%d %.1f %.1f)\"/>",
+                              cx, cy - 9, pal::Ink, q * 72, cx, cy);
+                    g += F("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\" stroke=\"%s\" stroke-width=\"1.5\"/>",
+                           cx, cy, pal::GoldHi, pal::Ink);
             }
             g += "</g>";
             // The "50" tag and a travelling glint.
@@ -325,16 +371,19 @@ void GenGryph(Pack& p) {
         b += F("<circle cx=\"18\" cy=\"18\" r=\"15.5\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
                LinGrad(defs, 0, 0, 0, 1, {{0, pal::StoneHi}, {1, pal::StoneDark}}).c_str(), pal::Ink);
         b += F("<circle cx=\"18\" cy=\"18\" r=\"10\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
-               RadGrad(defs, 0.5, 0.5, 0.6, {{0, LineTint(i, 0.7)}, {0.5, LineColor(i)}, {1, LineTint(i, -0.5)}}, 0.35, 0.3).c_str(),
+               RadGrad(defs, 0.5, 0.5, 0.6, {{0, LineTint(i, 0.7)}, {0.5, LineColor(i)}, {1, LineTint(i, -0.5)}}, 0.35,
+                       0.3)
+                   .c_str(),
                pal::Ink);
         b += "<ellipse cx=\"14.5\" cy=\"14\" rx=\"3.5\" ry=\"2.2\" fill=\"#fff\" opacity=\"0.8\"/>\n";
         p.Svg(F("gryph/melody_circle_%d.png", i + 1), Doc(36, 36, b, defs));
     }
-    p.Svg("gryph/melody_fail.png",
-          Doc(36, 36,
-              F("<path d=\"M9,9 L27,27 M27,9 L9,27\" stroke=\"%s\" stroke-width=\"9\" stroke-linecap=\"round\"/>"
-                "<path d=\"M9,9 L27,27 M27,9 L9,27\" stroke=\"#ff4a3a\" stroke-width=\"5\" stroke-linecap=\"round\"/>\n",
-                pal::Ink)));
+    p.Svg(
+        "gryph/melody_fail.png",
+        Doc(36, 36,
+            F("<path d=\"M9,9 L27,27 M27,9 L9,27\" stroke=\"%s\" stroke-width=\"9\" stroke-linecap=\"round\"/>"
+              "<path d=\"M9,9 L27,27 M27,9 L9,27\" stroke=\"#ff4a3a\" stroke-width=\"5\" stroke-linecap=\"round\"/>\n",
+              pal::Ink)));
     p.Svg("gryph/melody_complete.png", Message("Melody!", 200, 50, 40));
 }
 

@@ -14,9 +14,11 @@ constexpr const char* kPageClip = "clip-path=\"url(#page)\"";
 
 std::string Page(std::string& defs, const std::string& title, int n) {
     std::string b;
-    defs += F("<clipPath id=\"page\"><rect x=\"4\" y=\"4\" width=\"%d\" height=\"%d\" rx=\"12\"/></clipPath>\n", W - 8, H - 8);
-    b += F("<rect x=\"2\" y=\"2\" width=\"%d\" height=\"%d\" rx=\"14\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", W - 4, H - 4,
-           LinGrad(defs, 0, 0, 0, 1, {{0, "#3a2a4c"}, {1, "#21182c"}}).c_str(), pal::Gold);
+    defs += F("<clipPath id=\"page\"><rect x=\"4\" y=\"4\" width=\"%d\" height=\"%d\" rx=\"12\"/></clipPath>\n", W - 8,
+              H - 8);
+    b +=
+        F("<rect x=\"2\" y=\"2\" width=\"%d\" height=\"%d\" rx=\"14\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
+          W - 4, H - 4, LinGrad(defs, 0, 0, 0, 1, {{0, "#3a2a4c"}, {1, "#21182c"}}).c_str(), pal::Gold);
     b += Text(20, 40, 30, title, FontDisplay, pal::GoldHi, "start", 5);
     b += Text(W - 18, 36, 18, F("%d / 6", n), FontLabel, pal::StoneHi, "end", 3);
     return b;
@@ -44,15 +46,17 @@ std::string MiniNeck(std::string& defs, const Mini& m) {
     std::string b = F("<g %s>", kPageClip);
     Pt a = m.At(geo::LaneEdgeX[0] - 3, 10), c = m.At(geo::LaneEdgeX[5] + 3, 10);
     Pt d = m.At(geo::LaneEdgeX[5] + 3, 88), e = m.At(geo::LaneEdgeX[0] - 3, 88);
-    b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", a.x, a.y, c.x,
-           c.y, d.x, d.y, e.x, e.y, LinGrad(defs, 0, 0, 0, 1, {{0, "#2e1712"}, {1, "#6a3526"}}).c_str(), pal::Ink);
+    b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
+           a.x, a.y, c.x, c.y, d.x, d.y, e.x, e.y, LinGrad(defs, 0, 0, 0, 1, {{0, "#2e1712"}, {1, "#6a3526"}}).c_str(),
+           pal::Ink);
     for (int i = 0; i < 5; ++i) {
         Pt t = m.At(geo::LineX(i), 10), u = m.At(geo::LineX(i), 88);
-        b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n", t.x, t.y, u.x, u.y,
-               LineColor(i).c_str());
+        b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n", t.x, t.y,
+               u.x, u.y, LineColor(i).c_str());
     }
     Pt l = m.At(geo::LaneEdgeX[0] - 3, geo::CatchTime), r = m.At(geo::LaneEdgeX[5] + 3, geo::CatchTime);
-    b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e9dcc0\" stroke-width=\"3\"/>\n", l.x, l.y, r.x, r.y);
+    b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e9dcc0\" stroke-width=\"3\"/>\n", l.x, l.y,
+           r.x, r.y);
     b += "</g>\n";
     return b;
 }
@@ -69,31 +73,37 @@ std::string PickOn(std::string& defs, const Mini& m, int line, int kind = 0) {
 }
 
 std::string Key(double x, double y, const std::string& label, double w = 26, bool lit = false) {
-    return F("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"26\" rx=\"5\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>"
+    return F("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"26\" rx=\"5\" fill=\"%s\" stroke=\"%s\" "
+             "stroke-width=\"2\"/>"
              "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"4\" rx=\"2\" fill=\"#000\" opacity=\"0.25\"/>\n",
              x, y, w, lit ? pal::GoldHi : pal::Cream, pal::Ink, x + 2, y + 20, w - 4) +
            Text(x + w / 2, y + 18, 16, label, FontLabel, pal::Ink, "middle");
 }
 
 std::string Mouse(double x, double y, int lit) {  // lit: 0 none, 1 left, 2 right
-    std::string b = F("<rect x=\"%.1f\" y=\"%.1f\" width=\"34\" height=\"50\" rx=\"17\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
-                      x, y, pal::Cream, pal::Ink);
+    std::string b =
+        F("<rect x=\"%.1f\" y=\"%.1f\" width=\"34\" height=\"50\" rx=\"17\" fill=\"%s\" stroke=\"%s\" "
+          "stroke-width=\"2.5\"/>\n",
+          x, y, pal::Cream, pal::Ink);
     if (lit == 1)
         b += F("<path d=\"M%.1f,%.1f a17,17 0 0 0 -15.5,17 h15.5 Z\" fill=\"%s\"/>\n", x + 17, y + 1.5, pal::Red);
     if (lit == 2)
         b += F("<path d=\"M%.1f,%.1f a17,17 0 0 1 15.5,17 h-15.5 Z\" fill=\"%s\"/>\n", x + 17, y + 1.5, pal::Red);
-    b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
-           "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n",
-           x + 17, y, x + 17, y + 19, pal::Ink, x + 1, y + 19, x + 33, y + 19, pal::Ink);
+    b +=
+        F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>"
+          "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n",
+          x + 17, y, x + 17, y + 19, pal::Ink, x + 1, y + 19, x + 33, y + 19, pal::Ink);
     return b;
 }
 
 std::string Arrow(double x0, double y0, double x1, double y1) {
     double a = std::atan2(y1 - y0, x1 - x0);
-    return F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"3\" stroke-linecap=\"round\"/>"
-             "<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\"/>\n",
-             x0, y0, x1 - 6 * std::cos(a), y1 - 6 * std::sin(a), pal::GoldHi, x1, y1, x1 - 11 * std::cos(a - 0.45),
-             y1 - 11 * std::sin(a - 0.45), x1 - 11 * std::cos(a + 0.45), y1 - 11 * std::sin(a + 0.45), pal::GoldHi);
+    return F(
+        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"3\" "
+        "stroke-linecap=\"round\"/>"
+        "<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\"/>\n",
+        x0, y0, x1 - 6 * std::cos(a), y1 - 6 * std::sin(a), pal::GoldHi, x1, y1, x1 - 11 * std::cos(a - 0.45),
+        y1 - 11 * std::sin(a - 0.45), x1 - 11 * std::cos(a + 0.45), y1 - 11 * std::sin(a + 0.45), pal::GoldHi);
 }
 
 }  // namespace
@@ -113,7 +123,8 @@ void GenHelp(Pack& p) {
         const char* keys[] = {"X", "C", "V", "N", "M"};
         for (int i = 0; i < 5; ++i) {
             b += Key(240 + i * 42, 184, keys[i]);
-            b += F("<rect x=\"%d\" y=\"214\" width=\"26\" height=\"5\" rx=\"2\" fill=\"%s\"/>\n", 240 + i * 42, LineColor(i).c_str());
+            b += F("<rect x=\"%d\" y=\"214\" width=\"26\" height=\"5\" rx=\"2\" fill=\"%s\"/>\n", 240 + i * 42,
+                   LineColor(i).c_str());
         }
         b += Body(236, 246, {"A note on the pick's line is caught", "by itself as it reaches the pick."}, 17);
         p.Svg("help/page_1.png", Doc(W, H, b, defs));
@@ -143,7 +154,10 @@ void GenHelp(Pack& p) {
         b += Mouse(236, 124, 1);
         b += Text(290, 156, 22, "or", FontLabel, pal::StoneHi, "start", 3);
         b += Key(322, 134, "SPACE", 120, true);
-        b += Body(236, 210, {"Click, or hold the space bar, as it", "passes the pick: any line will do.", "A fret scores up to 600!"}, 18);
+        b += Body(
+            236, 210,
+            {"Click, or hold the space bar, as it", "passes the pick: any line will do.", "A fret scores up to 600!"},
+            18);
         p.Svg("help/page_3.png", Doc(W, H, b, defs));
     }
     // 4: long notes and melodies.
@@ -154,8 +168,8 @@ void GenHelp(Pack& p) {
         const double head = geo::CatchTime;
         Pt t1 = m.At(geo::LineX(1) - 4, 40), t2 = m.At(geo::LineX(1) + 4, 40);
         Pt h1 = m.At(geo::LineX(1) - 5, head), h2 = m.At(geo::LineX(1) + 5, head);
-        b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"0.75\"/>\n", h1.x, h1.y, h2.x, h2.y,
-               t2.x, t2.y, t1.x, t1.y, LineColor(1).c_str());
+        b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"0.75\"/>\n", h1.x, h1.y,
+               h2.x, h2.y, t2.x, t2.y, t1.x, t1.y, LineColor(1).c_str());
         for (double pr : {48.0, 58.0, 68.0}) {
             Pt s = m.At(geo::LineX(1) + (pr == 58 ? 1.5 : -1.5), pr);
             b += GoldStar(defs, s.x, s.y, 4.5);
@@ -166,16 +180,25 @@ void GenHelp(Pack& p) {
         const double at[3] = {76, 65, 54};
         for (int i = 0; i < 2; ++i) {
             Pt a = m.At(geo::LineX(mel[i]), at[i]), c = m.At(geo::LineX(mel[i + 1]), at[i + 1]);
-            b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"6\" stroke-linecap=\"round\" "
-                   "opacity=\"0.75\"/>\n",
-                   a.x, a.y, c.x, c.y, LineColor(mel[i]).c_str());
+            b +=
+                F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"6\" "
+                  "stroke-linecap=\"round\" "
+                  "opacity=\"0.75\"/>\n",
+                  a.x, a.y, c.x, c.y, LineColor(mel[i]).c_str());
         }
         for (int i = 2; i >= 0; --i) b += NoteOn(defs, m, mel[i], at[i], false, 1.4);
-        b += Body(236, 76, {"Long notes: keep the pick on the line", "while the tail runs in. Each star", "on the tail adds points."}, 18);
+        b += Body(
+            236, 76,
+            {"Long notes: keep the pick on the line", "while the tail runs in. Each star", "on the tail adds points."},
+            18);
         for (int i = 0; i < 3; ++i)
-            b += F("<circle cx=\"%d\" cy=\"170\" r=\"10\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\" opacity=\"%s\"/>\n", 252 + i * 26,
-                   LineColor(mel[i]).c_str(), pal::Ink, i < 1 ? "1" : "0.45");
-        b += Body(236, 208, {"Melodies: bands link their notes and", "a row of circles fills up at the top.", "Catch every one for a bonus!"}, 18);
+            b += F(
+                "<circle cx=\"%d\" cy=\"170\" r=\"10\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\" opacity=\"%s\"/>\n",
+                252 + i * 26, LineColor(mel[i]).c_str(), pal::Ink, i < 1 ? "1" : "0.45");
+        b += Body(236, 208,
+                  {"Melodies: bands link their notes and", "a row of circles fills up at the top.",
+                   "Catch every one for a bonus!"},
+                  18);
         p.Svg("help/page_4.png", Doc(W, H, b, defs));
     }
     // 5: warm-up, multipliers and the gold rush.
@@ -187,12 +210,15 @@ void GenHelp(Pack& p) {
         const double x0 = 30, x1 = 450, y = 112;
         auto X = [&](double v) { return x0 + 30 + v / 50 * (x1 - x0 - 60); };
         auto Frac = [&](double v) { return (X(v) - x0) / (x1 - x0); };
-        b += F("<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"18\" rx=\"9\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n", x0, y,
-               x1 - x0,
-               LinGrad(defs, 0, 0, 1, 0,
-                       {{0, "#2a3a6a"}, {Frac(20), "#3f8ad0"}, {Frac(30), "#e0e8f0"}, {Frac(40), pal::Gold}, {1, pal::GoldHi}})
-                   .c_str(),
-               pal::Ink);
+        b += F(
+            "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"18\" rx=\"9\" fill=\"%s\" stroke=\"%s\" "
+            "stroke-width=\"2.5\"/>\n",
+            x0, y, x1 - x0,
+            LinGrad(
+                defs, 0, 0, 1, 0,
+                {{0, "#2a3a6a"}, {Frac(20), "#3f8ad0"}, {Frac(30), "#e0e8f0"}, {Frac(40), pal::Gold}, {1, pal::GoldHi}})
+                .c_str(),
+            pal::Ink);
         struct Step {
             double at;
             const char* what;
@@ -202,28 +228,38 @@ void GenHelp(Pack& p) {
         for (auto& s : steps) {
             double x = X(s.at);
             if (s.at >= 20)
-                b += F("<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"/>\n", x, y - 6, x, y + 24, pal::Ink);
+                b += F("<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\" stroke-width=\"2\"/>\n", x,
+                       y - 6, x, y + 24, pal::Ink);
             b += Text(x, y + 44, 18, s.what, FontLabel, pal::GoldHi, "middle", 3);
             if (*s.second) b += Text(x, y + 64, 18, s.second, FontLabel, pal::GoldHi, "middle", 3);
         }
         b += Pick(defs, X(30), 76, 40, 1) + Pick(defs, X(40), 76, 40, 2);
-        b += Body(24, 204, {"Every star you click and every fret you strum warms up the idols:",
-                            "their eyes light up, then you score x2, then x4 with the GOLD RUSH,",
-                            "when the sky turns gold and every note shines. A missed star or",
-                            "fret cools them down, and they cool off slowly by themselves."}, 17);
+        b += Body(24, 204,
+                  {"Every star you click and every fret you strum warms up the idols:",
+                   "their eyes light up, then you score x2, then x4 with the GOLD RUSH,",
+                   "when the sky turns gold and every note shines. A missed star or",
+                   "fret cools them down, and they cool off slowly by themselves."},
+                  17);
         p.Svg("help/page_5.png", Doc(W, H, b, defs));
     }
     // 6: misses and pausing.
     {
         std::string defs, b = Page(defs, "Misses and pausing", 6);
         b += Body(24, 84, {"A missed note flashes red on its line and", "mutes the guitar until your next catch."});
-        b += F("<circle cx=\"420\" cy=\"96\" r=\"20\" fill=\"#ff3020\" opacity=\"0.6\"/>"
-               "<path d=\"M410,86 L430,106 M430,86 L410,106\" stroke=\"%s\" stroke-width=\"5\" stroke-linecap=\"round\"/>\n", pal::Cream);
+        b +=
+            F("<circle cx=\"420\" cy=\"96\" r=\"20\" fill=\"#ff3020\" opacity=\"0.6\"/>"
+              "<path d=\"M410,86 L430,106 M430,86 L410,106\" stroke=\"%s\" stroke-width=\"5\" "
+              "stroke-linecap=\"round\"/>\n",
+              pal::Cream);
         b += Body(24, 172, {"To pause:"});
         b += Mouse(110, 140, 2);
         b += Text(164, 172, 20, "right click,", FontLabel, pal::Cream, "start", 3);
-        b += Key(258, 150, "Esc", 40) + Text(306, 170, 20, "or", FontLabel, pal::Cream, "start", 3) + Key(330, 150, "P");
-        b += Body(24, 232, {"The pause menu lets you resume, read this help again,", "go back to the main menu or leave the islands."}, 18);
+        b +=
+            Key(258, 150, "Esc", 40) + Text(306, 170, 20, "or", FontLabel, pal::Cream, "start", 3) + Key(330, 150, "P");
+        b += Body(
+            24, 232,
+            {"The pause menu lets you resume, read this help again,", "go back to the main menu or leave the islands."},
+            18);
         p.Svg("help/page_6.png", Doc(W, H, b, defs));
     }
 }

@@ -13,8 +13,8 @@ namespace {
 
 struct Skin {
     const char* name;
-    Pt eyes[4];   // glaz1_1, glaz1_2, glaz2_1, glaz2_2 (screen units)
-    int style[2]; // idol carving styles
+    Pt eyes[4];    // glaz1_1, glaz1_2, glaz2_1, glaz2_2 (screen units)
+    int style[2];  // idol carving styles
     const char* stone;
     const char* stoneDark;
     const char* wood;      // neck wood, near
@@ -25,14 +25,46 @@ struct Skin {
 };
 
 const Skin kSkins[4] = {
-    {"dusk", {{121, 158}, {179, 158}, {621, 158}, {679, 158}}, {0, 2}, "#a8967a", "#5c4d42", "#6a3526", "#2e1712",
-     "#f3e2c0", "#f7efe0", 0},
-    {"lagoon", {{104, 176}, {152, 176}, {650, 170}, {700, 170}}, {1, 3}, "#8fa08a", "#465748", "#a3805a", "#4a3524",
-     "#fff4dc", "#8ff0e0", 1},
-    {"ember", {{98, 146}, {164, 146}, {636, 146}, {702, 146}}, {2, 0}, "#6e5e5a", "#2d2424", "#2b1d1b", "#120c0c",
-     "#d9b48a", "#ff8a3a", 2},
-    {"storm", {{128, 150}, {184, 150}, {612, 166}, {664, 166}}, {3, 1}, "#8c939c", "#3f4650", "#4a3d36", "#1d1816",
-     "#e6e0d6", "#bfe3ff", 3},
+    {"dusk",
+     {{121, 158}, {179, 158}, {621, 158}, {679, 158}},
+     {0, 2},
+     "#a8967a",
+     "#5c4d42",
+     "#6a3526",
+     "#2e1712",
+     "#f3e2c0",
+     "#f7efe0",
+     0},
+    {"lagoon",
+     {{104, 176}, {152, 176}, {650, 170}, {700, 170}},
+     {1, 3},
+     "#8fa08a",
+     "#465748",
+     "#a3805a",
+     "#4a3524",
+     "#fff4dc",
+     "#8ff0e0",
+     1},
+    {"ember",
+     {{98, 146}, {164, 146}, {636, 146}, {702, 146}},
+     {2, 0},
+     "#6e5e5a",
+     "#2d2424",
+     "#2b1d1b",
+     "#120c0c",
+     "#d9b48a",
+     "#ff8a3a",
+     2},
+    {"storm",
+     {{128, 150}, {184, 150}, {612, 166}, {664, 166}},
+     {3, 1},
+     "#8c939c",
+     "#3f4650",
+     "#4a3d36",
+     "#1d1816",
+     "#e6e0d6",
+     "#bfe3ff",
+     3},
 };
 
 // The three moods of a sky: as the level starts, the blue of a rising
@@ -113,37 +145,42 @@ std::string Background(const Skin& s, int mood) {
                k.far.c_str());
         b += F("<ellipse cx=\"391\" cy=\"122\" rx=\"40\" ry=\"22\" fill=\"%s\" filter=\"url(#soft)\"/>\n",
                mood == 0 ? "#ff7a2a" : k.glow.c_str());
-        b += F("<path d=\"M380,122 q-6,-30 10,-60 q10,-20 -4,-40\" stroke=\"%s\" stroke-width=\"14\" fill=\"none\" "
-               "opacity=\"0.5\" filter=\"url(#soft)\"/>\n",
-               k.cloud.c_str());
+        b +=
+            F("<path d=\"M380,122 q-6,-30 10,-60 q10,-20 -4,-40\" stroke=\"%s\" stroke-width=\"14\" fill=\"none\" "
+              "opacity=\"0.5\" filter=\"url(#soft)\"/>\n",
+              k.cloud.c_str());
     }
     b += Island(240, kHorizon + 1, 160, 26, k.far, 31 + s.feature);
     b += Island(560, kHorizon + 1, 190, 30, k.far, 41 + s.feature);
     if (s.feature == 1) {
         // Reef rings and turquoise shallows.
         for (int i = 0; i < 3; ++i)
-            b += F("<ellipse cx=\"%d\" cy=\"%d\" rx=\"%d\" ry=\"%d\" fill=\"none\" stroke=\"#8ff0e0\" stroke-width=\"3\" "
-                   "opacity=\"0.35\"/>\n",
-                   90 + i * 300 + (i == 2 ? 100 : 0), 300 + i * 40, 70 + i * 10, 10 + i * 2);
+            b += F(
+                "<ellipse cx=\"%d\" cy=\"%d\" rx=\"%d\" ry=\"%d\" fill=\"none\" stroke=\"#8ff0e0\" stroke-width=\"3\" "
+                "opacity=\"0.35\"/>\n",
+                90 + i * 300 + (i == 2 ? 100 : 0), 300 + i * 40, 70 + i * 10, 10 + i * 2);
     }
     // The two idols rise from rocky islets left and right of the neck.
     for (int side = 0; side < 2; ++side) {
         Pt l = s.eyes[side * 2], r = s.eyes[side * 2 + 1];
         double cx = (l.x + r.x) / 2, W = (r.x - l.x) / 2 * 3.1;
         double base = l.y + 0.97 * W;
-        b += F("<path d=\"M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" "
-               "stroke-width=\"3\"/>\n",
-               cx - W * 1.6, kHorizon + 90, cx - W * 0.9, base - 10, cx - W * 0.45, base - 16, cx + W * 0.45, base - 16,
-               cx + W * 0.9, base - 10, cx + W * 1.6, kHorizon + 90, k.nearIsle.c_str(), pal::Ink);
+        b +=
+            F("<path d=\"M%.1f,%.1f Q%.1f,%.1f %.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" "
+              "stroke-width=\"3\"/>\n",
+              cx - W * 1.6, kHorizon + 90, cx - W * 0.9, base - 10, cx - W * 0.45, base - 16, cx + W * 0.45, base - 16,
+              cx + W * 0.9, base - 10, cx + W * 1.6, kHorizon + 90, k.nearIsle.c_str(), pal::Ink);
         b += Palm(defs, cx + (side ? -1 : 1) * W * 0.95, base + 4, W * 1.05, side ? -16 : 16,
                   mood == 2 ? "#6a3010" : "#3a2622", mood == 2 ? "#8a6a10" : (mood == 1 ? "#1f5a60" : "#2a5036"),
                   mood == 2 ? "#5a4008" : (mood == 1 ? "#143a44" : "#1a3424"));
         const char* stone = mood == 2 ? "#c99a5a" : (mood == 1 ? "#8aa0b8" : s.stone);
         const char* dark = mood == 2 ? "#6a4420" : (mood == 1 ? "#3a4a64" : s.stoneDark);
         // A neck and shoulders sinking into the rock.
-        b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" stroke-width=\"3\"/>\n",
-               cx - W * 0.38, base - W * 0.08, cx + W * 0.38, base - W * 0.08, cx + W * 0.6, base + W * 0.35,
-               cx - W * 0.6, base + W * 0.35, dark, pal::Ink);
+        b +=
+            F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" stroke=\"%s\" "
+              "stroke-width=\"3\"/>\n",
+              cx - W * 0.38, base - W * 0.08, cx + W * 0.38, base - W * 0.08, cx + W * 0.6, base + W * 0.35,
+              cx - W * 0.6, base + W * 0.35, dark, pal::Ink);
         b += IdolHead(defs, l, r, s.style[side], stone, dark);
     }
     if (s.feature == 3) {
@@ -171,8 +208,8 @@ constexpr double kFar = -40, kNear = 96, kEdge = 3.2;
 // A picture of the neck's box, drawn at 1/shrink of its size.
 std::string NeckDoc(const std::string& body, const std::string& defs, int shrink = 1) {
     const layout::Box nb = layout::NeckBox;
-    return DocView((nb.x1 - nb.x0) / shrink, (nb.y1 - nb.y0) / shrink, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0,
-                   body, defs);
+    return DocView((nb.x1 - nb.x0) / shrink, (nb.y1 - nb.y0) / shrink, nb.x0, nb.y0, nb.x1 - nb.x0, nb.y1 - nb.y0, body,
+                   defs);
 }
 
 // An ellipse lying on the neck around world x and progress pr, as a polygon
@@ -194,29 +231,37 @@ std::string Neck(const Skin& s) {
     // Carved stone rails on both sides, then the wooden fingerboard.
     for (int side = 0; side < 2; ++side) {
         double x0 = side ? R : L - 4.5, x1 = side ? R + 4.5 : L;
-        b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n", PathFrom(Quad(x0, x1, 8, kNear)).c_str(),
-               LinGradU(defs, 0, 230, 0, 600, {{0, StopC(s.stoneDark, 0)}, {0.2, s.stoneDark}, {1, s.stone}}).c_str(), pal::Ink);
+        b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
+               PathFrom(Quad(x0, x1, 8, kNear)).c_str(),
+               LinGradU(defs, 0, 230, 0, 600, {{0, StopC(s.stoneDark, 0)}, {0.2, s.stoneDark}, {1, s.stone}}).c_str(),
+               pal::Ink);
         // Carved triangles along the rail.
         for (double pr = 12; pr < 92; pr += 6) {
             geo::Point a = geo::NeckPoint(float(x0 + 0.6), float(pr)), c = geo::NeckPoint(float(x1 - 0.6), float(pr));
             geo::Point m = geo::NeckPoint(float((x0 + x1) / 2), float(pr + 3));
-            b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"%.2f\"/>\n", a.x, a.y, c.x, c.y,
-                   m.x, m.y, pal::Ink, 0.25 + 0.35 * (pr - 12) / 80);
+            b += F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"%.2f\"/>\n", a.x, a.y, c.x,
+                   c.y, m.x, m.y, pal::Ink, 0.25 + 0.35 * (pr - 12) / 80);
         }
     }
-    b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n", PathFrom(Quad(L, R, kFar, kNear)).c_str(),
-           LinGradU(defs, 0, 222, 0, 600, {{0, StopC(s.woodDark, 0)}, {0.05, s.woodDark}, {0.45, s.wood}, {1, s.wood}}).c_str(),
+    b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
+           PathFrom(Quad(L, R, kFar, kNear)).c_str(),
+           LinGradU(defs, 0, 222, 0, 600, {{0, StopC(s.woodDark, 0)}, {0.05, s.woodDark}, {0.45, s.wood}, {1, s.wood}})
+               .c_str(),
            pal::Ink);
     // Wood grain.
     for (int i = 0; i < 26; ++i) {
         double x = L + 1 + (R - L - 2) * (i + 0.5) / 26 + std::sin(i * 1.7) * 0.6;
-        geo::Point a = geo::NeckPoint(float(x), 5), c = geo::NeckPoint(float(x + std::sin(i * 2.3) * 0.8), float(kNear));
-        b += F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\" opacity=\"0.25\"/>\n",
-               a.x, a.y, c.x, c.y, i % 3 ? s.woodDark : s.binding, i % 3 ? 1.6 : 0.8);
+        geo::Point a = geo::NeckPoint(float(x), 5),
+                   c = geo::NeckPoint(float(x + std::sin(i * 2.3) * 0.8), float(kNear));
+        b +=
+            F("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\" "
+              "opacity=\"0.25\"/>\n",
+              a.x, a.y, c.x, c.y, i % 3 ? s.woodDark : s.binding, i % 3 ? 1.6 : 0.8);
     }
     // Binding strips along the edges.
     for (double e : {L, R - 0.9})
-        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.9\"/>\n", PathFrom(Quad(e, e + 0.9, 0, kNear)).c_str(), s.binding);
+        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.9\"/>\n", PathFrom(Quad(e, e + 0.9, 0, kNear)).c_str(),
+               s.binding);
     // Frets across the neck: one every 9 units of progress, thicker as they near.
     for (double pr = -6; pr < 96; pr += 9) {
         double t = 0.22 + 0.0 * pr;
@@ -242,12 +287,16 @@ std::string Neck(const Skin& s) {
         double x = geo::LineX(i);
         b += F("<path d=\"%s\" fill=\"%s\"/>\n", PathFrom(Quad(x - 0.7, x + 0.7, -20, kNear)).c_str(), pal::Ink);
         b += F("<path d=\"%s\" fill=\"%s\"/>\n", PathFrom(Quad(x - 0.45, x + 0.45, -20, kNear)).c_str(),
-               LinGradU(defs, 0, 222, 0, 600, {{0, StopC(LineTint(i, -0.3), 0)}, {0.1, LineTint(i, -0.3)}, {1, LineTint(i, 0.15)}}).c_str());
-        b += F("<path d=\"%s\" fill=\"#ffffff\" opacity=\"0.55\"/>\n", PathFrom(Quad(x - 0.12, x + 0.08, 10, kNear)).c_str());
+               LinGradU(defs, 0, 222, 0, 600,
+                        {{0, StopC(LineTint(i, -0.3), 0)}, {0.1, LineTint(i, -0.3)}, {1, LineTint(i, 0.15)}})
+                   .c_str());
+        b += F("<path d=\"%s\" fill=\"#ffffff\" opacity=\"0.55\"/>\n",
+               PathFrom(Quad(x - 0.12, x + 0.08, 10, kNear)).c_str());
     }
     // The catch line: a bone bridge across the neck with a target ring on each line.
     double c0 = geo::CatchTime - 0.9, c1 = geo::CatchTime + 0.9;
-    b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n", PathFrom(Quad(L - 4.5, R + 4.5, c0, c1)).c_str(),
+    b += F("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
+           PathFrom(Quad(L - 4.5, R + 4.5, c0, c1)).c_str(),
            LinGradU(defs, 0, 490, 0, 512, {{0, "#e9dcc0"}, {1, "#a8906a"}}).c_str(), pal::Ink);
     for (int i = 0; i < 5; ++i) {
         double x = geo::LineX(i);
@@ -258,8 +307,9 @@ std::string Neck(const Skin& s) {
                LineTint(i, 0.2).c_str());
     }
     // Fog where the neck meets the horizon.
-    b += F("<rect x=\"300\" y=\"205\" width=\"200\" height=\"40\" fill=\"%s\" filter=\"url(#haze)\" opacity=\"0.35\"/>\n",
-           s.binding);
+    b += F(
+        "<rect x=\"300\" y=\"205\" width=\"200\" height=\"40\" fill=\"%s\" filter=\"url(#haze)\" opacity=\"0.35\"/>\n",
+        s.binding);
     return NeckDoc(b, defs);
 }
 
@@ -268,7 +318,9 @@ std::string NeckLight(const Skin& s) {
     std::string defs = BlurFilter("soft", 6);
     double L = geo::LaneEdgeX[0] - kEdge, R = geo::LaneEdgeX[5] + kEdge;
     std::string b = F("<path d=\"%s\" fill=\"%s\" filter=\"url(#soft)\"/>\n", PathFrom(Quad(L, R, 0, kNear)).c_str(),
-                      LinGradU(defs, 0, 230, 0, 600, {{0, StopC("#ffcf70", 0)}, {0.35, StopC("#ffcf70", 0.22)}, {1, StopC("#ffe6a8", 0.42)}}).c_str());
+                      LinGradU(defs, 0, 230, 0, 600,
+                               {{0, StopC("#ffcf70", 0)}, {0.35, StopC("#ffcf70", 0.22)}, {1, StopC("#ffe6a8", 0.42)}})
+                          .c_str());
     for (int i = 0; i < 5; ++i) {
         double x = geo::LineX(i);
         b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.55\" filter=\"url(#soft)\"/>\n",
@@ -289,8 +341,8 @@ std::string LinesLight() {
         double x = geo::LineX(i);
         b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.4\" filter=\"url(#wide)\"/>\n",
                PathFrom(Quad(x - 2.5, x + 2.5, 8, kNear)).c_str(), LineColor(i).c_str());
-        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.8\" filter=\"url(#soft)\"/>\n", PathFrom(Quad(x - 0.9, x + 0.9, 4, kNear)).c_str(),
-               LineTint(i, 0.45).c_str());
+        b += F("<path d=\"%s\" fill=\"%s\" opacity=\"0.8\" filter=\"url(#soft)\"/>\n",
+               PathFrom(Quad(x - 0.9, x + 0.9, 4, kNear)).c_str(), LineTint(i, 0.45).c_str());
     }
     for (int i = 0; i < 6; ++i) {
         double x = geo::LaneEdgeX[i];
@@ -303,7 +355,8 @@ std::string LinesLight() {
 }  // namespace
 
 void GenSkins(Pack& p) {
-    std::string xml = "<?xml version=\"1.0\"?>\n<!-- Written by ri-artgen: the idols' eye positions of each skin. -->\n<skins>\n";
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<!-- Written by ri-artgen: the idols' eye positions of each skin. -->\n<skins>\n";
     std::string lines = LinesLight();
     for (const Skin& s : kSkins) {
         std::string dir = std::string("skins/") + s.name + "/";
@@ -313,8 +366,9 @@ void GenSkins(Pack& p) {
         p.Svg(dir + "neck.png", Neck(s));
         p.Svg(dir + "neck_light.png", NeckLight(s));
         p.Svg(dir + "lines_light.png", lines);
-        xml += F("  <skin id=\"%s\" glaz1_1=\"%g %g\" glaz1_2=\"%g %g\" glaz2_1=\"%g %g\" glaz2_2=\"%g %g\"/>\n", s.name,
-                 s.eyes[0].x, s.eyes[0].y, s.eyes[1].x, s.eyes[1].y, s.eyes[2].x, s.eyes[2].y, s.eyes[3].x, s.eyes[3].y);
+        xml +=
+            F("  <skin id=\"%s\" glaz1_1=\"%g %g\" glaz1_2=\"%g %g\" glaz2_1=\"%g %g\" glaz2_2=\"%g %g\"/>\n", s.name,
+              s.eyes[0].x, s.eyes[0].y, s.eyes[1].x, s.eyes[1].y, s.eyes[2].x, s.eyes[2].y, s.eyes[3].x, s.eyes[3].y);
     }
     xml += "</skins>\n";
     p.DataFile("media/skins.xml", xml);

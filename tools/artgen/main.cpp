@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "artgen.h"
@@ -66,7 +66,8 @@ void GenerateAll(art::Pack& pack) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: ri-artgen <art dir> <work dir> <pak stage> <data dir> [res.xml... --sheet out.png]\n");
+        std::fprintf(stderr,
+                     "usage: ri-artgen <art dir> <work dir> <pak stage> <data dir> [res.xml... --sheet out.png]\n");
         return 2;
     }
     fs::path artDir = argv[1], work = argv[2], stage = argv[3], data = argv[4];

@@ -81,7 +81,8 @@ double Smoke(double u, double v, int, int) {
 double Droplet(double u, double v, int, int) {
     // Teardrop: round bottom, pointed top.
     double yy = (v + 1) / 2;  // 0 top .. 1 bottom
-    double halfW = yy < 0.62 ? 0.62 * std::pow(yy / 0.62, 1.3) : std::sqrt(std::max(0.0, 1 - std::pow((yy - 0.62) / 0.38, 2))) * 0.62;
+    double halfW = yy < 0.62 ? 0.62 * std::pow(yy / 0.62, 1.3)
+                             : std::sqrt(std::max(0.0, 1 - std::pow((yy - 0.62) / 0.38, 2))) * 0.62;
     double edge = (halfW - std::abs(u)) * 10;
     double a = std::clamp(edge, 0.0, 1.0);
     // Brighter rim, lighter body, a highlight.
@@ -113,12 +114,13 @@ void GenParticles(Pack& p) {
     p.Svg("init/particle_07.png",
           Doc(48, 48, "<g opacity=\"0.6\" filter=\"url(#soft)\">" + note + "</g>" + note, defs));
     p.Png("init/particle_08.png", Sprite(16, 16, Dot));
-    p.Svg("init/particle_09.png",
-          Doc(48, 48,
-              F("<polygon points=\"%s\" fill=\"#fff\" opacity=\"0.55\" filter=\"url(#soft)\"/>"
-                "<polygon points=\"%s\" fill=\"#fff\" stroke=\"#fff\" stroke-width=\"1.5\" stroke-linejoin=\"round\"/>\n",
-                StarPoints(24, 25, 22, 9).c_str(), StarPoints(24, 25, 19, 8).c_str()),
-              BlurFilter("soft", 2)));
+    p.Svg(
+        "init/particle_09.png",
+        Doc(48, 48,
+            F("<polygon points=\"%s\" fill=\"#fff\" opacity=\"0.55\" filter=\"url(#soft)\"/>"
+              "<polygon points=\"%s\" fill=\"#fff\" stroke=\"#fff\" stroke-width=\"1.5\" stroke-linejoin=\"round\"/>\n",
+              StarPoints(24, 25, 22, 9).c_str(), StarPoints(24, 25, 19, 8).c_str()),
+            BlurFilter("soft", 2)));
     // A flower petal (hibiscus) for island breezes.
     p.Svg("init/particle_10.png",
           Doc(32, 32,

@@ -42,16 +42,17 @@ public:
         int cols = std::max(1, p->w / std::max(1, fw));
         double fx = (frame % cols) * fw, fy = (frame / cols) * fh;
         std::string style = blend ? F(" style=\"mix-blend-mode:%s\"", blend) : "";
-        body_ += F("<g transform=\"translate(%.2f %.2f) rotate(%.2f) scale(%.3f) translate(%.2f %.2f)\" opacity=\"%.3f\"%s>"
-                   "<svg width=\"%d\" height=\"%d\" viewBox=\"%.0f %.0f %d %d\"><use xlink:href=\"#%s\"/></svg></g>\n",
-                   x, y, rot, scale, -hx, -hy, alpha, style.c_str(), fw, fh, fx, fy, fw, fh, Key(id).c_str());
+        body_ +=
+            F("<g transform=\"translate(%.2f %.2f) rotate(%.2f) scale(%.3f) translate(%.2f %.2f)\" opacity=\"%.3f\"%s>"
+              "<svg width=\"%d\" height=\"%d\" viewBox=\"%.0f %.0f %d %d\"><use xlink:href=\"#%s\"/></svg></g>\n",
+              x, y, rot, scale, -hx, -hy, alpha, style.c_str(), fw, fh, fx, fy, fw, fh, Key(id).c_str());
     }
     void Raw(const std::string& s) { body_ += s; }
     std::string Svg() {
         std::string defs;
         for (auto& [k, p] : used_)
-            defs += F("<image id=\"%s\" width=\"%d\" height=\"%d\" xlink:href=\"data:image/png;base64,%s\"/>\n", k.c_str(),
-                      p.w, p.h, p.uri.c_str());
+            defs += F("<image id=\"%s\" width=\"%d\" height=\"%d\" xlink:href=\"data:image/png;base64,%s\"/>\n",
+                      k.c_str(), p.w, p.h, p.uri.c_str());
         return Doc(800, 600, "<rect width=\"800\" height=\"600\" fill=\"#000\"/>\n" + body_, defs);
     }
 
@@ -86,9 +87,10 @@ void Tail(Composer& c, int line, double head, double tail) {
     float x = geo::LineX(line);
     geo::Point a = geo::NeckPoint(x - 5, float(head)), b = geo::NeckPoint(x + 5, float(head));
     geo::Point cc = geo::NeckPoint(x - 4, float(tail)), d = geo::NeckPoint(x + 4, float(tail));
-    c.Raw(F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"0.7\" "
-            "style=\"mix-blend-mode:screen\"/>\n",
-            a.x, a.y, b.x, b.y, d.x, d.y, cc.x, cc.y, LineColor(line).c_str()));
+    c.Raw(
+        F("<path d=\"M%.1f,%.1f L%.1f,%.1f L%.1f,%.1f L%.1f,%.1f Z\" fill=\"%s\" opacity=\"0.7\" "
+          "style=\"mix-blend-mode:screen\"/>\n",
+          a.x, a.y, b.x, b.y, d.x, d.y, cc.x, cc.y, LineColor(line).c_str()));
 }
 
 void Eyes(Composer& c, const std::vector<geo::Point>& eyes, double mult) {
@@ -193,7 +195,8 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
             c.Draw("IMAGE_BACK_BLUESKY", 0, 0, 2, rush ? 1 : 0.45);
             if (rush) c.Draw("IMAGE_BACK_YELLOWSKY", 0, 0, 2, 1);
             Eyes(c, eyes, rush ? 1 : 0.6);
-            if (rush) c.Draw("IMAGE_GRYPH_GOLD_FLARE", geo::GoldFlarePos.x, geo::GoldFlarePos.y, geo::GoldFlareScale, 1, 17);
+            if (rush)
+                c.Draw("IMAGE_GRYPH_GOLD_FLARE", geo::GoldFlarePos.x, geo::GoldFlarePos.y, geo::GoldFlareScale, 1, 17);
             c.Draw("IMAGE_GRYPH_BACK", 0, 0);
             c.Draw("IMAGE_GRYPH_LIGHT", 0, 0, 1, rush ? 0.9 : 0.35);
             c.Draw("IMAGE_GRYPH_LINES_LIGHT", 0, 0, 2, rush ? 0.6 : 0.0, 0, 0, "screen");
@@ -218,8 +221,10 @@ bool WritePreviews(const std::vector<std::string>& resFragments, const fs::path&
             c.Draw(rush ? "IMAGE_GRYPH_BAT_GOLD" : "IMAGE_GRYPH_BAT_MAIN", pk.x, pk.y, 1.05);
             for (int i = 0; i < 5; ++i) {
                 double a = i == 2 ? 1.0 : 0.1;
-                if (i == 0) c.Draw(F("IMAGE_GRYPH_LINE_BAD_%d", i + 1), geo::LineLightPos[i].x, geo::LineLightPos[i].y, 1, 1);
-                else c.Draw(F("IMAGE_GRYPH_LINE_LIGHT_%d", i + 1), geo::LineLightPos[i].x, geo::LineLightPos[i].y, 1, a);
+                if (i == 0)
+                    c.Draw(F("IMAGE_GRYPH_LINE_BAD_%d", i + 1), geo::LineLightPos[i].x, geo::LineLightPos[i].y, 1, 1);
+                else
+                    c.Draw(F("IMAGE_GRYPH_LINE_LIGHT_%d", i + 1), geo::LineLightPos[i].x, geo::LineLightPos[i].y, 1, a);
             }
             c.Draw(rush ? "IMAGE_GRYPH_BAT_X4" : "IMAGE_GRYPH_BAT_X2", pk.x, pk.y, 1.2);
             // The melody row (3 of 4 played, one missed), a message and a hint.

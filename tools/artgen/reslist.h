@@ -31,7 +31,7 @@ inline std::string Lower(std::string s) {
 }
 
 struct Tag {
-    std::string name;  // lower case; "/resources" for a closing tag
+    std::string name;                          // lower case; "/resources" for a closing tag
     std::map<std::string, std::string> attrs;  // lower-case names
 };
 

@@ -57,9 +57,10 @@ std::string SkyAndSea(std::string& defs, const SkyLook& k, double w, double h, d
         double y = horizon + 4 + rnd() * (h - horizon - 6);
         double t = (y - horizon) / (h - horizon);
         double x = rnd() * w, len = 6 + 20 * t + rnd() * 10;
-        o += F("<path d=\"M%.1f,%.1f q%.1f,%.1f %.1f,0\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"%.1f\" "
-               "opacity=\"%.2f\" stroke-linecap=\"round\"/>\n",
-               x, y, len / 2, -2 - 2 * t, len, 0.8 + t, 0.12 + 0.1 * t);
+        o +=
+            F("<path d=\"M%.1f,%.1f q%.1f,%.1f %.1f,0\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"%.1f\" "
+              "opacity=\"%.2f\" stroke-linecap=\"round\"/>\n",
+              x, y, len / 2, -2 - 2 * t, len, 0.8 + t, 0.12 + 0.1 * t);
     }
     return o;
 }
@@ -110,10 +111,11 @@ std::string Island(double cx, double baseY, double w, double h, const std::strin
                    px, top + 4, px + lean * ph * 0.2, (top + ty) / 2, tx, ty, fill.c_str(), std::max(1.0, ph * 0.06));
             for (int f = 0; f < 6; ++f) {
                 double a = (-160 + f * 28) * M_PI / 180, L = ph * 0.45;
-                o += F("<path d=\"M%.1f,%.1f q%.1f,%.1f %.1f,%.1f\" stroke=\"%s\" stroke-width=\"%.1f\" fill=\"none\" "
-                       "stroke-linecap=\"round\"/>\n",
-                       tx, ty, std::cos(a) * L * 0.5, std::sin(a) * L * 0.5 - L * 0.2, std::cos(a) * L,
-                       std::sin(a) * L * 0.5 + L * 0.25, fill.c_str(), std::max(1.0, ph * 0.07));
+                o +=
+                    F("<path d=\"M%.1f,%.1f q%.1f,%.1f %.1f,%.1f\" stroke=\"%s\" stroke-width=\"%.1f\" fill=\"none\" "
+                      "stroke-linecap=\"round\"/>\n",
+                      tx, ty, std::cos(a) * L * 0.5, std::sin(a) * L * 0.5 - L * 0.2, std::cos(a) * L,
+                      std::sin(a) * L * 0.5 + L * 0.25, fill.c_str(), std::max(1.0, ph * 0.07));
             }
         }
     }

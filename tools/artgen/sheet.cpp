@@ -45,9 +45,10 @@ std::string SheetSvg(const std::vector<reslist::Entry>& entries, const fs::path&
         } else {
             double s = std::min({1.0, double(kImgW) / pm->width, double(kImgH) / pm->height});
             double w = pm->width * s, h = pm->height * s;
-            body += F("<image x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" preserveAspectRatio=\"none\" "
-                      "xlink:href=\"data:image/png;base64,%s\"/>\n",
-                      x + 8 + (kImgW - w) / 2, y + 4 + (kImgH - h) / 2, w, h, Base64(ReadFile(file)).c_str());
+            body +=
+                F("<image x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" preserveAspectRatio=\"none\" "
+                  "xlink:href=\"data:image/png;base64,%s\"/>\n",
+                  x + 8 + (kImgW - w) / 2, y + 4 + (kImgH - h) / 2, w, h, Base64(ReadFile(file)).c_str());
             info = F("%dx%d", pm->width, pm->height);
             if (e.kind == "animimage") info += F(" anim %d x %dx%d", e.frames, e.width, e.height);
             if (e.midhandle)
@@ -84,18 +85,19 @@ bool WriteContactSheet(const std::vector<std::string>& resFragments, const fs::p
     fs::create_directories(workDir);
     fs::create_directories(fs::path(sheetPng).parent_path());
     bool ok = RenderSvg(SheetSvg(pics, stageDir, F("Riff Islands - every picture (%zu)", pics.size())),
-                     workDir / "contact_sheet.svg", sheetPng);
+                        workDir / "contact_sheet.svg", sheetPng);
     // Per-scope sheets, easier to look at closely. Skin scopes share one sheet.
     std::map<std::string, std::vector<reslist::Entry>> groups;
     for (auto& e : pics) {
-        std::string g = (e.scope == "init" || e.scope == "orv" || e.scope == "menu" || e.scope == "gryph") ? e.scope
-                                                                                                            : "skins";
+        std::string g =
+            (e.scope == "init" || e.scope == "orv" || e.scope == "menu" || e.scope == "gryph") ? e.scope : "skins";
         groups[g].push_back(e);
     }
     fs::path base = fs::path(sheetPng);
     for (auto& [g, list] : groups) {
         fs::path out = base.parent_path() / (base.stem().string() + "_" + g + ".png");
-        ok = RenderSvg(SheetSvg(list, stageDir, "Riff Islands - " + g), workDir / ("contact_sheet_" + g + ".svg"), out) &&
+        ok = RenderSvg(SheetSvg(list, stageDir, "Riff Islands - " + g), workDir / ("contact_sheet_" + g + ".svg"),
+                       out) &&
              ok;
     }
     if (!ok) std::fprintf(stderr, "ri-artgen: contact sheet failed\n");

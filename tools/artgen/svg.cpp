@@ -1,8 +1,8 @@
 #include "svg.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "game/geometry.h"
 
@@ -24,9 +24,10 @@ std::string LineTint(int line, double t) {
 std::string LineColor(int line) { return LineTint(line, 0); }
 
 std::string Doc(int w, int h, const std::string& body, const std::string& defs) {
-    std::string s = F("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                      "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
-                      w, h, w, h);
+    std::string s =
+        F("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+          "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+          w, h, w, h);
     if (!defs.empty()) s += "<defs>\n" + defs + "</defs>\n";
     s += body;
     s += "</svg>\n";
@@ -34,18 +35,20 @@ std::string Doc(int w, int h, const std::string& body, const std::string& defs) 
 }
 
 std::string BlurFilter(const char* id, double dev) {
-    return F("<filter id=\"%s\" x=\"-60%%\" y=\"-60%%\" width=\"220%%\" height=\"220%%\">"
-             "<feGaussianBlur stdDeviation=\"%.2f\"/></filter>\n",
-             id, dev);
+    return F(
+        "<filter id=\"%s\" x=\"-60%%\" y=\"-60%%\" width=\"220%%\" height=\"220%%\">"
+        "<feGaussianBlur stdDeviation=\"%.2f\"/></filter>\n",
+        id, dev);
 }
 
 std::string ShadowFilter(const char* id, double dx, double dy, double dev, double opacity) {
-    return F("<filter id=\"%s\" x=\"-30%%\" y=\"-30%%\" width=\"160%%\" height=\"160%%\">"
-             "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"%.2f\"/>"
-             "<feOffset dx=\"%.2f\" dy=\"%.2f\" result=\"o\"/>"
-             "<feComponentTransfer><feFuncA type=\"linear\" slope=\"%.2f\"/></feComponentTransfer>"
-             "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>\n",
-             id, dev, dx, dy, opacity);
+    return F(
+        "<filter id=\"%s\" x=\"-30%%\" y=\"-30%%\" width=\"160%%\" height=\"160%%\">"
+        "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"%.2f\"/>"
+        "<feOffset dx=\"%.2f\" dy=\"%.2f\" result=\"o\"/>"
+        "<feComponentTransfer><feFuncA type=\"linear\" slope=\"%.2f\"/></feComponentTransfer>"
+        "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>\n",
+        id, dev, dx, dy, opacity);
 }
 
 std::string Esc(const std::string& s) {
@@ -197,10 +200,10 @@ std::string RadGrad(std::string& defs, double cx, double cy, double r, const Sto
                   stops);
 }
 std::string LinGradU(std::string& defs, double x1, double y1, double x2, double y2, const Stops& stops) {
-    return Finish(defs, "<linearGradient id=\"",
-                  F("\" gradientUnits=\"userSpaceOnUse\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\">", x1, y1, x2,
-                    y2),
-                  stops);
+    return Finish(
+        defs, "<linearGradient id=\"",
+        F("\" gradientUnits=\"userSpaceOnUse\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\">", x1, y1, x2, y2),
+        stops);
 }
 std::string RadGradU(std::string& defs, double cx, double cy, double r, const Stops& stops) {
     return Finish(defs, "<radialGradient id=\"",
@@ -211,9 +214,10 @@ std::string RadGradU(std::string& defs, double cx, double cy, double r, const St
 namespace art {
 std::string DocView(int w, int h, double vx, double vy, double vw, double vh, const std::string& body,
                     const std::string& defs) {
-    std::string s = F("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                      "width=\"%d\" height=\"%d\" viewBox=\"%.2f %.2f %.2f %.2f\" preserveAspectRatio=\"none\">\n",
-                      w, h, vx, vy, vw, vh);
+    std::string s =
+        F("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+          "width=\"%d\" height=\"%d\" viewBox=\"%.2f %.2f %.2f %.2f\" preserveAspectRatio=\"none\">\n",
+          w, h, vx, vy, vw, vh);
     if (!defs.empty()) s += "<defs>\n" + defs + "</defs>\n";
     s += body;
     s += "</svg>\n";

@@ -33,7 +33,7 @@ inline std::string F(const char* fmt, ...) {
 
 // The palette: one world, one set of colours.
 namespace pal {
-inline constexpr const char* Ink = "#2a1a2c";         // outlines
+inline constexpr const char* Ink = "#2a1a2c";  // outlines
 inline constexpr const char* InkSoft = "#4a3140";
 inline constexpr const char* StoneHi = "#d9c7a4";
 inline constexpr const char* Stone = "#a8967a";

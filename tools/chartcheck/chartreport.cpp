@@ -106,7 +106,8 @@ void Judge(Report& r) {
 
     if (r.totals.notes + r.totals.frets + r.totals.bonuses == 0)
         Add(r, true, "empty", -1,
-            "nothing to play at complexity " + std::to_string(r.complexity) + " (no notes 84-89 or 91 after the shift)");
+            "nothing to play at complexity " + std::to_string(r.complexity) +
+                " (no notes 84-89 or 91 after the shift)");
 
     for (const TMidiDropped& d : m.Info.sameInstant)
         Add(r, true, "same-instant", d.StartTime,
@@ -158,7 +159,8 @@ void Judge(Report& r) {
         playable.push_back(&n);
         if (n.note == MIDI_BONUS || !n.single || !LongBand(n.velocity)) continue;
         if (n.Length == 0)
-            Add(r, false, "long-unended", n.StartTime, What(n.note) + " has a long-note velocity but no Note Off; it plays as a plain note");
+            Add(r, false, "long-unended", n.StartTime,
+                What(n.note) + " has a long-note velocity but no Note Off; it plays as a plain note");
         else if (n.Length <= kMinLongUnits)
             Add(r, false, "long-short", n.StartTime,
                 What(n.note) + " lasts " + std::to_string(n.Length * MIDI_TIME_UNIT_MS) +
@@ -193,7 +195,8 @@ void Judge(Report& r) {
         for (const auto& p : m.notes)
             if (p->StartTime > r.musicMs)
                 Add(r, true, "after-music", p->StartTime,
-                    What(p->note) + " comes after the music ends (" + std::to_string(r.musicMs) + " ms) and never appears");
+                    What(p->note) + " comes after the music ends (" + std::to_string(r.musicMs) +
+                        " ms) and never appears");
         for (const auto& p : m.Messages)
             if (p->StartTime > r.musicMs)
                 Add(r, true, "after-music", p->StartTime,

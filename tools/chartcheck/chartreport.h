@@ -25,10 +25,10 @@ struct Totals {
     int bonuses = 0;
     int messages = 0;
     int lights = 0;
-    int melodies = 0;  // chains of two or more notes
-    int chained = 0;   // notes linked from the note before them
-    int dropped = 0;   // thrown away by the one-event-per-instant rule
-    int lengthMs = 0;  // end of the last event (long notes and messages count their duration)
+    int melodies = 0;           // chains of two or more notes
+    int chained = 0;            // notes linked from the note before them
+    int dropped = 0;            // thrown away by the one-event-per-instant rule
+    int lengthMs = 0;           // end of the last event (long notes and messages count their duration)
     double notesPerSecond = 0;  // (notes + frets) per second of lengthMs
 };
 

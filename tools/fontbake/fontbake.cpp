@@ -91,9 +91,12 @@ Options ParseArgs(int argc, char** argv) {
     std::string ranges = "32-126";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--ttf") o.ttf = next(i);
-        else if (a == "--fallback") o.fallback = next(i);
-        else if (a == "--out") o.out = next(i);
+        if (a == "--ttf")
+            o.ttf = next(i);
+        else if (a == "--fallback")
+            o.fallback = next(i);
+        else if (a == "--out")
+            o.out = next(i);
         else if (a == "--size") {
             if (!ParseInt(next(i), o.size) || o.size < 1 || o.size > 512) Fail("--size must be 1 to 512");
         } else if (a == "--fill") {
@@ -136,8 +139,10 @@ Options ParseArgs(int argc, char** argv) {
     for (const std::string& r : Split(ranges, ',')) {
         auto p = Split(r, '-');
         int lo, hi;
-        if (p.size() == 1 && ParseInt(p[0], lo)) hi = lo;
-        else if (p.size() != 2 || !ParseInt(p[0], lo) || !ParseInt(p[1], hi)) Fail("bad range '" + r + "'");
+        if (p.size() == 1 && ParseInt(p[0], lo))
+            hi = lo;
+        else if (p.size() != 2 || !ParseInt(p[0], lo) || !ParseInt(p[1], hi))
+            Fail("bad range '" + r + "'");
         if (lo < 0 || hi > 0xFFFF || lo > hi) Fail("range '" + r + "' must lie within 0-65535");
         for (int c = lo; c <= hi; ++c) o.codes.insert(c);
     }
@@ -196,8 +201,9 @@ Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH) {
         for (int x = 0; x < bw; ++x) {
             int cx = penX + left + x, cy = baseY - top + y;
             if (cx < 0 || cy < 0 || cx >= cell.w || cy >= cell.h) continue;
-            uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1) * 255
-                                                            : bm.buffer[y * bm.pitch + x];
+            uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                            ? ((bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1) * 255
+                            : bm.buffer[y * bm.pitch + x];
             cov[size_t(cy) * cell.w + cx] = float(v) / 255.f;
         }
     }
@@ -325,8 +331,7 @@ int main(int argc, char** argv) {
     // Letters (not the unassigned gaps of a range) the player would miss.
     std::string letters;
     for (int code : missingCodes)
-        if (code >= 0xC0 && code != 0xD7 && code != 0xF7 && (code < 0x100 || (code >= 0x410 && code <= 0x44F)))
-        {
+        if (code >= 0xC0 && code != 0xD7 && code != 0xF7 && (code < 0x100 || (code >= 0x410 && code <= 0x44F))) {
             char hex[16];
             std::snprintf(hex, sizeof hex, " U+%04X", unsigned(code));
             letters += hex;

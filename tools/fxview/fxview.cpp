@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "data/resources.h"
 #include "base/globals.h"
+#include "data/resources.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
 #include "fx/particles.h"

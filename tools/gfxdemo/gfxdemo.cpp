@@ -61,9 +61,12 @@ int main(int argc, char** argv) {
     bool full = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--full")) full = true;
-        else if (!std::strcmp(argv[i], "--font") && i + 1 < argc) fontPath = argv[++i];
-        else frames = std::max(1, std::atoi(argv[i]));
+        if (!std::strcmp(argv[i], "--full"))
+            full = true;
+        else if (!std::strcmp(argv[i], "--font") && i + 1 < argc)
+            fontPath = argv[++i];
+        else
+            frames = std::max(1, std::atoi(argv[i]));
     }
     if (!OpenDisplay(full)) {
         std::fprintf(stderr, "gfxdemo: no display\n");

@@ -137,12 +137,18 @@ bool MakeGeneratedContent() {
         r->data = font;
         ResManager->Resources.push_back(r);
     }
-    IMAGE_DIALOG = Register("IMAGE_DIALOG", Panel(96, 96, plat::Argb(255, 222, 196, 150), plat::Argb(255, 120, 80, 40), 30));
-    IMAGE_BUTTON_D = Register("IMAGE_BUTTON_D", Panel(150, 44, plat::Argb(255, 70, 120, 170), plat::Argb(255, 30, 50, 90), 14));
-    IMAGE_BUTTON_D_ON = Register("IMAGE_BUTTON_D_ON", Panel(150, 44, plat::Argb(255, 100, 160, 220), plat::Argb(255, 240, 230, 160), 14));
-    IMAGE_BUTTON_D_ON_CLICK = Register("IMAGE_BUTTON_D_ON_CLICK", Panel(150, 44, plat::Argb(255, 50, 90, 140), plat::Argb(255, 240, 230, 160), 14));
-    IMAGE_FORMS_SCROLL_EMPTY = Register("IMAGE_FORMS_SCROLL_EMPTY", Panel(160, 14, plat::Argb(255, 120, 90, 60), plat::Argb(255, 80, 50, 30), 6));
-    IMAGE_FORMS_SCROLL_FULL = Register("IMAGE_FORMS_SCROLL_FULL", Panel(160, 14, plat::Argb(255, 230, 170, 60), plat::Argb(255, 80, 50, 30), 6));
+    IMAGE_DIALOG =
+        Register("IMAGE_DIALOG", Panel(96, 96, plat::Argb(255, 222, 196, 150), plat::Argb(255, 120, 80, 40), 30));
+    IMAGE_BUTTON_D =
+        Register("IMAGE_BUTTON_D", Panel(150, 44, plat::Argb(255, 70, 120, 170), plat::Argb(255, 30, 50, 90), 14));
+    IMAGE_BUTTON_D_ON = Register("IMAGE_BUTTON_D_ON",
+                                 Panel(150, 44, plat::Argb(255, 100, 160, 220), plat::Argb(255, 240, 230, 160), 14));
+    IMAGE_BUTTON_D_ON_CLICK = Register(
+        "IMAGE_BUTTON_D_ON_CLICK", Panel(150, 44, plat::Argb(255, 50, 90, 140), plat::Argb(255, 240, 230, 160), 14));
+    IMAGE_FORMS_SCROLL_EMPTY = Register("IMAGE_FORMS_SCROLL_EMPTY",
+                                        Panel(160, 14, plat::Argb(255, 120, 90, 60), plat::Argb(255, 80, 50, 30), 6));
+    IMAGE_FORMS_SCROLL_FULL = Register("IMAGE_FORMS_SCROLL_FULL",
+                                       Panel(160, 14, plat::Argb(255, 230, 170, 60), plat::Argb(255, 80, 50, 30), 6));
     IMAGE_FORMS_SCROLL_MARKER = Register("IMAGE_FORMS_SCROLL_MARKER", Disc(28, plat::Argb(255, 250, 240, 220), false));
     IMAGE_FORMS_CHECKBOX_ON = Register("IMAGE_FORMS_CHECKBOX_ON", Disc(30, plat::Argb(255, 250, 240, 220), true));
     Register("IMAGE_RESULT_STAR", Disc(40, plat::Argb(255, 250, 200, 40), false));
@@ -331,15 +337,14 @@ int main(int argc, char** argv) {
         for (const auto& c : s.panel->Widgets) WidgetManager->AddWidget(c);
         s.panel->AddedToManager();
     }
-    std::printf("window %s at (%d, %d), %d x %d, %zu controls\n", windowId.c_str(), int(window->_x),
-                int(window->_y), window->_width, window->_height, window->Widgets.size());
+    std::printf("window %s at (%d, %d), %d x %d, %zu controls\n", windowId.c_str(), int(window->_x), int(window->_y),
+                window->_width, window->_height, window->Widgets.size());
 
     TWidgetRef target;
     if (hover == "sample") {
         target = s.button;
         if (!target) std::fprintf(stderr, "ri-guiview: the strip has no button (the window has its own)\n");
-    }
-    else if (!hover.empty()) {
+    } else if (!hover.empty()) {
         auto it = window->byName.find(hover);
         if (it != window->byName.end()) target = it->second;
         if (!target) std::fprintf(stderr, "ri-guiview: no control named %s\n", hover.c_str());

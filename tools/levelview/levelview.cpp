@@ -188,7 +188,10 @@ int main(int argc, char** argv) {
     std::vector<AutoScene> scenes = {
         {"plain", [] { return GameTime > 6000 && Neck().Razogrev < 10 && Neck().Items.size() >= 3; }},
         {"longnote",
-         [] { return AnyNote([](const TNote& n) { return n.IsLong() && !n.PickUpStarted && n.time > 45 && VisibleStars(n) >= 3; }); }},
+         [] {
+             return AnyNote(
+                 [](const TNote& n) { return n.IsLong() && !n.PickUpStarted && n.time > 45 && VisibleStars(n) >= 3; });
+         }},
         {"held", [] { return AnyNote([](const TNote& n) { return n.Held() && n.IsLong() && VisibleStars(n) >= 2; }); }},
         {"melody",
          [] {
@@ -199,7 +202,8 @@ int main(int argc, char** argv) {
         {"x2", [] { return Neck().Bat && Neck().Bat->DrawMult == 2 && Neck().Razogrev > 33; }},
         {"x4", [] { return Neck().Bat && Neck().Bat->DrawMult == 4; }},
         {"goldrush", [&goldSince] { return Game->GoldRush() && goldSince && GameTime - float(goldSince) > 4000; }},
-        {"hint", [] { return Game->HintWindow->ActiveHint != 0 && GameTime - float(Game->HintWindow->ActivateTime) > 300; }},
+        {"hint",
+         [] { return Game->HintWindow->ActiveHint != 0 && GameTime - float(Game->HintWindow->ActivateTime) > 300; }},
     };
 
     auto& clock = h.Clock();
@@ -243,8 +247,8 @@ int main(int argc, char** argv) {
         if (!autoDir.empty() && !s.done) std::printf("no %s scene in this run\n", s.name);
     if (!h.Results.empty()) {
         const TLevelStat& st = *h.Results.back();
-        std::printf("level %d complete: accuracy %d, score %d, stars %d\n", level->id, st.Accuracy, Game->Session.Points,
-                    st.StarsForLevel);
+        std::printf("level %d complete: accuracy %d, score %d, stars %d\n", level->id, st.Accuracy,
+                    Game->Session.Points, st.StarsForLevel);
     }
     plat::CloseDisplay();
     return 0;

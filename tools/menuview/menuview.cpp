@@ -55,8 +55,7 @@ void LoadMenuContent(const char* tool) {
     if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "%s: gui.xml not read\n", tool);
 }
 
-int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out,
-                plat::ManualClock& clock) {
+int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out, plat::ManualClock& clock) {
     auto& g = plat::Gfx();
     auto& input = plat::GetInput();
     int lastDraws = 0;

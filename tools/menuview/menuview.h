@@ -25,7 +25,6 @@ void LoadMenuContent(const char* tool);
 // Runs `frames` drawn frames of 17 ms with the pointer resting at (mx, my),
 // saves the last one to `out` and closes the display. Returns the tool's exit
 // code.
-int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out,
-                plat::ManualClock& clock);
+int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out, plat::ManualClock& clock);
 
 }  // namespace menuview

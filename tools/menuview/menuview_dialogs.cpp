@@ -38,12 +38,12 @@
 #include "game/level.h"
 #include "gui/layout.h"
 #include "menus/help.h"
-#include "menus/timing.h"
 #include "menus/ingame.h"
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/options.h"
 #include "menus/profiles.h"
+#include "menus/timing.h"
 #include "menus/users.h"
 #include "menuview.h"
 #include "platform/platform.h"
@@ -167,10 +167,12 @@ int main(int argc, char** argv) {
             w->Start();
             // On the silent back end the track keeps time on the steady clock:
             // run to the seventh beat (clicks 30 ms late) and, for "done", to the end.
-            const double until = phase == "done" ? 11000 : TTimingWindow::kFirstBeatMs + 6 * TTimingWindow::kBeatMs + 20;
+            const double until =
+                phase == "done" ? 11000 : TTimingWindow::kFirstBeatMs + 6 * TTimingWindow::kBeatMs + 20;
             for (double t = 0; t < until; t += 17) {
                 for (double b : TTimingWindow::Beats())
-                    if (b + 30 >= t && b + 30 < t + 17) plat::GetInput().FeedMouseButton(1, true), plat::GetInput().FeedMouseButton(1, false);
+                    if (b + 30 >= t && b + 30 < t + 17)
+                        plat::GetInput().FeedMouseButton(1, true), plat::GetInput().FeedMouseButton(1, false);
                 RunFrames(1, 0, 0);
             }
         }

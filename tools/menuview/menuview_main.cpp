@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
         if (mx < 0) mx = 2, my = 2;
         settle = 420;
     } else if (scene == "prizes") {
-        MakeProfile(10, {"TPRIZE_10STARS", "TPRIZE_X2", "TPRIZE_X4", "TPRIZE_NOTES", "TPRIZE_LINES",
-                         "TPRIZE_25SERIES", "TPRIZE_LONG"});
+        MakeProfile(10, {"TPRIZE_10STARS", "TPRIZE_X2", "TPRIZE_X4", "TPRIZE_NOTES", "TPRIZE_LINES", "TPRIZE_25SERIES",
+                         "TPRIZE_LONG"});
         CreateMenus();
         MainMenu->Show();
         for (int f = 0; f < 240; ++f) {

@@ -197,9 +197,7 @@ std::vector<float> Render(const Recipe& r) {
     return b.s;
 }
 
-void PrintHeader() {
-    std::printf("%-22s %8s %9s %10s %9s\n", "sound", "length", "RMS dB", "50ms dB", "peak dB");
-}
+void PrintHeader() { std::printf("%-22s %8s %9s %10s %9s\n", "sound", "length", "RMS dB", "50ms dB", "peak dB"); }
 
 void PrintRow(const std::string& name, const std::vector<float>& s, int rate) {
     const Levels l = Measure(s);

@@ -64,8 +64,8 @@ const std::vector<Partial>& Kalimba() {
     return p;
 }
 
-void AddFM(Buffer& b, double t0, double dur, double hz, double ratio, double index0, double indexDecay,
-           double amp, double ampDecay, double attack) {
+void AddFM(Buffer& b, double t0, double dur, double hz, double ratio, double index0, double indexDecay, double amp,
+           double ampDecay, double attack) {
     const size_t start = At(t0), len = At(dur);
     const double wc = 2.0 * kPi * hz / kRate, wm = wc * ratio;
     for (size_t i = 0; i < len && start + i < b.size(); ++i) {
@@ -82,8 +82,9 @@ void AddGlide(Buffer& b, double t0, double dur, double hz0, double hz1, double a
     for (size_t i = 0; i < len && start + i < b.size(); ++i) {
         const double x = double(i) / double(len);
         const double hz = hz0 * std::pow(hz1 / hz0, x);
-        const double env = x < attackShare ? std::sin(0.5 * kPi * x / attackShare)
-                                           : std::pow(std::cos(0.5 * kPi * (x - attackShare) / (1.0 - attackShare)), 2.0);
+        const double env = x < attackShare
+                               ? std::sin(0.5 * kPi * x / attackShare)
+                               : std::pow(std::cos(0.5 * kPi * (x - attackShare) / (1.0 - attackShare)), 2.0);
         b.s[start + i] += float(amp * env * std::sin(phase));
         phase += 2.0 * kPi * hz / kRate;
     }
@@ -119,8 +120,8 @@ void AddPluck(Buffer& b, double t0, double dur, double hz, double amp, double da
     }
 }
 
-void AddNoiseSweep(Buffer& b, double t0, double dur, double hz0, double hz1, double q, double amp,
-                   double peakShare, uint32_t seed) {
+void AddNoiseSweep(Buffer& b, double t0, double dur, double hz0, double hz1, double q, double amp, double peakShare,
+                   uint32_t seed) {
     Rng rng(seed);
     Svf svf, svf2;  // two stages: a surf, not a hiss
     const size_t start = At(t0), len = At(dur);
@@ -251,7 +252,9 @@ void Put32(std::vector<uint8_t>& o, uint32_t v) {
     Put16(o, uint16_t(v & 0xFFFF));
     Put16(o, uint16_t(v >> 16));
 }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 }  // namespace
 

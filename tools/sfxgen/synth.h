@@ -54,8 +54,8 @@ const std::vector<Partial>& Kalimba();
 
 // Two-operator FM: carrier hz, modulator hz * ratio, modulation index falling
 // exponentially from index0 with indexDecay; amplitude decays with ampDecay.
-void AddFM(Buffer& b, double t0, double dur, double hz, double ratio, double index0, double indexDecay,
-           double amp, double ampDecay, double attack = 0.002);
+void AddFM(Buffer& b, double t0, double dur, double hz, double ratio, double index0, double indexDecay, double amp,
+           double ampDecay, double attack = 0.002);
 
 // A sine whose pitch glides exponentially from hz0 to hz1 over dur, under a
 // raised-sine swell (attack share of dur, then release).
@@ -68,8 +68,8 @@ void AddPluck(Buffer& b, double t0, double dur, double hz, double amp, double da
 
 // White noise through a resonant band-pass whose centre sweeps exponentially
 // from hz0 to hz1, shaped by a swell peaking at peakShare of dur.
-void AddNoiseSweep(Buffer& b, double t0, double dur, double hz0, double hz1, double q, double amp,
-                   double peakShare, uint32_t seed);
+void AddNoiseSweep(Buffer& b, double t0, double dur, double hz0, double hz1, double q, double amp, double peakShare,
+                   uint32_t seed);
 
 // A low thump: a sine falling in pitch from hz0 to hz1 with a fast decay.
 void AddThump(Buffer& b, double t0, double hz0, double hz1, double amp, double decay);

@@ -11,9 +11,9 @@ constexpr int kRate = 44100;
 
 // Interleaved stereo at 44.1 kHz.
 struct Stereo {
-  std::vector<float> s;  // L R L R ...
-  size_t Frames() const { return s.size() / 2; }
-  void Resize(size_t frames) { s.resize(frames * 2, 0.0f); }
+    std::vector<float> s;  // L R L R ...
+    size_t Frames() const { return s.size() / 2; }
+    void Resize(size_t frames) { s.resize(frames * 2, 0.0f); }
 };
 
 // Reads a PCM WAV (16-bit integer or 32-bit float, mono or stereo, 44.1 kHz).
@@ -31,12 +31,12 @@ bool WriteOggVorbis(const std::string& path, const Stereo& in, float quality, st
 bool ReadOggVorbis(const std::string& path, Stereo& out, std::string& err);
 
 struct AudioStats {
-  double seconds = 0;
-  double rmsDb = -200;     // over the part between the leading and trailing silence
-  double lufs = -200;      // integrated loudness of the whole track
-  double peak = 0;         // linear, 1.0 = full scale
-  double leadSilence = 0;  // seconds below -50 dBFS at the start
-  double tailSilence = 0;  // and at the end
+    double seconds = 0;
+    double rmsDb = -200;     // over the part between the leading and trailing silence
+    double lufs = -200;      // integrated loudness of the whole track
+    double peak = 0;         // linear, 1.0 = full scale
+    double leadSilence = 0;  // seconds below -50 dBFS at the start
+    double tailSilence = 0;  // and at the end
 };
 AudioStats Measure(const Stereo& a);
 double RmsDb(const Stereo& a, size_t from, size_t to);
@@ -53,9 +53,9 @@ double LoudnessLufs(const Stereo& a);
 // (its rests and ring-outs do not count, so a lead that breathes is not
 // mistaken for a quiet one).
 struct Balance {
-  double leadDb = -200, backDb = -200;
-  double share = 0;  // part of the song in which the lead plays
-  double Diff() const { return leadDb - backDb; }
+    double leadDb = -200, backDb = -200;
+    double share = 0;  // part of the song in which the lead plays
+    double Diff() const { return leadDb - backDb; }
 };
 Balance LeadBalance(const Stereo& lead, const Stereo& back);
 

@@ -41,30 +41,30 @@ constexpr double kSlowestSpeed[kComplexities] = {1.0, 1.15, 1.4};
 int MelodyAfterBonusMs(double speed);
 
 struct LeadPart {
-  std::string title, style;
-  double tempo = 120;
-  int ppq = kPpq;
-  uint32_t end = 0;
-  std::vector<Section> sections;
-  std::vector<uint32_t> crashes;
-  std::vector<LeadNote> notes;
+    std::string title, style;
+    double tempo = 120;
+    int ppq = kPpq;
+    uint32_t end = 0;
+    std::vector<Section> sections;
+    std::vector<uint32_t> crashes;
+    std::vector<LeadNote> notes;
 };
 bool ParseLeadText(const std::string& text, LeadPart& out, std::string& err);
 
 struct ChartEvent {
-  uint32_t tick = 0;
-  int note = 84;      // game note number 84..92
-  int vel = 70;
-  uint32_t len = 30;  // ticks until the Note Off
+    uint32_t tick = 0;
+    int note = 84;  // game note number 84..92
+    int vel = 70;
+    uint32_t len = 30;  // ticks until the Note Off
 };
 
 struct Chart {
-  double tempo = 120;
-  int ppq = kPpq;
-  std::array<std::vector<ChartEvent>, kComplexities> levels;  // complexity 1..3
-  uint32_t MicrosPerQuarter() const;
-  // Milliseconds exactly as the game computes them from ticks.
-  int Ms(uint32_t ticks) const;
+    double tempo = 120;
+    int ppq = kPpq;
+    std::array<std::vector<ChartEvent>, kComplexities> levels;  // complexity 1..3
+    uint32_t MicrosPerQuarter() const;
+    // Milliseconds exactly as the game computes them from ticks.
+    int Ms(uint32_t ticks) const;
 };
 
 Chart MakeChart(const LeadPart& lead);

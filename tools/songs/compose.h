@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "song.h"
 #include "smf.h"
+#include "song.h"
 
 namespace songs {
 

@@ -32,10 +32,10 @@
 namespace {
 
 struct Level {
-  int id = 0;
-  std::string song, skin;
-  int complexity = 1;
-  double speed = 1;
+    int id = 0;
+    std::string song, skin;
+    int complexity = 1;
+    double speed = 1;
 };
 
 const std::set<std::string> kSkins = {"dusk", "lagoon", "ember", "storm"};
@@ -45,249 +45,263 @@ constexpr double kMinOnsetShare = 0.95, kMaxMedianOnsetMs = 12, kMaxEndFallDb = 
                  kMaxLoudnessSpread = 2.0;
 
 struct AudioFigures {
-  bool known = false;
-  int notes[4] = {0, 0, 0, 0}, within35[4] = {0, 0, 0, 0};
-  double median[4] = {0, 0, 0, 0};
-  double fallDb = 0;
-  bool loudnessKnown = false;
-  double lufs = 0, peakDb = 0;
+    bool known = false;
+    int notes[4] = {0, 0, 0, 0}, within35[4] = {0, 0, 0, 0};
+    double median[4] = {0, 0, 0, 0};
+    double fallDb = 0;
+    bool loudnessKnown = false;
+    double lufs = 0, peakDb = 0;
 };
 
 AudioFigures ReadAudio(const std::string& path) {
-  AudioFigures a;
-  std::string text;
-  if (!songs::ReadFile(path, text)) return a;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    int c = 0;
-    if (key == "onsets" && ls >> c && c >= 1 && c <= 3) ls >> a.notes[c] >> a.within35[c] >> a.median[c];
-    else if (key == "fall") ls >> a.fallDb;
-    else if (key == "loudness") a.loudnessKnown = bool(ls >> a.lufs >> a.peakDb);
-  }
-  a.known = true;
-  return a;
+    AudioFigures a;
+    std::string text;
+    if (!songs::ReadFile(path, text)) return a;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        int c = 0;
+        if (key == "onsets" && ls >> c && c >= 1 && c <= 3)
+            ls >> a.notes[c] >> a.within35[c] >> a.median[c];
+        else if (key == "fall")
+            ls >> a.fallDb;
+        else if (key == "loudness")
+            a.loudnessKnown = bool(ls >> a.lufs >> a.peakDb);
+    }
+    a.known = true;
+    return a;
 }
 
 bool ParseLevels(const std::string& text, std::vector<Level>& out, std::string& err) {
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line = line.substr(0, hash);
-    std::istringstream ls(line);
-    Level l;
-    if (!(ls >> l.id)) continue;
-    if (!(ls >> l.song >> l.complexity >> l.skin >> l.speed) || l.complexity < 1 || l.complexity > 3 ||
-        l.speed < 0.5 || l.speed > 3 || !kSkins.count(l.skin)) {
-      err = "levels line " + std::to_string(n) + " is malformed";
-      return false;
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line = line.substr(0, hash);
+        std::istringstream ls(line);
+        Level l;
+        if (!(ls >> l.id)) continue;
+        if (!(ls >> l.song >> l.complexity >> l.skin >> l.speed) || l.complexity < 1 || l.complexity > 3 ||
+            l.speed < 0.5 || l.speed > 3 || !kSkins.count(l.skin)) {
+            err = "levels line " + std::to_string(n) + " is malformed";
+            return false;
+        }
+        out.push_back(l);
     }
-    out.push_back(l);
-  }
-  return !out.empty();
+    return !out.empty();
 }
 
 std::string Fixed(double v, int digits) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.*f", digits, v);
-  return b;
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", digits, v);
+    return b;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 && argc != 7) {
-    std::fprintf(stderr, "usage: ri-songreport <levels.txt> <songs dir> <work dir> <levels.xml> <REPORT.md> [--check]\n");
-    return 2;
-  }
-  bool check = argc == 7 && std::string(argv[6]) == "--check";
-  std::string text, err;
-  std::vector<Level> levels;
-  if (!songs::ReadFile(argv[1], text) || !ParseLevels(text, levels, err)) {
-    std::fprintf(stderr, "ri-songreport: %s: %s\n", argv[1], err.empty() ? "cannot read" : err.c_str());
-    return 1;
-  }
-  std::string srcDir = argv[2], work = argv[3];
-  std::vector<std::string> problems;
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr,
+                     "usage: ri-songreport <levels.txt> <songs dir> <work dir> <levels.xml> <REPORT.md> [--check]\n");
+        return 2;
+    }
+    bool check = argc == 7 && std::string(argv[6]) == "--check";
+    std::string text, err;
+    std::vector<Level> levels;
+    if (!songs::ReadFile(argv[1], text) || !ParseLevels(text, levels, err)) {
+        std::fprintf(stderr, "ri-songreport: %s: %s\n", argv[1], err.empty() ? "cannot read" : err.c_str());
+        return 1;
+    }
+    std::string srcDir = argv[2], work = argv[3];
+    std::vector<std::string> problems;
 
-  // levels.xml
-  std::ostringstream xml;
-  xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levels>\n";
-  for (const Level& l : levels)
-    xml << "  <level id=\"" << l.id << "\" song=\"" << l.song << "\" complexity=\"" << l.complexity << "\" skin=\""
-        << l.skin << "\" speed=\"" << Fixed(l.speed, 2) << "\"/>\n";
-  xml << "</levels>\n";
-  if (!songs::WriteFile(argv[4], xml.str())) {
-    std::fprintf(stderr, "ri-songreport: cannot write %s\n", argv[4]);
-    return 1;
-  }
+    // levels.xml
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<levels>\n";
+    for (const Level& l : levels)
+        xml << "  <level id=\"" << l.id << "\" song=\"" << l.song << "\" complexity=\"" << l.complexity << "\" skin=\""
+            << l.skin << "\" speed=\"" << Fixed(l.speed, 2) << "\"/>\n";
+    xml << "</levels>\n";
+    if (!songs::WriteFile(argv[4], xml.str())) {
+        std::fprintf(stderr, "ri-songreport: cannot write %s\n", argv[4]);
+        return 1;
+    }
 
-  std::ostringstream md;
-  md << "# Songs and levels\n\n"
-        "Generated by `ri-songreport` from `levels.txt`, the song descriptions and the charts. "
-        "Do not edit by hand.\n\n";
-  std::map<std::string, songs::SongDesc> descs;
-  std::map<std::string, double> lengths;
-  std::set<std::string> used;
-  std::map<std::string, int> firstLevel;
-  for (const Level& l : levels) {
-    if (firstLevel.count(l.song))
-      problems.push_back("level " + std::to_string(l.id) + " repeats " + l.song + " (level " +
-                         std::to_string(firstLevel[l.song]) + ")");
-    else firstLevel[l.song] = l.id;
-    used.insert(l.song);
-  }
-  // The backing's repetition and each song's fingerprint, from the composer.
-  std::map<std::string, double> copied;
-  std::map<std::string, songs::Fingerprint> prints;
-  std::map<std::string, AudioFigures> audio;
-  std::set<std::string> styles;
-  for (const auto& name : used) {
-    songs::SongDesc d;
-    songs::Song song;
-    if (!songs::LoadSongDesc(srcDir + "/" + name + ".song", d, err) || !songs::Compose(d, song, err)) continue;
-    copied[name] = songs::CopiedBarShare(song);
-    prints[name] = songs::FingerprintOf(song);
-    audio[name] = ReadAudio(work + "/" + name + "/audio.txt");
-    styles.insert(d.style);
-  }
-  md << "## Songs\n\n"
-        "Ending fall: the steepest drop of the mix in 100 ms during its last second of sound. Bars copied: the share "
-        "of the backing's bars that repeat one of the four bars before them note for note. Closest song: the other "
-        "song most alike in groove (kick, snare and bass rhythm per bar) and chord sequence (four-bar runs of "
-        "chords in the key), 0 to 1. Loudness: the integrated loudness of the mix of both tracks; peak: its highest "
-        "sample.\n\n"
-        "| song | title | style | tempo | key | length (s) | loudness (LUFS) | peak (dBFS) | ending fall (dB) | "
-        "bars copied | closest song |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|\n";
-  double quietest = 1e9, loudest = -1e9;
-  for (const auto& name : used) {
-    songs::SongDesc d;
-    if (!songs::LoadSongDesc(srcDir + "/" + name + ".song", d, err)) {
-      problems.push_back(err);
-      continue;
+    std::ostringstream md;
+    md << "# Songs and levels\n\n"
+          "Generated by `ri-songreport` from `levels.txt`, the song descriptions and the charts. "
+          "Do not edit by hand.\n\n";
+    std::map<std::string, songs::SongDesc> descs;
+    std::map<std::string, double> lengths;
+    std::set<std::string> used;
+    std::map<std::string, int> firstLevel;
+    for (const Level& l : levels) {
+        if (firstLevel.count(l.song))
+            problems.push_back("level " + std::to_string(l.id) + " repeats " + l.song + " (level " +
+                               std::to_string(firstLevel[l.song]) + ")");
+        else
+            firstLevel[l.song] = l.id;
+        used.insert(l.song);
     }
-    std::string leadText;
-    songs::LeadPart lead;
-    if (!songs::ReadFile(work + "/" + name + "/lead.txt", leadText) || !songs::ParseLeadText(leadText, lead, err)) {
-      problems.push_back(name + ": no lead part");
-      continue;
+    // The backing's repetition and each song's fingerprint, from the composer.
+    std::map<std::string, double> copied;
+    std::map<std::string, songs::Fingerprint> prints;
+    std::map<std::string, AudioFigures> audio;
+    std::set<std::string> styles;
+    for (const auto& name : used) {
+        songs::SongDesc d;
+        songs::Song song;
+        if (!songs::LoadSongDesc(srcDir + "/" + name + ".song", d, err) || !songs::Compose(d, song, err)) continue;
+        copied[name] = songs::CopiedBarShare(song);
+        prints[name] = songs::FingerprintOf(song);
+        audio[name] = ReadAudio(work + "/" + name + "/audio.txt");
+        styles.insert(d.style);
     }
-    double len = lead.end * 60.0 / (lead.tempo * lead.ppq);
-    lengths[name] = len;
-    descs[name] = d;
-    static const char* names[] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
-    std::string closest = "-";
-    double best = -1;
-    for (const auto& [other, fp] : prints) {
-      if (other == name || !prints.count(name)) continue;
-      double like = songs::Likeness(prints[name], fp);
-      if (like > best) {
-        best = like;
-        closest = other + " (" + Fixed(like, 2) + ")";
-      }
+    md << "## Songs\n\n"
+          "Ending fall: the steepest drop of the mix in 100 ms during its last second of sound. Bars copied: the share "
+          "of the backing's bars that repeat one of the four bars before them note for note. Closest song: the other "
+          "song most alike in groove (kick, snare and bass rhythm per bar) and chord sequence (four-bar runs of "
+          "chords in the key), 0 to 1. Loudness: the integrated loudness of the mix of both tracks; peak: its highest "
+          "sample.\n\n"
+          "| song | title | style | tempo | key | length (s) | loudness (LUFS) | peak (dBFS) | ending fall (dB) | "
+          "bars copied | closest song |\n"
+          "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    double quietest = 1e9, loudest = -1e9;
+    for (const auto& name : used) {
+        songs::SongDesc d;
+        if (!songs::LoadSongDesc(srcDir + "/" + name + ".song", d, err)) {
+            problems.push_back(err);
+            continue;
+        }
+        std::string leadText;
+        songs::LeadPart lead;
+        if (!songs::ReadFile(work + "/" + name + "/lead.txt", leadText) || !songs::ParseLeadText(leadText, lead, err)) {
+            problems.push_back(name + ": no lead part");
+            continue;
+        }
+        double len = lead.end * 60.0 / (lead.tempo * lead.ppq);
+        lengths[name] = len;
+        descs[name] = d;
+        static const char* names[] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+        std::string closest = "-";
+        double best = -1;
+        for (const auto& [other, fp] : prints) {
+            if (other == name || !prints.count(name)) continue;
+            double like = songs::Likeness(prints[name], fp);
+            if (like > best) {
+                best = like;
+                closest = other + " (" + Fixed(like, 2) + ")";
+            }
+        }
+        const AudioFigures& af = audio[name];
+        md << "| " << name << " | " << d.title << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
+           << names[d.keyRoot] << " " << d.mode << " | " << Fixed(len, 1) << " | "
+           << (af.loudnessKnown ? Fixed(af.lufs, 1) : "-") << " | " << (af.loudnessKnown ? Fixed(af.peakDb, 1) : "-")
+           << " | " << (af.known ? Fixed(af.fallDb, 1) : "-") << " | " << Fixed(copied[name] * 100, 0) << " % | "
+           << closest << " |\n";
+        if (len < 90 || len > 180) problems.push_back(name + ": length " + Fixed(len, 1) + " s is outside 90-180 s");
+        if (af.known && af.fallDb >= kMaxEndFallDb)
+            problems.push_back(name + ": the ending falls " + Fixed(af.fallDb, 1) + " dB in 100 ms");
+        if (af.loudnessKnown) {
+            quietest = std::min(quietest, af.lufs);
+            loudest = std::max(loudest, af.lufs);
+            if (af.peakDb >= -0.01) problems.push_back(name + ": the mix clips");
+        }
+        if (copied[name] > kMaxCopiedBars)
+            problems.push_back(name + ": " + Fixed(copied[name] * 100, 0) +
+                               " % of the backing's bars copy one just played");
     }
-    const AudioFigures& af = audio[name];
-    md << "| " << name << " | " << d.title << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
-       << names[d.keyRoot] << " " << d.mode << " | " << Fixed(len, 1) << " | "
-       << (af.loudnessKnown ? Fixed(af.lufs, 1) : "-") << " | " << (af.loudnessKnown ? Fixed(af.peakDb, 1) : "-")
-       << " | " << (af.known ? Fixed(af.fallDb, 1) : "-") << " | " << Fixed(copied[name] * 100, 0) << " % | " << closest
-       << " |\n";
-    if (len < 90 || len > 180) problems.push_back(name + ": length " + Fixed(len, 1) + " s is outside 90-180 s");
-    if (af.known && af.fallDb >= kMaxEndFallDb)
-      problems.push_back(name + ": the ending falls " + Fixed(af.fallDb, 1) + " dB in 100 ms");
-    if (af.loudnessKnown) {
-      quietest = std::min(quietest, af.lufs);
-      loudest = std::max(loudest, af.lufs);
-      if (af.peakDb >= -0.01) problems.push_back(name + ": the mix clips");
-    }
-    if (copied[name] > kMaxCopiedBars)
-      problems.push_back(name + ": " + Fixed(copied[name] * 100, 0) + " % of the backing's bars copy one just played");
-  }
 
-  if (loudest >= quietest) {
-    md << "\nThe loudness of the mixes spreads " << Fixed(loudest - quietest, 1) << " LU (" << Fixed(quietest, 1)
-       << " to " << Fixed(loudest, 1) << " LUFS).\n";
-    if (loudest - quietest > kMaxLoudnessSpread)
-      problems.push_back("the loudness of the mixes spreads " + Fixed(loudest - quietest, 1) + " LU");
-  }
-
-  md << "\n## Levels\n\n"
-        "| level | song | style | tempo | length (s) | cx | speed | skin | notes | notes/s | longest jump | long | "
-        "stars | frets | melodies | bonuses (least room, ms) | messages | 2-star / 3-star above | perfect points (stars) | "
-        "fair points (stars, accuracy) | onsets within 35 ms | median onset (ms) |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
-  for (const Level& l : levels) {
-    std::string chartText;
-    if (!songs::ReadFile(work + "/" + l.song + "/chart.txt", chartText)) {
-      problems.push_back("level " + std::to_string(l.id) + ": no chart for " + l.song);
-      continue;
+    if (loudest >= quietest) {
+        md << "\nThe loudness of the mixes spreads " << Fixed(loudest - quietest, 1) << " LU (" << Fixed(quietest, 1)
+           << " to " << Fixed(loudest, 1) << " LUFS).\n";
+        if (loudest - quietest > kMaxLoudnessSpread)
+            problems.push_back("the loudness of the mixes spreads " + Fixed(loudest - quietest, 1) + " LU");
     }
-    auto ev = songs::EventsOf(chartText, l.complexity);
-    auto st = songs::StatsOf(ev);
-    auto perfect = songs::Simulate(ev, l.complexity, l.speed, songs::PlayerModel::Perfect(), 1);
-    auto fair = songs::Simulate(ev, l.complexity, l.speed, songs::PlayerModel::Fair(), uint64_t(l.id) * 7919);
-    const songs::SongDesc& d = descs[l.song];
-    md << "| " << l.id << " | " << l.song << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
-       << Fixed(lengths[l.song], 0) << " | " << l.complexity << " | " << Fixed(l.speed, 2) << " | " << l.skin << " | "
-       << st.notes << " | " << Fixed(st.notesPerSecond, 2) << " | " << st.longestJump << " | " << st.longNotes << " | "
-       << st.starred << " | " << st.frets << " | " << st.melodies << " | " << st.bonuses << " (" << st.bonusRoomMs << ") | " << st.messages
-       << " | " << perfect.twoStarAt << " / " << perfect.threeStarAt << " | " << perfect.points << " ("
-       << perfect.starsForLevel << ") | " << fair.points << " (" << fair.starsForLevel << ", " << fair.accuracy
-       << "%) | ";
-    const AudioFigures& af = audio[l.song];
-    int c = l.complexity;
-    double share = af.notes[c] ? double(af.within35[c]) / af.notes[c] : 1.0;
-    if (af.known) md << Fixed(share * 100, 1) << " % | " << Fixed(af.median[c], 1) << " |\n";
-    else md << "- | - |\n";
-    std::string tag = "level " + std::to_string(l.id) + " (" + l.song + "): ";
-    if (af.known && share < kMinOnsetShare)
-      problems.push_back(tag + "only " + Fixed(share * 100, 1) + " % of the notes have the guitar's attack within 35 ms");
-    if (af.known && std::fabs(af.median[c]) > kMaxMedianOnsetMs)
-      problems.push_back(tag + "the guitar's attacks peak " + Fixed(af.median[c], 1) + " ms from the chart (median)");
-    if (perfect.starsForLevel < 3) problems.push_back(tag + "a perfect player gets only " + std::to_string(perfect.starsForLevel) + " stars");
-    if (fair.starsForLevel < 1) problems.push_back(tag + "a fair player gets no star");
-    if (st.firstNoteMs < 3000) problems.push_back(tag + "first note before 3 s");
-    if (st.bonuses < 3) problems.push_back(tag + "only " + std::to_string(st.bonuses) + " bonuses");
-    for (int ms : songs::BrokenMelodyLinks(ev, l.speed))
-      problems.push_back(tag + "a bonus cuts the melody link to the note at " + std::to_string(ms) + " ms");
-  }
-  md << "\n" << used.size() << " songs in " << styles.size() << " styles for " << levels.size()
-     << " levels. Onsets: for each chart note of the level's difficulty, the peak of the guitar's attack on the "
-        "rendered guitar track (5 ms RMS, from the dip before the note to 60 ms after it), against the note's time.\n";
-  md << "\n## How the points are worked out\n\n"
-        "Each level's chart (the events of its complexity, in milliseconds exactly as the game converts them) is "
-        "played through by `Simulate` in `tools/songs/sim.cpp`, frame by frame at 75 frames a second:\n\n"
-        "- A plain note, a melody note or a starred note caught without a click is worth 100; a starred note "
-        "clicked at distance d from the catch point 100 x (3 - d) x 1.5; a fret 100 x (3 - d) x 2; a long note 100 "
-        "plus 20 for every tail star reached (stars at 1, 5, 9, ... up to length x speed - 1); a bonus 50. "
-        "Each is multiplied by the multiplier in force when the catch ends (x4 from warm-up 40, x2 from 30).\n"
-        "- Warm-up entries: +4 per fret, +2 per clicked star, +1 per unclicked star; a missed star removes the two "
-        "oldest, a missed fret the four oldest; above 15 entries the oldest goes every 2 s (faster once a gold rush "
-        "has begun); the level approaches the entry sum by f x (sum - level) / 3 per frame.\n"
-        "- A bonus is released 1630 ms before it is due (it travels at speed 1.5 on every level), on a line the "
-        "game draws at random; the room column is the shortest time between a bonus and the end of the event "
-        "before it or the start of the one after it.\n"
-        "- A melody of n circles caught without a miss adds 100 x (0 + 1 + ... + (n - 1)) times the multiplier.\n"
-        "- Stars: accuracy above 50 % gives one; points above caught notes x complexity x 100 two; above caught "
-        "notes x complexity x 200 three (the thresholds column, for the perfect player's catches).\n"
-        "- Perfect player: catches everything at d = 0, clicks every star and fret, holds every long note, catches "
-        "every bonus. Fair player: misses 15 % of notes and frets, clicks 80 % of the stars, clicks late "
-        "(d from 0.3 to 1.3), lets go of a third of the long notes halfway, catches half of the bonuses.\n";
-  if (!problems.empty()) {
-    md << "\n## Problems\n\n";
-    for (const auto& p : problems) md << "- " << p << "\n";
-  }
-  if (!songs::WriteFile(argv[5], md.str())) {
-    std::fprintf(stderr, "ri-songreport: cannot write %s\n", argv[5]);
-    return 1;
-  }
-  for (const auto& p : problems) std::fprintf(stderr, "ri-songreport: %s\n", p.c_str());
-  return check && !problems.empty() ? 1 : 0;
+
+    md << "\n## Levels\n\n"
+          "| level | song | style | tempo | length (s) | cx | speed | skin | notes | notes/s | longest jump | long | "
+          "stars | frets | melodies | bonuses (least room, ms) | messages | 2-star / 3-star above | perfect points "
+          "(stars) | "
+          "fair points (stars, accuracy) | onsets within 35 ms | median onset (ms) |\n"
+          "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Level& l : levels) {
+        std::string chartText;
+        if (!songs::ReadFile(work + "/" + l.song + "/chart.txt", chartText)) {
+            problems.push_back("level " + std::to_string(l.id) + ": no chart for " + l.song);
+            continue;
+        }
+        auto ev = songs::EventsOf(chartText, l.complexity);
+        auto st = songs::StatsOf(ev);
+        auto perfect = songs::Simulate(ev, l.complexity, l.speed, songs::PlayerModel::Perfect(), 1);
+        auto fair = songs::Simulate(ev, l.complexity, l.speed, songs::PlayerModel::Fair(), uint64_t(l.id) * 7919);
+        const songs::SongDesc& d = descs[l.song];
+        md << "| " << l.id << " | " << l.song << " | " << d.style << " | " << Fixed(d.tempo, 0) << " | "
+           << Fixed(lengths[l.song], 0) << " | " << l.complexity << " | " << Fixed(l.speed, 2) << " | " << l.skin
+           << " | " << st.notes << " | " << Fixed(st.notesPerSecond, 2) << " | " << st.longestJump << " | "
+           << st.longNotes << " | " << st.starred << " | " << st.frets << " | " << st.melodies << " | " << st.bonuses
+           << " (" << st.bonusRoomMs << ") | " << st.messages << " | " << perfect.twoStarAt << " / "
+           << perfect.threeStarAt << " | " << perfect.points << " (" << perfect.starsForLevel << ") | " << fair.points
+           << " (" << fair.starsForLevel << ", " << fair.accuracy << "%) | ";
+        const AudioFigures& af = audio[l.song];
+        int c = l.complexity;
+        double share = af.notes[c] ? double(af.within35[c]) / af.notes[c] : 1.0;
+        if (af.known)
+            md << Fixed(share * 100, 1) << " % | " << Fixed(af.median[c], 1) << " |\n";
+        else
+            md << "- | - |\n";
+        std::string tag = "level " + std::to_string(l.id) + " (" + l.song + "): ";
+        if (af.known && share < kMinOnsetShare)
+            problems.push_back(tag + "only " + Fixed(share * 100, 1) +
+                               " % of the notes have the guitar's attack within 35 ms");
+        if (af.known && std::fabs(af.median[c]) > kMaxMedianOnsetMs)
+            problems.push_back(tag + "the guitar's attacks peak " + Fixed(af.median[c], 1) +
+                               " ms from the chart (median)");
+        if (perfect.starsForLevel < 3)
+            problems.push_back(tag + "a perfect player gets only " + std::to_string(perfect.starsForLevel) + " stars");
+        if (fair.starsForLevel < 1) problems.push_back(tag + "a fair player gets no star");
+        if (st.firstNoteMs < 3000) problems.push_back(tag + "first note before 3 s");
+        if (st.bonuses < 3) problems.push_back(tag + "only " + std::to_string(st.bonuses) + " bonuses");
+        for (int ms : songs::BrokenMelodyLinks(ev, l.speed))
+            problems.push_back(tag + "a bonus cuts the melody link to the note at " + std::to_string(ms) + " ms");
+    }
+    md << "\n"
+       << used.size() << " songs in " << styles.size() << " styles for " << levels.size()
+       << " levels. Onsets: for each chart note of the level's difficulty, the peak of the guitar's attack on the "
+          "rendered guitar track (5 ms RMS, from the dip before the note to 60 ms after it), against the note's "
+          "time.\n";
+    md << "\n## How the points are worked out\n\n"
+          "Each level's chart (the events of its complexity, in milliseconds exactly as the game converts them) is "
+          "played through by `Simulate` in `tools/songs/sim.cpp`, frame by frame at 75 frames a second:\n\n"
+          "- A plain note, a melody note or a starred note caught without a click is worth 100; a starred note "
+          "clicked at distance d from the catch point 100 x (3 - d) x 1.5; a fret 100 x (3 - d) x 2; a long note 100 "
+          "plus 20 for every tail star reached (stars at 1, 5, 9, ... up to length x speed - 1); a bonus 50. "
+          "Each is multiplied by the multiplier in force when the catch ends (x4 from warm-up 40, x2 from 30).\n"
+          "- Warm-up entries: +4 per fret, +2 per clicked star, +1 per unclicked star; a missed star removes the two "
+          "oldest, a missed fret the four oldest; above 15 entries the oldest goes every 2 s (faster once a gold rush "
+          "has begun); the level approaches the entry sum by f x (sum - level) / 3 per frame.\n"
+          "- A bonus is released 1630 ms before it is due (it travels at speed 1.5 on every level), on a line the "
+          "game draws at random; the room column is the shortest time between a bonus and the end of the event "
+          "before it or the start of the one after it.\n"
+          "- A melody of n circles caught without a miss adds 100 x (0 + 1 + ... + (n - 1)) times the multiplier.\n"
+          "- Stars: accuracy above 50 % gives one; points above caught notes x complexity x 100 two; above caught "
+          "notes x complexity x 200 three (the thresholds column, for the perfect player's catches).\n"
+          "- Perfect player: catches everything at d = 0, clicks every star and fret, holds every long note, catches "
+          "every bonus. Fair player: misses 15 % of notes and frets, clicks 80 % of the stars, clicks late "
+          "(d from 0.3 to 1.3), lets go of a third of the long notes halfway, catches half of the bonuses.\n";
+    if (!problems.empty()) {
+        md << "\n## Problems\n\n";
+        for (const auto& p : problems) md << "- " << p << "\n";
+    }
+    if (!songs::WriteFile(argv[5], md.str())) {
+        std::fprintf(stderr, "ri-songreport: cannot write %s\n", argv[5]);
+        return 1;
+    }
+    for (const auto& p : problems) std::fprintf(stderr, "ri-songreport: %s\n", p.c_str());
+    return check && !problems.empty() ? 1 : 0;
 }

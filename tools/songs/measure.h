@@ -23,10 +23,10 @@ std::vector<double> Envelope(const Stereo& a, double windowMs, double hopMs);
 std::vector<double> AttackOffsets(const Stereo& guitar, const std::vector<double>& noteMs);
 
 struct OnsetSummary {
-  int notes = 0;
-  int within35 = 0;     // notes whose attack peaks within 35 ms of the chart
-  double medianMs = 0;  // median offset (attack peak minus chart time)
-  double Share() const { return notes ? double(within35) / notes : 1.0; }
+    int notes = 0;
+    int within35 = 0;     // notes whose attack peaks within 35 ms of the chart
+    double medianMs = 0;  // median offset (attack peak minus chart time)
+    double Share() const { return notes ? double(within35) / notes : 1.0; }
 };
 OnsetSummary SummarizeOffsets(const std::vector<double>& offsets);
 
@@ -44,8 +44,8 @@ double CopiedBarShare(const Song& song);
 // per bar (which steps of a 16-step grid sound kick, snare and bass) and
 // its chords as degrees of its key, bar by bar.
 struct Fingerprint {
-  std::vector<std::string> grooves;  // one per bar
-  std::vector<std::string> chords;   // one per bar: "root quality" from the key
+    std::vector<std::string> grooves;  // one per bar
+    std::vector<std::string> chords;   // one per bar: "root quality" from the key
 };
 Fingerprint FingerprintOf(const Song& song);
 // 0 (nothing shared) to 1 (the same groove and chord sequence, in any key):

@@ -15,33 +15,33 @@
 namespace songs {
 
 struct GameEvent {
-  int ms = 0;
-  int note = 84;  // after the octave shift: 84..92
-  int vel = 70;
-  int length = 0; // 30 ms units for long notes, ms for messages
+    int ms = 0;
+    int note = 84;  // after the octave shift: 84..92
+    int vel = 70;
+    int length = 0;  // 30 ms units for long notes, ms for messages
 };
 
 // Reads the lines of one complexity from ChartText output.
 std::vector<GameEvent> EventsOf(const std::string& chartText, int complexity);
 
 struct PlayerModel {
-  double miss = 0;        // chance to miss a note or a fret
-  double starClick = 1;   // chance to click a caught star
-  double lateMin = 0, lateMax = 0;
-  double releaseEarly = 0;
-  double bonusCatch = 1;
-  static PlayerModel Perfect() { return {}; }
-  static PlayerModel Fair() { return {0.15, 0.8, 0.3, 1.3, 0.33, 0.5}; }
+    double miss = 0;       // chance to miss a note or a fret
+    double starClick = 1;  // chance to click a caught star
+    double lateMin = 0, lateMax = 0;
+    double releaseEarly = 0;
+    double bonusCatch = 1;
+    static PlayerModel Perfect() { return {}; }
+    static PlayerModel Fair() { return {0.15, 0.8, 0.3, 1.3, 0.33, 0.5}; }
 };
 
 struct SimResult {
-  int64_t points = 0;
-  int64_t notes = 0, frets = 0, stars = 0, melodies = 0;  // the four sums
-  int notesAll = 0, notesCount = 0;
-  int accuracy = 0;
-  int starsForLevel = 0;
-  double timeAtX4 = 0;  // share of the playing time with the x4 multiplier
-  int64_t twoStarAt = 0, threeStarAt = 0;  // points needed (strictly more than)
+    int64_t points = 0;
+    int64_t notes = 0, frets = 0, stars = 0, melodies = 0;  // the four sums
+    int notesAll = 0, notesCount = 0;
+    int accuracy = 0;
+    int starsForLevel = 0;
+    double timeAtX4 = 0;                     // share of the playing time with the x4 multiplier
+    int64_t twoStarAt = 0, threeStarAt = 0;  // points needed (strictly more than)
 };
 
 SimResult Simulate(const std::vector<GameEvent>& events, int complexity, double speed, const PlayerModel& model,
@@ -54,14 +54,14 @@ SimResult Simulate(const std::vector<GameEvent>& events, int complexity, double 
 std::vector<int> BrokenMelodyLinks(const std::vector<GameEvent>& events, double speed);
 
 struct ChartStats {
-  int notes = 0;  // notes and frets
-  double notesPerSecond = 0;
-  int longestJump = 0;
-  int longNotes = 0, starred = 0, frets = 0, melodies = 0, bonuses = 0, messages = 0, lights = 0;
-  int firstNoteMs = 0;
-  // The tightest room around a bonus: from the end of the event before it
-  // (a long note's tail included) or to the start of the one after it.
-  int bonusRoomMs = 0;
+    int notes = 0;  // notes and frets
+    double notesPerSecond = 0;
+    int longestJump = 0;
+    int longNotes = 0, starred = 0, frets = 0, melodies = 0, bonuses = 0, messages = 0, lights = 0;
+    int firstNoteMs = 0;
+    // The tightest room around a bonus: from the end of the event before it
+    // (a long note's tail included) or to the start of the one after it.
+    int bonusRoomMs = 0;
 };
 ChartStats StatsOf(const std::vector<GameEvent>& events);
 

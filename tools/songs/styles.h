@@ -20,55 +20,55 @@ namespace songs {
 enum Voicing { kPower, kTriad, kSeventh, kWide, kHigh, kArp };
 
 struct Groove {
-  std::string kick, snare, hat, perc;
-  int snareNote = 38, hatNote = 42, percNote = -1;
+    std::string kick, snare, hat, perc;
+    int snareNote = 38, hatNote = 42, percNote = -1;
 };
 
 struct CompPart {
-  int program = -1;  // -1: not used
-  std::string verse, chorus;
-  Voicing voicing = kTriad;
-  double legato = 0.9;  // fraction of the step span a hit sounds
-  int volume = 80;
-  int pan = 64;
-  int center = 60;      // voicings gather around this pitch
-  bool chorusOnly = false;
+    int program = -1;  // -1: not used
+    std::string verse, chorus;
+    Voicing voicing = kTriad;
+    double legato = 0.9;  // fraction of the step span a hit sounds
+    int volume = 80;
+    int pan = 64;
+    int center = 60;  // voicings gather around this pitch
+    bool chorusOnly = false;
 };
 
 struct StyleDef {
-  std::string name;
-  int grid = 16;
-  double swing = 0;       // delay of the off steps, as a fraction of a step
-  int swingEvery = 2;     // 1: every other step swings (16ths), 2: 8th offbeats
-  std::map<std::string, std::vector<std::string>> progressions;
-  Groove verse, chorus, intro, bridge;
-  std::string fillSmall, fillBig;
-  int crashNote = 49;
-  int drumVolume = 100;
-  // bass
-  int bassProgram = 33;
-  std::string bassVerse, bassChorus, bassBridge;
-  double bassLegato = 0.9;
-  int bassCenter = 40;
-  int bassVolume = 100;
-  CompPart comp, keys, pad;
-  // lead guitar
-  int leadProgram = 27;
-  int leadAnchor = 64;     // the tonic at or below this is degree 0
-  int leadVolume = 100;
-  int leadReverb = 50;
-  int leadChorus = 0;
-  double leadLegato = 0.95;
-  std::vector<std::string> verseCells, chorusCells, soloCells, riffCells, bridgeCells;
-  std::string soloScale = "mode";  // mode, pentaminor, pentamajor, blues
-  // Choruses answer every four bars like verses (the blues' call and
-  // response) instead of breathing only at their end.
-  bool callResponse = false;
-  // Other arrangements of the style, picked by a song's `variant` (1 is the
-  // first of these): each changes the groove, the bass line, the chord
-  // choices and the band's instruments, so two songs of a style differ.
-  std::vector<void (*)(StyleDef&)> variants;
-  int progressionShift = 0;  // added to the seed's choice of progression
+    std::string name;
+    int grid = 16;
+    double swing = 0;    // delay of the off steps, as a fraction of a step
+    int swingEvery = 2;  // 1: every other step swings (16ths), 2: 8th offbeats
+    std::map<std::string, std::vector<std::string>> progressions;
+    Groove verse, chorus, intro, bridge;
+    std::string fillSmall, fillBig;
+    int crashNote = 49;
+    int drumVolume = 100;
+    // bass
+    int bassProgram = 33;
+    std::string bassVerse, bassChorus, bassBridge;
+    double bassLegato = 0.9;
+    int bassCenter = 40;
+    int bassVolume = 100;
+    CompPart comp, keys, pad;
+    // lead guitar
+    int leadProgram = 27;
+    int leadAnchor = 64;  // the tonic at or below this is degree 0
+    int leadVolume = 100;
+    int leadReverb = 50;
+    int leadChorus = 0;
+    double leadLegato = 0.95;
+    std::vector<std::string> verseCells, chorusCells, soloCells, riffCells, bridgeCells;
+    std::string soloScale = "mode";  // mode, pentaminor, pentamajor, blues
+    // Choruses answer every four bars like verses (the blues' call and
+    // response) instead of breathing only at their end.
+    bool callResponse = false;
+    // Other arrangements of the style, picked by a song's `variant` (1 is the
+    // first of these): each changes the groove, the bass line, the chord
+    // choices and the band's instruments, so two songs of a style differ.
+    std::vector<void (*)(StyleDef&)> variants;
+    int progressionShift = 0;  // added to the seed's choice of progression
 };
 
 // The style with the song's variant applied (variant 0: as defined; a

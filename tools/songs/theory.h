@@ -6,28 +6,28 @@
 namespace songs {
 
 struct Chord {
-  int root = 0;                 // pitch class
-  std::vector<int> intervals;   // from the root, e.g. {0, 4, 7}
-  bool minor = false;
-  int Tone(int i) const;        // i-th chord tone, wrapping upwards by octaves
+    int root = 0;                // pitch class
+    std::vector<int> intervals;  // from the root, e.g. {0, 4, 7}
+    bool minor = false;
+    int Tone(int i) const;  // i-th chord tone, wrapping upwards by octaves
 };
 
 // Semitone steps of a mode from its tonic (seven entries).
 std::vector<int> ModeSteps(const std::string& mode);
 
 class Scale {
- public:
-  Scale(int rootPc, std::vector<int> steps) : root_(rootPc), steps_(std::move(steps)) {}
-  // Pitch of scale degree d (any integer) in the octave that holds `anchor` for d = 0.
-  int Pitch(int degree, int anchorPitch) const;
-  // The degree whose pitch is nearest to `pitch` (ties go down).
-  int DegreeOf(int pitch, int anchorPitch) const;
-  int Root() const { return root_; }
-  int Size() const { return int(steps_.size()); }
+public:
+    Scale(int rootPc, std::vector<int> steps) : root_(rootPc), steps_(std::move(steps)) {}
+    // Pitch of scale degree d (any integer) in the octave that holds `anchor` for d = 0.
+    int Pitch(int degree, int anchorPitch) const;
+    // The degree whose pitch is nearest to `pitch` (ties go down).
+    int DegreeOf(int pitch, int anchorPitch) const;
+    int Root() const { return root_; }
+    int Size() const { return int(steps_.size()); }
 
- private:
-  int root_;
-  std::vector<int> steps_;
+private:
+    int root_;
+    std::vector<int> steps_;
 };
 
 // "I", "vi", "bVII", "V7", "ii7", "IVmaj7", "I5", "Isus4", "i", "bVI"...

@@ -33,8 +33,7 @@ bool CleanText(const std::string& s, std::u16string& wide) {
 
 }  // namespace
 
-StringTableBuild BuildStringTable(const std::string& source, const std::string& sourceName,
-                                  const std::string& header) {
+StringTableBuild BuildStringTable(const std::string& source, const std::string& sourceName, const std::string& header) {
     StringTableBuild result;
     auto fail = [&](int line, const std::string& what) {
         result.errors.push_back(sourceName + ":" + std::to_string(line) + ": " + what);

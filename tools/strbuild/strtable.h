@@ -15,5 +15,4 @@ struct StringTableBuild {
 // blank lines and lines starting with '#' are ignored; an optional UTF-8
 // byte-order mark. The header becomes the file's first line, written as
 // entry 0 (the game stores it there).
-StringTableBuild BuildStringTable(const std::string& source, const std::string& sourceName,
-                                  const std::string& header);
+StringTableBuild BuildStringTable(const std::string& source, const std::string& sourceName, const std::string& header);
