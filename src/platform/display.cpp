@@ -201,18 +201,29 @@ bool OpenDisplay(bool fullScreen) {
         ProcessEvents();
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "display: %s\n", SDL_GetError());
-        return false;
-    }
     // With no display at all SDL falls back to a driver whose windows nobody
     // sees and nobody can close; only someone who asks for it by name gets it.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    // An X display that is named but refuses this one connection (a server
+    // busy with many clients coming and going) is asked again a few times
+    // before the game gives up on it.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "display: no display to open a window on\n");
+    const char* x = SDL_getenv("DISPLAY");
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "display: %s\n", SDL_GetError());
+            return false;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || (asked && *asked) ||
+            (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+            break;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
+        if (!(x && *x) || attempt == 4) {
+            std::fprintf(stderr, "display: no display to open a window on\n");
+            return false;
+        }
+        std::fprintf(stderr, "display: %s did not answer, asking again\n", x);
+        SDL_Delay(Uint32(100 * attempt));
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
