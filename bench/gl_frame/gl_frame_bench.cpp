@@ -39,24 +39,6 @@ bool WindowReady() {
     return ok;
 }
 
-// The frame loop's frame, without the wait for the 75 Hz timer and with a
-// present that does not wait for the retrace.
-void WindowFrame(plat::ManualClock& clock, uint32_t ms) {
-    auto& g = plat::Gfx();
-    g.Cls();
-    clock.Advance(ms);
-    const int32_t now = int32_t(plat::Millisecs());
-    GameClock.Advance(float(now - LastFrameTime));
-    const float step = float(now - LastFrameTime) / 17.0f * TimeScale;
-    LastFrameTime = now;
-    WidgetManager->Update(step);
-    WidgetManager->Draw();
-    plat::GetInput().EndFrame();
-    plat::ProcessEvents();
-    plat::GetAudio().Update();
-    g.Flip(false);
-}
-
 double ProcessCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -69,7 +51,7 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
         return;
     }
     bench::Scene s(kind, false);
-    s.SetFrameFunction([&s](uint32_t ms) { WindowFrame(s.Harness().Clock(), ms); });
+    s.SetFrameFunction([&s](uint32_t ms) { bench::WindowFrame(s.Harness().Clock(), ms); });
     s.Start();
     // Every picture reaches the GPU on its first draw: warm up first.
     for (int i = 0; i < 20; ++i) s.Frame(s.Prepare());

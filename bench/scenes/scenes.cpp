@@ -11,11 +11,14 @@
 #include "game/gryph.h"
 #include "game/level.h"
 #include "gui/layout.h"
+#include "gui/widget.h"
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
+#include "platform/display.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 
 namespace bench {
 
@@ -132,6 +135,22 @@ double ThreadMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+void WindowFrame(plat::ManualClock& clock, uint32_t ms) {
+    auto& g = plat::Gfx();
+    g.Cls();
+    clock.Advance(ms);
+    const int32_t now = int32_t(plat::Millisecs());
+    GameClock.Advance(float(now - LastFrameTime));
+    const float step = float(now - LastFrameTime) / 17.0f * TimeScale;
+    LastFrameTime = now;
+    WidgetManager->Update(step);
+    WidgetManager->Draw();
+    plat::GetInput().EndFrame();
+    plat::ProcessEvents();
+    plat::GetAudio().Update();
+    g.Flip(false);
 }
 
 }  // namespace bench

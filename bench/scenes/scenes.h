@@ -20,6 +20,7 @@
 
 #include "bot.h"
 #include "harness.h"
+#include "platform/clock.h"
 
 namespace bench {
 
@@ -63,5 +64,9 @@ private:
 
 // Milliseconds of CPU time used by the calling thread.
 double ThreadMs();
+
+// The frame loop's frame, without the wait for the 75 Hz timer and with a
+// present that does not wait for the retrace; `clock` is advanced by `ms`.
+void WindowFrame(plat::ManualClock& clock, uint32_t ms);
 
 }  // namespace bench

@@ -40,6 +40,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "scenes.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -142,20 +143,7 @@ void Scroll(benchmark::State& state) {
     CurrentUser = TUserOptions::CreateUser(u"Marina");
     CreateMenus();
     MainMenu->Show();
-    auto frame = [&h](uint32_t ms) {
-        auto& g = plat::Gfx();
-        g.Cls();
-        h.Clock().Advance(ms);
-        const int32_t now = int32_t(plat::Millisecs());
-        GameClock.Advance(float(now - LastFrameTime));
-        const float step = float(now - LastFrameTime) / 17.0f * TimeScale;
-        LastFrameTime = now;
-        WidgetManager->Update(step);
-        WidgetManager->Draw();
-        plat::GetInput().EndFrame();
-        plat::ProcessEvents();
-        g.Flip(false);
-    };
+    auto frame = [&h](uint32_t ms) { bench::WindowFrame(h.Clock(), ms); };
     for (int i = 0; i < 200; ++i) frame(13);  // the menu's show animation
     ShowSongList();
     plat::GetInput().MoveMouse(400, 300);  // over the rows, where the wheel scrolls
