@@ -131,6 +131,14 @@ int TApp::Init() {
     // served by their own mappings they go back to the system when freed,
     // instead of staying in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A fixed mapping threshold also fixes the heap's trim threshold at its
+    // 128 KB default, and a software rasteriser allocates and frees a frame's
+    // worth of small blocks (1.5 MB in the menu) every frame: the heap's top
+    // then went back to the system and was faulted in again 75 times a second,
+    // each shrink flushing the TLBs of the renderer's threads, which cost an
+    // idle menu a third of a core. A few megabytes stay at the top instead;
+    // loads still give everything back (malloc_trim).
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
     InstallAppHooks();
     InstallEffectLoader();  // effect files are read by the effects layer
