@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -37,6 +38,15 @@ GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_
     glOrtho(0, kScreenW, kScreenH, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Mesa's software rasterisers on GLX draw into a back buffer of their own,
+    // which a present copies to the window and leaves as it was. (On EGL, or
+    // with a GPU, buffers are swapped or handed over: drawn whole every frame.)
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* video = SDL_GetCurrentVideoDriver();
+    using CurrentContextFn = void* (*)();
+    auto glxContext = reinterpret_cast<CurrentContextFn>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    keepsBackBuffer_ = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe")) && video &&
+                       std::strcmp(video, "x11") == 0 && glxContext && glxContext() != nullptr;
     Layout();
 }
 
@@ -45,7 +55,9 @@ GLRenderer::~GLRenderer() { DeleteDeadTextures(); }
 void GLRenderer::Layout() {
     // A software rasteriser would spend a core on frames nobody sees; the
     // game itself goes on as before (a level pauses when the focus goes).
-    unseen_ = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    const bool unseen = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    if (unseen != unseen_) shown_.valid = false;
+    unseen_ = unseen;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) {
@@ -54,6 +66,7 @@ void GLRenderer::Layout() {
     }
     if (w != drawW_ || h != drawH_) {
         forcePresent_ = true;
+        shown_.valid = false;
         // Some GLX drivers (Mesa's software ones) only notice a resized window
         // when the context is made current again.
         SDL_GL_MakeCurrent(window_, SDL_GL_GetCurrentContext());
@@ -128,9 +141,15 @@ uint64_t GLRenderer::FrameHash() const {
     return h;
 }
 
-void GLRenderer::Execute() {
-    for (; executed_ < passes_.size(); ++executed_) {
-        const Pass& p = passes_[executed_];
+void GLRenderer::Execute(bool frameEnd) {
+    if (executed_ == 0) drawingShare_ = 1;
+    if (frameEnd && executed_ == 0 && ExecuteInPart()) return;
+    for (; executed_ < passes_.size(); ++executed_) DrawPass(passes_[executed_]);
+    batchOpen_ = false;  // batch_ now holds the last pass drawn
+}
+
+void GLRenderer::DrawPass(const Pass& p) {
+    {
         if (p.count == 0) {
             // Bars black, the picture in the clear colour.
             glDisable(GL_SCISSOR_TEST);
@@ -141,7 +160,7 @@ void GLRenderer::Execute() {
                       GLsizei(std::lround(kScreenW * scale_)), GLsizei(std::lround(kScreenH * scale_)));
             glClearColor(p.clear[0] / 255.0f, p.clear[1] / 255.0f, p.clear[2] / 255.0f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
-            continue;
+            return;
         }
         batch_ = p.batch;
         ApplyBatchState();
@@ -151,7 +170,135 @@ void GLRenderer::Execute() {
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(p.count));
     }
-    batchOpen_ = false;  // batch_ now holds the last pass drawn
+}
+
+// The pixels a pass can touch: its vertices' bounds, a pixel to spare for
+// filtering, inside its clip.
+GLRenderer::DRect GLRenderer::PassRect(const Pass& p) const {
+    const Batch& b = p.batch;
+    DRect clip{int(std::lround(offX_ + b.clip.x * scale_)), int(std::lround(offY_ + b.clip.y * scale_)),
+               int(std::lround(offX_ + (b.clip.x + b.clip.w) * scale_)),
+               int(std::lround(offY_ + (b.clip.y + b.clip.h) * scale_))};
+    if (p.count == 0) return clip;
+    float x0 = verts_[p.first].x, x1 = x0, y0 = verts_[p.first].y, y1 = y0;
+    for (size_t i = p.first + 1; i < p.first + p.count; ++i) {
+        x0 = std::min(x0, verts_[i].x);
+        x1 = std::max(x1, verts_[i].x);
+        y0 = std::min(y0, verts_[i].y);
+        y1 = std::max(y1, verts_[i].y);
+    }
+    DRect r{int(std::floor(offX_ + x0 * scale_)) - 1, int(std::floor(offY_ + y0 * scale_)) - 1,
+            int(std::ceil(offX_ + x1 * scale_)) + 1, int(std::ceil(offY_ + y1 * scale_)) + 1};
+    r.x0 = std::max(r.x0, clip.x0);
+    r.y0 = std::max(r.y0, clip.y0);
+    r.x1 = std::min(r.x1, clip.x1);
+    r.y1 = std::min(r.y1, clip.y1);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return DRect{};
+    return r;
+}
+
+bool GLRenderer::OverLayer(std::vector<DRect>& over) const {
+    over.clear();
+    if (layerPass_ >= passes_.size() || capturedIn_ == frame_) return false;
+    for (size_t i = layerPass_ + 1; i < passes_.size(); ++i) {
+        if (passes_[i].count == 0) return false;  // cleared over the cache
+        const DRect r = PassRect(passes_[i]);
+        if (r.x1 > r.x0) over.push_back(r);
+    }
+    return true;
+}
+
+namespace {
+
+int64_t Area(int x0, int y0, int x1, int y1) { return int64_t(x1 - x0) * int64_t(y1 - y0); }
+
+}  // namespace
+
+// The frame stands on the same layer cache as the one on screen: the cache is
+// drawn again only inside what either frame drew over it, then what this
+// frame draws over it. Pixels outside hold the cache alone in both frames.
+bool GLRenderer::ExecuteInPart() {
+    if (!keepsBackBuffer_ || !shown_.valid || shown_.drawW != drawW_ || shown_.drawH != drawH_) return false;
+    std::vector<DRect> damage;
+    if (!OverLayer(damage) || passes_[layerPass_].batch.tex != shown_.layerTex) return false;
+    damage.insert(damage.end(), shown_.over.begin(), shown_.over.end());
+    // Overlapping rectangles become one; beyond a few, the pair whose union
+    // adds the least area is joined, so the cache is drawn in few pieces.
+    constexpr size_t kMostPieces = 12;
+    if (damage.size() > 256) {
+        DRect all = damage[0];
+        for (const DRect& r : damage)
+            all = DRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+        damage.assign(1, all);
+    }
+    auto join = [](const DRect& a, const DRect& b) {
+        return DRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < damage.size() && !merged; ++i)
+            for (size_t j = i + 1; j < damage.size(); ++j) {
+                const DRect& a = damage[i];
+                const DRect& b = damage[j];
+                if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+                    damage[i] = join(a, b);
+                    damage.erase(damage.begin() + ptrdiff_t(j));
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    while (damage.size() > kMostPieces) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < damage.size(); ++i)
+            for (size_t j = i + 1; j < damage.size(); ++j) {
+                const DRect u = join(damage[i], damage[j]);
+                const int64_t grow = Area(u.x0, u.y0, u.x1, u.y1) -
+                                     Area(damage[i].x0, damage[i].y0, damage[i].x1, damage[i].y1) -
+                                     Area(damage[j].x0, damage[j].y0, damage[j].x1, damage[j].y1);
+                if (grow < best) {
+                    best = grow;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        damage[bi] = join(damage[bi], damage[bj]);
+        damage.erase(damage.begin() + ptrdiff_t(bj));
+    }
+
+    const Pass& layer = passes_[layerPass_];
+    const DRect area = PassRect(Pass{layer.batch, 0, 0, {}});
+    batch_ = layer.batch;
+    ApplyBatchState();
+    const GLVertex* v = verts_.data() + layer.first;
+    glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
+    int64_t drawn = 0;
+    for (const DRect& d : damage) {
+        const int x0 = std::max(d.x0, area.x0), y0 = std::max(d.y0, area.y0);
+        const int x1 = std::min(d.x1, area.x1), y1 = std::min(d.y1, area.y1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, drawH_ - y1, x1 - x0, y1 - y0);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(layer.count));
+        drawn += Area(x0, y0, x1, y1);
+    }
+    for (executed_ = layerPass_ + 1; executed_ < passes_.size(); ++executed_) DrawPass(passes_[executed_]);
+    batchOpen_ = false;
+    drawingShare_ = double(drawn) / std::max<double>(1, double(drawW_) * double(drawH_));
+    return true;
+}
+
+// After a present: what the back buffer now holds, when it stands on a layer cache.
+void GLRenderer::RememberShown() {
+    shown_.valid = false;
+    drawnShare_ = drawingShare_;
+    if (!keepsBackBuffer_ || !OverLayer(shown_.over)) return;
+    shown_.valid = true;
+    shown_.layerTex = passes_[layerPass_].batch.tex;
+    shown_.drawW = drawW_;
+    shown_.drawH = drawH_;
 }
 
 void GLRenderer::DeleteDeadTextures() {
@@ -176,8 +323,9 @@ void GLRenderer::Flip(bool sync) {
         const uint32_t now = SDL_GetTicks();
         repeats_ = hash == shownHash_ ? repeats_ + 1 : 0;
         if (forcePresent_ || drewEarly_ || repeats_ < 2 || now - shownAt_ >= 1000) {
-            Execute();
+            Execute(true);
             SDL_GL_SwapWindow(window_);
+            RememberShown();
             ++presented_;
             shownHash_ = hash;
             shownAt_ = now;
@@ -195,6 +343,7 @@ void GLRenderer::Flip(bool sync) {
     executed_ = 0;
     drewEarly_ = false;
     batchOpen_ = false;
+    layerPass_ = SIZE_MAX;
     DeleteDeadTextures();
     EndFrameAccounting();
     Layout();
@@ -202,6 +351,7 @@ void GLRenderer::Flip(bool sync) {
 
 void GLRenderer::QueueTextureDelete(unsigned id) {
     deadTextures_.push_back(id);
+    if (id == shown_.layerTex) shown_.valid = false;  // its name may come back with other pixels
     // A freed pixmap is forgotten before anything looks at it again.
     auto gone = [id](const Drawn& d) { return d.texId == id; };
     drawnThisFrame_.erase(std::remove_if(drawnThisFrame_.begin(), drawnThisFrame_.end(), gone), drawnThisFrame_.end());
@@ -380,28 +530,35 @@ void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState&
     // An opaque picture at full alpha covers what is under it whatever the
     // blend: drawn without blending, the renderer skips reading the screen.
     const int blend = tex && src->texOpaque && s.blend == BLEND_ALPHA && s.alpha >= 1.0f ? BLEND_SOLID : s.blend;
+    // A layer cache drawn opaque over the whole screen is a pass of its own,
+    // which a frame redrawn in part draws only where something changed.
+    const float sw = float(kScreenW), sh = float(kScreenH);
+    const bool layer = tex && src->texBottomUp && blend == BLEND_SOLID && v[0].x <= 0 && v[0].y <= 0 && v[1].x >= sw &&
+                       v[1].y <= 0 && v[2].x >= sw && v[2].y >= sh && v[3].x <= 0 && v[3].y >= sh &&
+                       s.viewport.x <= 0 && s.viewport.y <= 0 && s.viewport.x + s.viewport.w >= kScreenW &&
+                       s.viewport.y + s.viewport.h >= kScreenH;
+    if (layer) batchOpen_ = false;
     Begin(tex, emitFilter_ && !PixelExact(v), blend, s);
     uint8_t c[4];
     ColourOf(s, c);
     const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;
-    if (tex && src->texBottomUp) {
-        // A copy of the frame: its first row is the bottom of the screen.
-        Vertex f[4];
-        for (int i = 0; i < 4; ++i) f[i] = Vertex{v[i].x, v[i].y, v[i].u, float(src->height) - v[i].v};
-        Push(f[0], iw, ih, c);
-        Push(f[1], iw, ih, c);
-        Push(f[2], iw, ih, c);
-        Push(f[0], iw, ih, c);
-        Push(f[2], iw, ih, c);
-        Push(f[3], iw, ih, c);
-        return;
+    Vertex f[4];
+    for (int i = 0; i < 4; ++i) f[i] = v[i];
+    // A copy of the frame: its first row is the bottom of the screen.
+    if (tex && src->texBottomUp)
+        for (Vertex& q : f) q.v = float(src->height) - q.v;
+    Push(f[0], iw, ih, c);
+    Push(f[1], iw, ih, c);
+    Push(f[2], iw, ih, c);
+    Push(f[0], iw, ih, c);
+    Push(f[2], iw, ih, c);
+    Push(f[3], iw, ih, c);
+    if (layer) {
+        Flush();
+        batchOpen_ = false;
+        if (!unseen_ && !passes_.empty() && passes_.back().first + passes_.back().count == verts_.size())
+            layerPass_ = passes_.size() - 1;
     }
-    Push(v[0], iw, ih, c);
-    Push(v[1], iw, ih, c);
-    Push(v[2], iw, ih, c);
-    Push(v[0], iw, ih, c);
-    Push(v[2], iw, ih, c);
-    Push(v[3], iw, ih, c);
 }
 
 void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
@@ -453,7 +610,7 @@ bool GLRenderer::CaptureFrame(Pixmap& pm) {
 
 bool GLRenderer::ReadPicture(Pixmap& out) {
     Flush();
-    Execute();
+    Execute(true);
     drewEarly_ = true;
     const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
     if (pw <= 0 || ph <= 0) return false;

@@ -1,5 +1,6 @@
 // The OpenGL back end of the drawing layer (internal to the platform layer).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,17 @@ public:
     void QueueTextureDelete(unsigned id);
     // The next frame is presented even when it repeats the last one (the
     // window system lost what it showed: exposed, resized, shown again).
-    void RequestPresent() { forcePresent_ = true; }
+    void RequestPresent() {
+        forcePresent_ = true;
+        shown_.valid = false;
+    }
+    // True when frames over a screen's layer cache are redrawn only where
+    // something was drawn over the cache in this frame or the last (a
+    // software rasteriser that keeps its back buffer between presents).
+    bool RedrawsInPart() const { return keepsBackBuffer_; }
+    // Share of the drawable the last frame presented drew anew (1 when drawn
+    // whole, less when redrawn in part).
+    double LastFrameDrawnShare() const { return drawnShare_; }
 
 protected:
     void EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) override;
@@ -60,8 +71,10 @@ private:
     };
     void Layout();  // picks up the drawable size, the letterbox and whether the window is seen
     void Begin(unsigned tex, bool filter, int blend, const DrawState& s);
-    void Flush();    // closes the open batch into the frame's passes
-    void Execute();  // draws the passes not drawn yet
+    void Flush();  // closes the open batch into the frame's passes
+    // Draws the passes not drawn yet. frameEnd: nothing more is drawn into
+    // this frame, so it may be redrawn in part.
+    void Execute(bool frameEnd = false);
     void DeleteDeadTextures();
     uint64_t FrameHash() const;
     void ApplyBatchState();
@@ -105,6 +118,29 @@ private:
     uint32_t uploadedIn_ = 0;  // the frame of the last upload
     void ReleaseCapturedPictures();
     std::vector<uint8_t> upload_;
+
+    // Redrawing in part. Over a screen's layer cache (one opaque picture of
+    // the whole screen, then what moves) the back buffer still holds the
+    // frame before, cache and all: only the rectangles drawn over the cache
+    // in either frame need the cache and the moving parts again.
+    struct DRect {  // drawable pixels, top down
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    struct Shown {  // the frame last presented, when it stood on a layer cache
+        bool valid = false;
+        unsigned layerTex = 0;
+        int drawW = 0, drawH = 0;
+        std::vector<DRect> over;  // what was drawn over the cache
+    };
+    bool keepsBackBuffer_ = false;
+    size_t layerPass_ = SIZE_MAX;  // this frame's full-screen layer cache pass
+    Shown shown_;
+    double drawnShare_ = 1, drawingShare_ = 1;
+    void DrawPass(const Pass& p);
+    DRect PassRect(const Pass& p) const;
+    bool OverLayer(std::vector<DRect>& over) const;  // false when the frame does not stand on a cache
+    bool ExecuteInPart();
+    void RememberShown();
 };
 
 }  // namespace plat

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include <SDL2/SDL.h>
 
@@ -300,6 +302,122 @@ TEST_F(RealDisplay, ALayerCacheGivesBackTheSamePixels) {
         plat::OpenDisplay(!full);  // another context and size: the copy is stale
         EXPECT_FALSE(cache.Holds(42)) << "after the display mode changed";
         plat::OpenDisplay(full);
+    }
+}
+
+// Over a layer cache a software rasteriser keeps its back buffer: a frame
+// is redrawn only where something moved, in this frame or the last, and
+// every pixel comes out as if the frame had been drawn whole, in the window
+// and letterboxed. A new copy of the layers, a clear over them or the window
+// system losing the picture make the next frame whole again.
+TEST_F(RealDisplay, FramesOverALayerCacheRedrawnInPartLookTheSame) {
+    plat::ImageRef img = Checker();
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "window");
+        if (full && !plat::OpenDisplay(true)) GTEST_SKIP() << "no full screen";
+        auto* gl = dynamic_cast<plat::GLRenderer*>(&plat::Gfx());
+        ASSERT_NE(gl, nullptr);
+        if (!gl->RedrawsInPart()) GTEST_SKIP() << "this driver does not keep its back buffer";
+        plat::Renderer& g = plat::Gfx();
+        auto box = [&] {
+            g.SetColor(0, 200, 0);
+            g.DrawRect(600, 450, 150, 100);
+            g.SetState(plat::DrawState{});
+        };
+        auto still = [&](bool boxed) {
+            g.SetState(plat::DrawState{});
+            g.SetClsColor(10, 20, 30);
+            g.Cls();
+            g.SetScale(9.1f, 6.3f);
+            g.SetRotation(7);
+            g.DrawImage(img.get(), 120.5f, 40.25f);
+            g.SetState(plat::DrawState{});
+            if (boxed) box();
+        };
+        // Moves and turns a little each frame; two of them overlap.
+        auto moving = [&](int f) {
+            g.SetBlend(plat::BLEND_ALPHA);
+            g.SetAlpha(0.7f);
+            g.SetScale(2, 2);
+            g.SetRotation(float(13 * f));
+            g.DrawImage(img.get(), 100.0f + 37.5f * float(f), 300);
+            g.SetRotation(0);
+            g.SetAlpha(1);
+            g.DrawImage(img.get(), 500, 80.0f + 21.25f * float(f));
+            g.SetColor(255, 255, 0);
+            g.DrawRect(480, 90.0f + 21.25f * float(f), 30, 12);
+            g.SetState(plat::DrawState{});
+        };
+        plat::LayerCache cache;
+        auto cached = [&](int f) {
+            g.Cls();
+            g.DrawLayers(cache);
+            moving(f);
+        };
+        auto whole = [&](bool boxed, int f) {
+            still(boxed);
+            moving(f);
+            plat::PixmapRef pm = Screenshot();
+            g.Flip(false);
+            return pm;
+        };
+
+        still(false);
+        ASSERT_TRUE(g.CaptureLayers(cache, 1));
+        g.Flip(false);
+        for (int f = 0; f < 6; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            cached(f);
+            plat::PixmapRef part = Screenshot();
+            g.Flip(false);
+            if (f > 0) {
+                EXPECT_LT(gl->LastFrameDrawnShare(), 0.5) << "redrawn in part";
+            }
+            plat::PixmapRef expected = whole(false, f);
+            ASSERT_TRUE(part && expected);
+            EXPECT_EQ(part->pixels, expected->pixels);
+            // The next frame stands on this one.
+            cached(f);
+            g.Flip(false);
+        }
+
+        struct Case {
+            const char* what;
+            std::function<void()> before;
+        };
+        const Case cases[] = {
+            {"the layers copied anew into the same cache, over the old copy",
+             [&] {
+                 g.Cls();
+                 g.DrawLayers(cache);
+                 box();
+                 ASSERT_TRUE(g.CaptureLayers(cache, 2));
+                 g.Flip(false);
+             }},
+            {"the window system lost the picture", [&] { gl->RequestPresent(); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.before();
+            cached(3);
+            plat::PixmapRef part = Screenshot();
+            g.Flip(false);
+            EXPECT_EQ(gl->LastFrameDrawnShare(), 1.0) << "drawn whole";
+            plat::PixmapRef expected = whole(true, 3);
+            ASSERT_TRUE(part && expected);
+            EXPECT_EQ(part->pixels, expected->pixels);
+            cached(3);
+            g.Flip(false);
+        }
+        // A clear over the cache: nothing of the cache may show through.
+        cached(4);
+        g.SetClsColor(0, 0, 0);
+        g.Cls();
+        plat::PixmapRef cleared = Screenshot();
+        g.Flip(false);
+        ASSERT_TRUE(cleared);
+        ExpectColour(*cleared, 600, 500, 0, 0, 0);
+        ExpectColour(*cleared, 520, 170, 0, 0, 0);
     }
 }
 
