@@ -382,6 +382,8 @@ int TMainMenu::Update(float f) {
         in.FlushMouse();
         SetHided(1);
         StillLayers.Drop();  // the map covers the screen until the menu comes back
+        backCut_ = foreCut_ = frameCut_ = Cut{};
+        cutReach_ = plat::IRect{};
         if (StoryMenu) StoryMenu->SetHided(0);
     }
     return 0;
@@ -457,11 +459,71 @@ bool TMainMenu::SunHidden() const {
     return plat::OpaqueIn(*IMAGE_MENU_FRAME, inFrame);
 }
 
+// The strips of the landscape and the frame that the moving parts can reach
+// (the animals' rows across the screen, the sun's circle while the frame
+// leaves it in sight), cut once the menu stands.
+void TMainMenu::CutReach() {
+    plat::IRect reach{};
+    bool any = false;
+    auto add = [&](const plat::IRect& r) {
+        if (!any) {
+            reach = r;
+            any = true;
+            return;
+        }
+        const int x0 = std::min(reach.x, r.x), y0 = std::min(reach.y, r.y);
+        const int x1 = std::max(reach.x + reach.w, r.x + r.w), y1 = std::max(reach.y + reach.h, r.y + r.h);
+        reach = plat::IRect{x0, y0, x1 - x0, y1 - y0};
+    };
+    if (!sunHidden_ && IMAGE_MENU_SUN) add(SunReach());
+    const std::array<std::pair<const plat::ImageRef*, float>, 3> animals{
+        {{&IMAGE_MENU_ANIMAL_1, 370}, {&IMAGE_MENU_ANIMAL_2, 440}, {&IMAGE_MENU_ANIMAL_3, 410}}};
+    for (const auto& [img, y] : animals)
+        if (*img) {
+            const plat::IRect r = Around(**img, 0, y);
+            add(plat::IRect{0, r.y, plat::kScreenW, r.h});
+        }
+    // Two pixels to spare: a filtered strip drawn scaled samples no texel of its edge.
+    reach = Intersect(plat::IRect{reach.x - 2, reach.y - 2, reach.w + 4, reach.h + 4},
+                      plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
+    const float fx = float(plat::kScreenW) / 2 - float(IMAGE_MENU_FRAME ? IMAGE_MENU_FRAME->Width() / 2 : 0);
+    const bool same = any && reach.x == cutReach_.x && reach.y == cutReach_.y && reach.w == cutReach_.w &&
+                      reach.h == cutReach_.h && backCut_.from == IMAGE_MENU_BACK &&
+                      foreCut_.from == IMAGE_MENU_BACK_LAYER1 && frameCut_.from == IMAGE_MENU_FRAME &&
+                      cutFrameY_ == IMAGE_FRAME_Y;
+    if (same) return;
+    cutReach_ = reach;
+    cutFrameY_ = IMAGE_FRAME_Y;
+    auto cutOf = [&](const plat::ImageRef& img, float ix, float iy) {
+        Cut c;
+        c.from = img;
+        // Only a picture drawn from its corner on whole pixels is cut exactly.
+        if (!any || !img || ix != std::floor(ix) || iy != std::floor(iy) || img->handleX != 0 || img->handleY != 0)
+            return c;
+        const plat::IRect r{reach.x - int(ix), reach.y - int(iy), reach.w, reach.h};
+        c.image = plat::CutImage(img, r);
+        c.x = ix + float(std::max(r.x, 0));
+        c.y = iy + float(std::max(r.y, 0));
+        return c;
+    };
+    backCut_ = cutOf(IMAGE_MENU_BACK, 0, 0);
+    foreCut_ = cutOf(IMAGE_MENU_BACK_LAYER1, 0, 0);
+    frameCut_ = cutOf(IMAGE_MENU_FRAME, fx, IMAGE_FRAME_Y);
+}
+
 // The landscape back to front; moving false leaves out the sun and the animals.
-void TMainMenu::DrawLandscape(bool moving) {
+void TMainMenu::DrawLandscape(bool moving, bool cut) {
     auto& g = plat::Gfx();
     const float sw = float(plat::kScreenW);
-    if (IMAGE_MENU_BACK) g.DrawImage(IMAGE_MENU_BACK.get(), 0, 0);
+    // A strip stands for its picture while it was cut from the picture in use.
+    auto draw = [&](const plat::ImageRef& img, const Cut& c, float x, float y) {
+        if (!img) return;
+        if (cut && c.image && c.from == img)
+            g.DrawImage(c.image.get(), c.x, c.y);
+        else
+            g.DrawImage(img.get(), x, y);
+    };
+    draw(IMAGE_MENU_BACK, backCut_, 0, 0);
 
     if (moving && IMAGE_MENU_SUN) {
         g.SetRotation(sunAngle_);
@@ -476,10 +538,10 @@ void TMainMenu::DrawLandscape(bool moving) {
         if (IMAGE_MENU_ANIMAL_2) g.DrawImage(IMAGE_MENU_ANIMAL_2.get(), AnimalX[1], 440);
         if (IMAGE_MENU_ANIMAL_3) g.DrawImage(IMAGE_MENU_ANIMAL_3.get(), AnimalX[2], 410);
     }
-    if (IMAGE_MENU_BACK_LAYER1) g.DrawImage(IMAGE_MENU_BACK_LAYER1.get(), 0, 0);
+    draw(IMAGE_MENU_BACK_LAYER1, foreCut_, 0, 0);
 
     if (IMAGE_MENU_FRAME)
-        g.DrawImage(IMAGE_MENU_FRAME.get(), sw / 2 - float(IMAGE_MENU_FRAME->Width() / 2), IMAGE_FRAME_Y);
+        draw(IMAGE_MENU_FRAME, frameCut_, sw / 2 - float(IMAGE_MENU_FRAME->Width() / 2), IMAGE_FRAME_Y);
 
     if (IMAGE_MENU_LOGO) {
         const float lx = sw / 2 - float(IMAGE_MENU_LOGO->Width() / 2);
@@ -528,7 +590,7 @@ void TMainMenu::DrawMoving(const plat::DrawState& base) {
         if (r.w <= 0 || r.h <= 0) continue;
         g.SetState(base);
         g.SetViewport(r.x, r.y, r.w, r.h);
-        DrawLandscape(true);
+        DrawLandscape(true, true);
     }
     g.SetState(base);
 }
@@ -552,6 +614,7 @@ int TMainMenu::Draw() {
             DrawLandscape(false);
             sunHidden_ = SunHidden();
             g.CaptureLayers(StillLayers, key);
+            CutReach();
             // The menu stands: the pictures of its windows and of the map, not
             // drawn yet, need not stay decoded until they are.
             if (ResManager) ResManager->ReleasePictures("Menu", false);

@@ -120,13 +120,25 @@ public:
     int InputFinished(int id, const std::u16string& text) override;
 
 private:
-    void DrawLandscape(bool moving);
+    // cut: the landscape, the frame and the logo as the strips the moving parts reach.
+    void DrawLandscape(bool moving, bool cut = false);
+    void CutReach();
     void DrawMoving(const plat::DrawState& base);
     uint64_t StillKey() const;
     bool SunHidden() const;
     uint64_t lastStillKey_ = 0;
     bool sunHidden_ = false;
     float sunAngle_ = 0;
+    // Under and over the moving parts, only what they can reach is drawn
+    // again each frame: those strips of the big pictures are all that needs
+    // to stay a texture once the still layers are kept.
+    struct Cut {
+        plat::ImageRef from, image;
+        float x = 0, y = 0;  // where the strip is drawn
+    };
+    Cut backCut_, foreCut_, frameCut_;
+    plat::IRect cutReach_{};
+    float cutFrameY_ = 0;
     // Called (through lang::Listen) after the language changed: captions,
     // the player link, the help line and the story map's buttons read their
     // words again. Pictures with words were already swapped by then.

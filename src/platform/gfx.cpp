@@ -465,6 +465,33 @@ void Renderer::DrawLayers(const LayerCache& cache) {
     st_ = saved;
 }
 
+ImageRef CutImage(const ImageRef& img, IRect r) {
+    if (!img || !img->Source()) return nullptr;
+    const IRect& f = img->FrameRect(0);
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, f.w), y1 = std::min(r.y + r.h, f.h);
+    if (x1 <= x0 || y1 <= y0) return nullptr;
+    const PixmapRef src = img->Source();
+    const IRect at{f.x + x0, f.y + y0, x1 - x0, y1 - y0};
+    auto cut = [src, at](Pixmap& into) {
+        if (!src->EnsurePixels()) return false;
+        PixmapRef part = src->Copy(at.x, at.y, at.w, at.h);
+        src->ReleasePixels();  // the whole picture is not wanted: read again if ever
+        if (!part) return false;
+        into.width = at.w;
+        into.height = at.h;
+        into.pixels = std::move(part->pixels);
+        return true;
+    };
+    auto pm = std::make_shared<Pixmap>();
+    if (!cut(*pm)) return nullptr;
+    if (src->reload) pm->reload = cut;
+    ImageRef out = Image::FromPixmap(pm);
+    out->filter = img->filter;
+    out->name = img->name + " (cut)";
+    return out;
+}
+
 bool OpaqueIn(const Image& img, IRect r) {
     const PixmapRef& pm = img.Source();
     if (!pm) return false;

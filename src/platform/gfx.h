@@ -89,6 +89,13 @@ void InvalidateLayerCaches();
 // of the image drawn 1:1 cannot show. Reads the pixels (slow: call it once).
 bool OpaqueIn(const Image& img, IRect r);
 
+// A picture of the part r (clipped) of img's first frame, with img's filter.
+// It reads its pixels again from img's source when it needs them, as img
+// does, so a screen that draws only a strip of a big picture need not hold
+// all of it as a texture. Null when nothing is left after clipping or img's
+// pixels cannot be had.
+std::shared_ptr<Image> CutImage(const std::shared_ptr<Image>& img, IRect r);
+
 // One glyph: its picture (may be empty for a space), drawing offset, cell size
 // and advance in pixels at scale 1.
 struct Glyph {

@@ -421,6 +421,57 @@ TEST_F(RealDisplay, FramesOverALayerCacheRedrawnInPartLookTheSame) {
     }
 }
 
+// A strip cut from a picture draws the same pixels inside the strip's reach,
+// 1:1 in the window and filtered in a letterboxed full screen; it reads its
+// pixels again from the picture's file, and the picture's pixels are not
+// kept for it.
+TEST_F(RealDisplay, AStripCutFromAPictureDrawsTheSamePixels) {
+    auto pm = std::make_shared<plat::Pixmap>(240, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x)
+            pm->At(x, y) = plat::Argb(255, (x * 7 + y * 3) & 255, (x * y) & 255, (x ^ y) & 255);
+    const std::vector<uint32_t> original = pm->pixels;
+    int reads = 0;
+    pm->reload = [&original, &reads](plat::Pixmap& into) {
+        ++reads;
+        into.pixels = original;
+        return true;
+    };
+    plat::ImageRef img = plat::Image::FromPixmap(pm);
+    // The strip's reach in the picture: rows 60 to 100, two rows to spare.
+    plat::ImageRef cut = plat::CutImage(img, plat::IRect{-5, 58, 300, 44});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->Width(), 240);
+    EXPECT_EQ(cut->Height(), 44);
+    EXPECT_TRUE(pm->pixels.empty()) << "the picture's pixels are read again when wanted";
+    EXPECT_FALSE(plat::CutImage(img, plat::IRect{0, 200, 10, 10})) << "outside the picture";
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "window");
+        if (full && !plat::OpenDisplay(true)) GTEST_SKIP() << "no full screen";
+        plat::Renderer& g = plat::Gfx();
+        auto shoot = [&](const plat::Image* what, float x, float y) {
+            g.SetState(plat::DrawState{});
+            g.SetClsColor(0, 0, 0);
+            g.Cls();
+            g.SetViewport(100, 110, 240, 40);  // picture rows 60 to 100 at (100, 50)
+            g.DrawImage(what, x, y);
+            g.SetState(plat::DrawState{});
+            plat::PixmapRef shotPm = Screenshot();
+            g.Flip(false);
+            return shotPm;
+        };
+        plat::PixmapRef whole = shoot(img.get(), 100, 50);
+        plat::PixmapRef strip = shoot(cut.get(), 100, 108);
+        ASSERT_TRUE(whole && strip);
+        EXPECT_EQ(whole->pixels, strip->pixels);
+    }
+    const int before = reads;
+    cut->Source()->Unload(true);
+    ASSERT_TRUE(cut->Source()->EnsurePixels());
+    EXPECT_EQ(reads, before + 1);
+    EXPECT_EQ(cut->Source()->At(3, 0), original[size_t(58) * 240 + 3]);
+}
+
 // Pictures drawn only into the still layers give up their textures once the
 // frame after the capture has not drawn them; what is still drawn keeps its
 // texture, a picture freed in between is simply forgotten, and a released
