@@ -162,14 +162,19 @@ void GLRenderer::DrawPass(const Pass& p) {
             glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        batch_ = p.batch;
-        ApplyBatchState();
-        const GLVertex* v = verts_.data() + p.first;
-        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
+        SetUpPass(p);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(p.count));
     }
+}
+
+// The pass's state and vertices, ready to draw.
+void GLRenderer::SetUpPass(const Pass& p) {
+    batch_ = p.batch;
+    ApplyBatchState();
+    const GLVertex* v = verts_.data() + p.first;
+    glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
 }
 
 // The pixels a pass can touch: its vertices' bounds, a pixel to spare for
@@ -269,12 +274,7 @@ bool GLRenderer::ExecuteInPart() {
 
     const Pass& layer = passes_[layerPass_];
     const DRect area = PassRect(Pass{layer.batch, 0, 0, {}});
-    batch_ = layer.batch;
-    ApplyBatchState();
-    const GLVertex* v = verts_.data() + layer.first;
-    glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &v->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &v->r);
+    SetUpPass(layer);
     int64_t drawn = 0;
     for (const DRect& d : damage) {
         const int x0 = std::max(d.x0, area.x0), y0 = std::max(d.y0, area.y0);

@@ -137,6 +137,7 @@ private:
     Shown shown_;
     double drawnShare_ = 1, drawingShare_ = 1;
     void DrawPass(const Pass& p);
+    void SetUpPass(const Pass& p);
     DRect PassRect(const Pass& p) const;
     bool OverLayer(std::vector<DRect>& over) const;  // false when the frame does not stand on a cache
     bool ExecuteInPart();
