@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "base/globals.h"
 #include "data/language.h"
@@ -53,6 +56,22 @@ void LoadMenuContent(const char* tool) {
     ResManager->LoadScope("Gryph");
     BindGryphResources();
     if (!LoadGuiXml("gui.xml")) std::fprintf(stderr, "%s: gui.xml not read\n", tool);
+}
+
+KeepUserFile::KeepUserFile() {
+    std::ifstream in("User.dat", std::ios::binary);
+    had_ = bool(in);
+    if (had_) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+KeepUserFile::~KeepUserFile() {
+    if (!had_) {
+        std::error_code ec;
+        std::filesystem::remove("User.dat", ec);
+        return;
+    }
+    std::ofstream out("User.dat", std::ios::binary | std::ios::trunc);
+    out.write(bytes_.data(), std::streamsize(bytes_.size()));
 }
 
 int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out, plat::ManualClock& clock) {

@@ -27,4 +27,19 @@ void LoadMenuContent(const char* tool);
 // code.
 int ShootFrames(const char* tool, int frames, float mx, float my, const std::string& out, plat::ManualClock& clock);
 
+// The data folder is somebody's game: its User.dat is put back as it was (or
+// removed again) when the tool ends, whatever the scenes saved meanwhile (a
+// prize won is saved at once).
+class KeepUserFile {
+public:
+    KeepUserFile();
+    ~KeepUserFile();
+    KeepUserFile(const KeepUserFile&) = delete;
+    KeepUserFile& operator=(const KeepUserFile&) = delete;
+
+private:
+    bool had_ = false;
+    std::string bytes_;
+};
+
 }  // namespace menuview

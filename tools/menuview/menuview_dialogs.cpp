@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
+    const menuview::KeepUserFile keepUserFile;
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
     Clock = menuview::StartSteadyClock();
     if (!TOptions::SetWindowed()) {

@@ -3,8 +3,9 @@
 // Shows one of the screens around the levels the way the game builds it (the
 // resource list, the scopes "Init", "ORV", "Menu" and "Gryph", gui.xml, the
 // string table, the real menu classes), runs frames on a steady 17 ms clock
-// and saves the last one. Run it in a data folder. Nothing is written there:
-// the profile lives in memory only.
+// and saves the last one. Run it in a data folder. Nothing is left written
+// there: the profile lives in memory, and the User.dat a scene saves (a prize
+// won) is put back as it was.
 //
 // Scenes:
 //   main        the main menu after its show animation
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i)
         if (!menuview::ReadViewOption(argc, argv, i, frames, mx, my)) return Usage();
 
+    const menuview::KeepUserFile keepUserFile;
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
     auto clock = menuview::StartSteadyClock();
     if (!plat::OpenDisplay(false)) {
