@@ -153,7 +153,7 @@ int TLevelComplete::AddNextPrize() {
     TVector at;
     at.x = float(PrizesX) + _x;
     at.y = 230 + _y;
-    TPrizeWidget::Create(at, prize->Image, 0);
+    PrizeIcons.push_back(TPrizeWidget::Create(at, prize->Image, 0));
     PrizesX += (prize->Image ? prize->Image->Width() : 0) + 10;
     PlayMenuSound(SOUND_RESULT_ACHIVEMENT);
     return 0;
@@ -201,7 +201,7 @@ TVectorRef TLevelComplete::GetLabelPos(const std::string& labelId) {
     return CreateVector(label->_x - _x + tw, label->_y - _y + float(th / 2));
 }
 
-int TLevelComplete::Draw() {
+void TLevelComplete::DrawOwn() {
     TDialog::Draw();
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
@@ -215,7 +215,101 @@ int TLevelComplete::Draw() {
         const plat::ImageRef& img = stars >= float(i + 1) ? IMAGE_RESULT_STAR : IMAGE_RESULT_STAR_EMPTHY;
         if (img) g.DrawImage(img.get(), kStar[i][0], kStar[i][1]);
     }
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value.
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    template <typename T>
+    void Add(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void Add(const std::u16string& s) {
+        for (char16_t c : s) Add(c);
+        Add(s.size());
+    }
+};
+
+}  // namespace
+
+std::vector<TWidget*> TLevelComplete::StillWidgets() const {
+    std::vector<TWidget*> out;
+    for (const TWidgetRef& w : Widgets)
+        if (w != EffectsLayer && !dynamic_cast<TButtonWidget*>(w.get())) out.push_back(w.get());
+    for (const auto& icon : PrizeIcons)
+        if (TWidgetRef w = icon.lock(); w && WidgetManager->Contains(w.get())) out.push_back(w.get());
+    return out;
+}
+
+void TLevelComplete::KeepStillWidgetsInLayers(bool kept) {
+    for (TWidget* w : StillWidgets()) w->InLayerCache = kept ? 1 : 0;
+}
+
+uint64_t TLevelComplete::StillKey() const {
+    KeyHash k;
+    k.Add(LabelsShowingState);
+    k.Add(_x);
+    k.Add(_y);
+    k.Add(ScreenShakeOffset.x);
+    k.Add(ScreenShakeOffset.y);
+    k.Add(StarsForLevel ? StarsForLevel->value : 0.0f);
+    // What lies under the window: the widgets before it, as they stand (none
+    // of them moves while this modal window is up).
+    if (WidgetManager)
+        for (const TWidgetRef& w : WidgetManager->WidgetsList) {
+            if (w.get() == this) break;
+            k.Add(w.get());
+            k.Add(w->Visible);
+        }
+    for (TWidget* w : StillWidgets()) {
+        k.Add(w);
+        k.Add(w->Visible);
+        k.Add(w->_x);
+        k.Add(w->_y);
+        if (const auto* label = dynamic_cast<const TLabel*>(w)) k.Add(label->text);
+    }
+    return k.h;
+}
+
+bool TLevelComplete::CoversWidgetsBelow() { return StillLayers.Holds(StillKey()); }
+
+// The window draws its still layers itself: from its layer cache once it has
+// held still for a frame, else the level under it (drawn by the manager),
+// its frame and its still children, which it then keeps. The manager draws
+// only the buttons, the bursts and whatever opens over the window.
+int TLevelComplete::Draw() {
+    auto& g = plat::Gfx();
+    const uint64_t key = StillKey();
+    if (StillLayers.Holds(key)) {
+        TGraphicsStateGuard keep;
+        g.SetOrigin(0, 0);
+        g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
+        g.DrawLayers(StillLayers);
+        KeepStillWidgetsInLayers(true);
+        return 0;
+    }
+    DrawOwn();
+    if (key != lastStillKey_) {
+        // Still counting: drawn as it comes, nothing kept until it holds still.
+        lastStillKey_ = key;
+        KeepStillWidgetsInLayers(false);
+        return 0;
+    }
+    for (TWidget* w : StillWidgets())
+        if (w->Visible) WidgetManager->DrawWidget(*w);
+    KeepStillWidgetsInLayers(true);
+    g.CaptureLayers(StillLayers, key);
     return 0;
+}
+
+int TLevelComplete::RemovedFromManager() {
+    // The prize icons outlive the window until the level stops: drawn again by the manager.
+    KeepStillWidgetsInLayers(false);
+    StillLayers.Drop();
+    return TDialog::RemovedFromManager();
 }
 
 int TLevelComplete::OnShow() {
