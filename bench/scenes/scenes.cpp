@@ -102,7 +102,7 @@ void Scene::Start() {
         bot_ = std::make_unique<sim::Bot>(sim::BotMode::Fair, 3);
         h_->Start(*h_->Levels.front());
         bot_->Reset();
-        for (int i = 0; i < 10 * 75; ++i) Frame(Prepare());
+        for (int i = 0; i < 25 * 75; ++i) Frame(Prepare());
         bot_.reset();
         // The end of the level as the game reaches it, the window opened the
         // way the menus open it; two prizes to lay out.

@@ -10,7 +10,7 @@
 //              its show animation, the pointer resting on the landscape;
 //   story_map: that player's map of the islands, splashes in the sea, the
 //              pointer resting on the sea;
-//   results:   the results window over the first level, ended 10 s in as a
+//   results:   the results window over the first level, ended 25 s in as a
 //              fair player played it, with two prizes won, after it has
 //              counted everything up; the pointer rests inside the window
 //              on no button.

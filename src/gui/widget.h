@@ -66,6 +66,14 @@ public:
     // True when this frame the widget draws a picture of everything before
     // it in the list (a layer cache): the manager then starts drawing from it.
     virtual bool CoversWidgetsBelow() { return false; }
+    // Screen rectangles where the widget's picture changes with the clock
+    // alone, with no Update (turning or pulsing lights): a layer cache that
+    // holds the widget draws them again every frame. False when it may
+    // change anywhere: nothing of it can be kept.
+    virtual bool AddMovingRects(std::vector<plat::IRect>& out) const {
+        (void)out;
+        return true;
+    }
 
     // Appends a child (keeps it alive and sets its parent).
     void AddChild(const TWidgetRef& child);

@@ -63,9 +63,17 @@ private:
     // the prize icons laid out over the window.
     std::vector<TWidget*> StillWidgets() const;
     void KeepStillWidgetsInLayers(bool kept);
+    // The window's body where its centre tile hides everything under it
+    // (empty when that tile lets anything through).
+    plat::IRect OpaqueBody();
+    void DrawMovingUnder();
+    // Where the widgets under the window change by the clock alone; false
+    // when one of them may change anywhere.
+    bool MovingUnder(std::vector<plat::IRect>& reach) const;
 
     std::vector<std::weak_ptr<TWidget>> PrizeIcons;
     uint64_t lastStillKey_ = 0;
+    int bodyOpaque_ = -1;  // -1 not looked at yet
 };
 using TLevelCompleteRef = std::shared_ptr<TLevelComplete>;
 

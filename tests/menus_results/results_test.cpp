@@ -224,6 +224,58 @@ TEST_F(ResultsTest, KeepsItsStillLayersOnceCountedUp) {
     EXPECT_EQ(Drawn("IMAGE_PRIZES_x2").size(), 1u);
 }
 
+// A light of the level under the window that turns by the clock alone.
+class TurningLight : public TImageWidget {
+public:
+    std::vector<plat::IRect> reach;
+    bool anywhere = false;  // may change anywhere: nothing can be kept
+    bool AddMovingRects(std::vector<plat::IRect>& out) const override {
+        out.insert(out.end(), reach.begin(), reach.end());
+        return !anywhere;
+    }
+};
+
+// What turns under the window is drawn again over the kept picture, the
+// window's frame over it included, but only where the window's body does
+// not hide it; what may change anywhere keeps nothing.
+TEST_F(ResultsTest, DrawsWhatTurnsUnderItAgainOverTheKeptPicture) {
+    struct Case {
+        const char* what;
+        std::vector<plat::IRect> reach;
+        bool anywhere;
+        bool kept;
+        size_t drawnAgain;  // draws of the level's picture in a kept frame
+    };
+    const Case cases[] = {
+        {"above the window", {{100, 0, 200, 40}}, false, true, 1},
+        {"two overlapping, drawn once", {{100, 0, 200, 40}, {250, 10, 100, 30}}, false, true, 1},
+        {"above and below", {{100, 0, 200, 40}, {100, 560, 200, 40}}, false, true, 2},
+        {"under the window's body only", {{300, 300, 50, 50}}, false, true, 0},
+        {"anywhere", {}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        WidgetManager = std::make_shared<TWidgetmanager>();
+        auto light = std::make_shared<TurningLight>();
+        light->Image = IMAGE_MENU_BACK;
+        light->Resize(0, 0, 800, 600);
+        light->reach = c.reach;
+        light->anywhere = c.anywhere;
+        WidgetManager->AddWidget(light);
+        auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 2), 0);
+        RunToState(*w, 7);
+        Frames(120, 5, 5);
+        Frames(2, 5, 5);
+        for (int i = 0; i < 2; ++i) Frame(5, 5, true);
+        plat::Gfx().Flip(false);
+        Frame(5, 5, true);
+        EXPECT_EQ(Drawn("layer cache").size(), c.kept ? 1u : 0u) << c.what;
+        if (!c.kept) continue;
+        EXPECT_EQ(Drawn("IMAGE_MENU_BACK").size(), c.drawnAgain) << c.what;
+        EXPECT_EQ(Drawn("IMAGE_DIALOG").empty(), c.drawnAgain == 0) << c.what;
+        EXPECT_LT(plat::Gfx().FillScreens(), 1.3) << c.what;  // the picture, the buttons and the strips
+    }
+}
+
 TEST_F(ResultsTest, AccuracyIsClampedIntoAPercentage) {
     const std::pair<int, const char16_t*> cases[] = {
         {120, u"Accuracy: 100.0%"}, {-5, u"Accuracy: 0.0%"}, {100, u"Accuracy: 100.0%"}, {0, u"Accuracy: 0.0%"}};
