@@ -116,11 +116,14 @@ row "fill per frame, plain play (screens)"                     "$(value bench_ga
 row "fill per frame, heaviest scene"                           "$(value bench_game_frame RunScene/heaviest fill)" "" 7
 row "fill per frame, main menu (still layers kept as one picture)" "$(value bench_game_frame RunScene/main_menu fill)" "" 1.5
 row "fill per frame, story map"                                "$(value bench_game_frame RunScene/story_map fill)" "" 1.5
+row "fill per frame, results window"                           "$(value bench_game_frame RunScene/results fill)" "" 1.5
 row "whole frame on llvmpipe 800x600, plain play (median)"     "$(value bench_gl_frame RunScene/plain median_ms)" ms 12
 row "whole frame on llvmpipe 800x600, heaviest scene (median)" "$(value bench_gl_frame RunScene/heaviest median_ms)" ms 25
 # 30 % of a core at 75 frames a second: what the idle menu may cost.
 row "  main menu, CPU per frame, all threads (4 ms = 30 % at 75/s)" "$(value bench_gl_frame RunScene/main_menu cpu_ms)" ms 4
 row "  story map, CPU per frame, all threads"                     "$(value bench_gl_frame RunScene/story_map cpu_ms)" ms 4
+row "whole frame on llvmpipe 800x600, results window (median)"  "$(value bench_gl_frame RunScene/results median_ms)" ms -
+row "  results window, CPU per frame, all threads"               "$(value bench_gl_frame RunScene/results cpu_ms)" ms -
 row "start to first drawn frame, first start (full screen)"     "$FIRST_FULL" ms 150 "$BARE"
 row "  the same, windowed (options.dat)"                        "$FIRST_WIN" ms 150 "$BARE"
 row "  first frame, windowed, against the bare window's (x)"   "$(first_ratio "$FIRST_WIN")" x 1.25

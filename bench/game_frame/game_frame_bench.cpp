@@ -1,11 +1,12 @@
 // Engine cost of one frame (update + draw into the recording renderer,
 // StepFrame on a manual clock at 75 Hz) and its fill, in the heaviest gameplay
-// scene, in plain play and in the main menu (see bench/scenes/scenes.h).
+// scene, in plain play, in the main menu, on the map and in the results
+// window after a level (see bench/scenes/scenes.h).
 //
 // Counters: p50_ms / p99_ms of the frame (thread CPU time), fill (screens
 // drawn per frame, mean and max), draws per frame and live particles.
 // Budgets: 0.5 ms p99 in the heaviest scene; fill 7 there, 4 in plain play
-// and 4 in the main menu.
+// and 4 in the main menu; 1.5 in the results window.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void RunScene(benchmark::State& state, bench::SceneKind kind) {
     state.counters["fill_max"] = maxFill;
     state.counters["draws"] = draws / n;
     state.counters["particles"] = particles / n;
-    if (kind != bench::SceneKind::MainMenu && kind != bench::SceneKind::StoryMap)
+    if (kind == bench::SceneKind::Heaviest || kind == bench::SceneKind::Plain)
         state.counters["gold_rush"] = Game->GoldRush();
 }
 
@@ -60,5 +61,6 @@ BENCHMARK_CAPTURE(RunScene, heaviest, bench::SceneKind::Heaviest)->Iterations(40
 BENCHMARK_CAPTURE(RunScene, plain, bench::SceneKind::Plain)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunScene, main_menu, bench::SceneKind::MainMenu)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunScene, story_map, bench::SceneKind::StoryMap)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunScene, results, bench::SceneKind::Results)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -83,6 +83,7 @@ BENCHMARK_CAPTURE(RunScene, heaviest, bench::SceneKind::Heaviest)->Iterations(40
 BENCHMARK_CAPTURE(RunScene, plain, bench::SceneKind::Plain)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScene, main_menu, bench::SceneKind::MainMenu)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunScene, story_map, bench::SceneKind::StoryMap)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunScene, results, bench::SceneKind::Results)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -14,7 +14,9 @@
 #include "gui/widget.h"
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
+#include "menus/prizes.h"
 #include "menus/profiles.h"
+#include "menus/results.h"
 #include "menus/storymenu.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -41,6 +43,7 @@ const char* SceneName(SceneKind k) {
         case SceneKind::Plain: return "plain";
         case SceneKind::MainMenu: return "main_menu";
         case SceneKind::StoryMap: return "story_map";
+        case SceneKind::Results: return "results";
     }
     return "?";
 }
@@ -95,6 +98,25 @@ void Scene::Start() {
         }
         return;
     }
+    if (kind_ == SceneKind::Results) {
+        bot_ = std::make_unique<sim::Bot>(sim::BotMode::Fair, 3);
+        h_->Start(*h_->Levels.front());
+        bot_->Reset();
+        for (int i = 0; i < 25 * 75; ++i) Frame(Prepare());
+        bot_.reset();
+        // The end of the level as the game reaches it, the window opened the
+        // way the menus open it; two prizes to lay out.
+        std::vector<TPrizeRef> all = MakeAllPrizes();
+        TPrizesControl::LevelPrizes.assign(all.begin(), all.begin() + std::min<size_t>(2, all.size()));
+        Game->LevelComplete();
+        h_->Results.clear();
+        WidgetManager->AfterUpdate = nullptr;
+        for (const TGameReport& r : Game->TakeReports())
+            if (r.What == TGameReport::LevelCompleted) ShowLevelComplete(r.Stat, r.FinalLevel);
+        plat::GetInput().MoveMouse(400, 330);               // inside the window, on no button
+        for (int i = 0; i < 7 * 75; ++i) Frame(Prepare());  // counted up, bursts gone
+        return;
+    }
     const bool heavy = kind_ == SceneKind::Heaviest;
     bot_ = std::make_unique<sim::Bot>(heavy ? sim::BotMode::Perfect : sim::BotMode::Fair, 3);
     h_->Start(*h_->Levels.front());
@@ -124,7 +146,16 @@ void Scene::Frame(uint32_t ms) {
 }
 
 int Scene::LiveParticles() const {
-    if (kind_ == SceneKind::MainMenu || kind_ == SceneKind::StoryMap || !Game || !Game->Gryph) return 0;
+    if (kind_ != SceneKind::Heaviest && kind_ != SceneKind::Plain) {
+        // The results window's bursts.
+        int n = 0;
+        if (kind_ == SceneKind::Results && WidgetManager)
+            for (const TWidgetRef& w : WidgetManager->WidgetsList)
+                if (dynamic_cast<TLevelCompleteEffects*>(w.get()))
+                    for (auto& e : w->Emitters) n += e->TreeParticles();
+        return n;
+    }
+    if (!Game || !Game->Gryph) return 0;
     int n = 0;
     for (auto* list : {&Game->Gryph->Emitters, &Game->Gryph->EmittersBack})
         for (auto& e : *list) n += e->TreeParticles();

@@ -9,7 +9,11 @@
 //   main_menu: the main menu of a player part way through the story, after
 //              its show animation, the pointer resting on the landscape;
 //   story_map: that player's map of the islands, splashes in the sea, the
-//              pointer resting on the sea.
+//              pointer resting on the sea;
+//   results:   the results window over the first level, ended 25 s in as a
+//              fair player played it, with two prizes won, after it has
+//              counted everything up; the pointer rests inside the window
+//              on no button.
 //
 // A scene runs on the harness's manual clock at 75 Hz, so runs repeat.
 #pragma once
@@ -24,7 +28,7 @@
 
 namespace bench {
 
-enum class SceneKind { Heaviest, Plain, MainMenu, StoryMap };
+enum class SceneKind { Heaviest, Plain, MainMenu, StoryMap, Results };
 const char* SceneName(SceneKind k);
 
 // Once per process: the content pack as the game loads it before its menus

@@ -611,6 +611,55 @@ int TGryph::DrawMessages() {
     return 0;
 }
 
+namespace {
+
+// True when no particle of the emitter (or of its children) changes with the
+// clock any more while nobody updates it: past its fade, its halo gone, no
+// frames turning.
+bool ParticlesSettled(const TEmitter& e, int64_t now) {
+    for (const TParticle& p : e.Particles) {
+        if (p.Child && !ParticlesSettled(*p.Child, now)) return false;
+        if (p.Hidden) continue;
+        if (p.Anim || (p.Glowing && p.GlowingAlpha > 0)) return false;
+        if (p.Lifetime > 0 && now < p.TimeStart + p.Lifetime) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TGryph::AddMovingRects(std::vector<plat::IRect>& out) const {
+    // Young particles fade by their age and the notes' gold light pulses in
+    // a gold rush (on notes from 15 to 100 along the neck): anything on the
+    // neck may change.
+    const int64_t now = int64_t(plat::Millisecs());
+    const bool goldRush = Razogrev >= float(GoldRushStart);
+    if (goldRush)
+        for (const TItemRef& item : Items)
+            if (item && item->time > 15 && item->time < 100) return false;
+    for (const auto* list : {&Emitters, &EmittersBack})
+        for (const auto& e : *list)
+            if (e && !ParticlesSettled(*e, now)) return false;
+    const float ox = _x + _originx + ScreenShakeOffset.x, oy = _y + _originy + ScreenShakeOffset.y;
+    // Everything a picture drawn at (x, y) with this scale can reach, turned about its handle.
+    auto reach = [&](const plat::ImageRef& img, float x, float y, float scale) {
+        if (!img) return;
+        const float hx = std::max(img->handleX, float(img->Width()) - img->handleX);
+        const float hy = std::max(img->handleY, float(img->Height()) - img->handleY);
+        const float r = std::hypot(hx, hy) * scale + 2;
+        const int x0 = int(std::floor(ox + x - r)), y0 = int(std::floor(oy + y - r));
+        out.push_back(plat::IRect{x0, y0, int(std::ceil(ox + x + r)) - x0, int(std::ceil(oy + y + r)) - y0});
+    };
+    // The eyes' glow and glint turn and pulse by the clock.
+    for (const TVectorRef* e : {&Glaz1_1, &Glaz1_2, &Glaz2_1, &GLaz2_2})
+        if (*e)
+            for (const plat::ImageRef* img : {&IMAGE_GRYPH_EYE_FX1, &IMAGE_GRYPH_EYE_FX2})
+                reach(*img, (*e)->x, (*e)->y, geo::EyeFxScale);
+    // So does the gold flare.
+    if (goldRush) reach(IMAGE_GRYPH_GOLD_FLARE, geo::GoldFlarePos.x, geo::GoldFlarePos.y, geo::GoldFlareScale);
+    return true;
+}
+
 int TGryph::Draw() {
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;

@@ -109,6 +109,7 @@ public:
     bool Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder = "");
     int Update(float f) override;
     int Draw() override;
+    bool AddMovingRects(std::vector<plat::IRect>& out) const override;
     int Pause();
     int Resume();
     int StopGame();

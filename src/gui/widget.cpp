@@ -216,20 +216,31 @@ int TWidgetmanager::Update(float f) {
     return 0;
 }
 
-int TWidgetmanager::Draw() {
+void TWidgetmanager::DrawWidget(TWidget& w) {
     auto& g = plat::Gfx();
-    size_t i = 0;
+    TGraphicsStateGuard keep;
+    if (drawing_) g.SetState(passState_);  // also when a window draws a widget in its own place
+    if (w.Clip) {
+        g.SetOrigin(w._x + w._originx + ScreenShakeOffset.x, w._y + w._originy + ScreenShakeOffset.y);
+        g.SetViewport(int(w._x), int(w._y), w._width, w._height);
+    }
+    w.Draw();
+}
+
+int TWidgetmanager::Draw() {
+    // What a layer cache shows is not drawn again under it.
+    size_t first = WidgetsList.size();
+    while (first > 0 && !(WidgetsList[first - 1]->Visible && WidgetsList[first - 1]->CoversWidgetsBelow())) --first;
+    size_t i = first > 0 ? first - 1 : 0;
     PassGuard guard(*this, &i);
+    passState_ = plat::Gfx().State();
+    drawing_ = true;
     for (; i < WidgetsList.size(); ++i) {
         TWidgetRef w = WidgetsList[i];
-        if (!w->Visible) continue;
-        TGraphicsStateGuard keep;
-        if (w->Clip) {
-            g.SetOrigin(w->_x + w->_originx + ScreenShakeOffset.x, w->_y + w->_originy + ScreenShakeOffset.y);
-            g.SetViewport(int(w->_x), int(w->_y), w->_width, w->_height);
-        }
-        w->Draw();
+        if (!w->Visible || w->InLayerCache) continue;
+        DrawWidget(*w);
     }
+    drawing_ = false;
     return 0;
 }
 

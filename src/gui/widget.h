@@ -32,6 +32,9 @@ public:
     TWidget* Parent = nullptr;        // back-reference, not owning
     int x = 0, y = 0;                 // position relative to the parent
     int OnShowFirst = 0;
+    // Drawn this frame into a window's layer cache (or shown by it): the
+    // manager leaves it out.
+    int InLayerCache = 0;
 
     TWidget() = default;
     virtual ~TWidget() = default;
@@ -60,6 +63,17 @@ public:
     virtual int SetVisible(int flag);
     virtual int SetHided(int flag);
     virtual int OnShow();
+    // True when this frame the widget draws a picture of everything before
+    // it in the list (a layer cache): the manager then starts drawing from it.
+    virtual bool CoversWidgetsBelow() { return false; }
+    // Screen rectangles where the widget's picture changes with the clock
+    // alone, with no Update (turning or pulsing lights): a layer cache that
+    // holds the widget draws them again every frame. False when it may
+    // change anywhere: nothing of it can be kept.
+    virtual bool AddMovingRects(std::vector<plat::IRect>& out) const {
+        (void)out;
+        return true;
+    }
 
     // Appends a child (keeps it alive and sets its parent).
     void AddChild(const TWidgetRef& child);
@@ -83,6 +97,9 @@ public:
     int UpdateListener();
     int Update(float f);
     int Draw();
+    // One widget as the manager draws it: from the state the drawing pass
+    // started with, in its own origin and viewport when it clips.
+    void DrawWidget(TWidget& w);
     int AddWidget(const TWidgetRef& w);
     int AddWidgetBefore(const TWidgetRef& w, const TWidgetRef& before);
     int RemoveWidget(const TWidgetRef& w);
@@ -98,6 +115,8 @@ private:
     // changes under them so a pass neither skips nor repeats a widget.
     std::vector<size_t*> cursors_;
     struct PassGuard;
+    TGraphicsState passState_{};
+    bool drawing_ = false;
     float PointerX() const;
     float PointerY() const;
 };

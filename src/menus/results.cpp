@@ -153,7 +153,7 @@ int TLevelComplete::AddNextPrize() {
     TVector at;
     at.x = float(PrizesX) + _x;
     at.y = 230 + _y;
-    TPrizeWidget::Create(at, prize->Image, 0);
+    PrizeIcons.push_back(TPrizeWidget::Create(at, prize->Image, 0));
     PrizesX += (prize->Image ? prize->Image->Width() : 0) + 10;
     PlayMenuSound(SOUND_RESULT_ACHIVEMENT);
     return 0;
@@ -201,7 +201,7 @@ TVectorRef TLevelComplete::GetLabelPos(const std::string& labelId) {
     return CreateVector(label->_x - _x + tw, label->_y - _y + float(th / 2));
 }
 
-int TLevelComplete::Draw() {
+void TLevelComplete::DrawOwn() {
     TDialog::Draw();
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
@@ -215,7 +215,211 @@ int TLevelComplete::Draw() {
         const plat::ImageRef& img = stars >= float(i + 1) ? IMAGE_RESULT_STAR : IMAGE_RESULT_STAR_EMPTHY;
         if (img) g.DrawImage(img.get(), kStar[i][0], kStar[i][1]);
     }
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value.
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    template <typename T>
+    void Add(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void Add(const std::u16string& s) {
+        for (char16_t c : s) Add(c);
+        Add(s.size());
+    }
+};
+
+}  // namespace
+
+std::vector<TWidget*> TLevelComplete::StillWidgets() const {
+    std::vector<TWidget*> out;
+    for (const TWidgetRef& w : Widgets)
+        if (w != EffectsLayer && !dynamic_cast<TButtonWidget*>(w.get())) out.push_back(w.get());
+    for (const auto& icon : PrizeIcons)
+        if (TWidgetRef w = icon.lock(); w && WidgetManager->Contains(w.get())) out.push_back(w.get());
+    return out;
+}
+
+void TLevelComplete::KeepStillWidgetsInLayers(bool kept) {
+    for (TWidget* w : StillWidgets()) w->InLayerCache = kept ? 1 : 0;
+}
+
+uint64_t TLevelComplete::StillKey() const {
+    KeyHash k;
+    k.Add(LabelsShowingState);
+    k.Add(_x);
+    k.Add(_y);
+    k.Add(ScreenShakeOffset.x);
+    k.Add(ScreenShakeOffset.y);
+    k.Add(StarsForLevel ? StarsForLevel->value : 0.0f);
+    // What lies under the window: the widgets before it, as they stand (none
+    // of them is updated while this modal window is up). One that may change
+    // anywhere by the clock alone keeps the picture from being kept.
+    std::vector<plat::IRect> reach;
+    if (!MovingUnder(reach)) k.Add(plat::Millisecs());
+    if (WidgetManager)
+        for (const TWidgetRef& w : WidgetManager->WidgetsList) {
+            if (w.get() == this) break;
+            k.Add(w.get());
+            k.Add(w->Visible);
+        }
+    for (TWidget* w : StillWidgets()) {
+        k.Add(w);
+        k.Add(w->Visible);
+        k.Add(w->_x);
+        k.Add(w->_y);
+        if (const auto* label = dynamic_cast<const TLabel*>(w)) k.Add(label->text);
+    }
+    return k.h;
+}
+
+namespace {
+
+bool Overlap(const plat::IRect& a, const plat::IRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+plat::IRect Intersect(const plat::IRect& a, const plat::IRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return plat::IRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The parts of r outside cut: up to four rectangles that do not overlap.
+void Subtract(const plat::IRect& r, const plat::IRect& cut, std::vector<plat::IRect>& out) {
+    const plat::IRect c = Intersect(r, cut);
+    if (c.w <= 0 || c.h <= 0) {
+        out.push_back(r);
+        return;
+    }
+    const plat::IRect parts[4] = {
+        {r.x, r.y, r.w, c.y - r.y},                      // above
+        {r.x, c.y + c.h, r.w, r.y + r.h - (c.y + c.h)},  // below
+        {r.x, c.y, c.x - r.x, c.h},                      // left
+        {c.x + c.w, c.y, r.x + r.w - (c.x + c.w), c.h},  // right
+    };
+    for (const plat::IRect& p : parts)
+        if (p.w > 0 && p.h > 0) out.push_back(p);
+}
+
+}  // namespace
+
+bool TLevelComplete::MovingUnder(std::vector<plat::IRect>& reach) const {
+    if (!WidgetManager) return true;
+    for (const TWidgetRef& w : WidgetManager->WidgetsList) {
+        if (w.get() == this) break;
+        if (w->Visible && !w->AddMovingRects(reach)) return false;
+    }
+    return true;
+}
+
+plat::IRect TLevelComplete::OpaqueBody() {
+    const plat::Image* img = Image.get();
+    if (!img) return {};
+    if (bodyOpaque_ < 0) {
+        // The centre tile covers the body: opaque, nothing under it shows.
+        bodyOpaque_ = 0;
+        const plat::PixmapRef& pm = img->Source();
+        const plat::IRect f = img->FrameRect(4);
+        if (pm && f.w > 0 && f.h > 0 && pm->EnsurePixels()) {
+            bodyOpaque_ = 1;
+            for (int y = f.y; y < f.y + f.h && bodyOpaque_; ++y)
+                for (int x = f.x; x < f.x + f.w; ++x)
+                    if (plat::PixA(pm->At(x, y)) != 255) {
+                        bodyOpaque_ = 0;
+                        break;
+                    }
+            pm->DoneReading();
+        }
+    }
+    if (!bodyOpaque_) return {};
+    const int tw = img->Width(), th = img->Height();
+    return plat::IRect{int(_x) + tw, int(_y) + th, _width - 2 * tw, _height - 2 * th};
+}
+
+// What moves under the window by the clock alone (the lights of the level
+// behind it) is drawn again over the kept picture: everything, the window
+// included, but only inside those parts of the screen and not where the
+// window's opaque body hides them, so every pixel comes out as if the whole
+// screen had been drawn.
+void TLevelComplete::DrawMovingUnder() {
+    std::vector<plat::IRect> reach;
+    if (!MovingUnder(reach) || reach.empty()) return;
+    for (plat::IRect& r : reach) r = Intersect(r, plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
+    // Overlapping rectangles become one: each pixel is drawn once.
+    for (size_t i = 0; i < reach.size(); ++i)
+        for (size_t j = i + 1; j < reach.size(); ++j)
+            if (Overlap(reach[i], reach[j])) {
+                const plat::IRect& a = reach[i];
+                const plat::IRect& b = reach[j];
+                const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+                reach[i] = plat::IRect{x0, y0, x1 - x0, y1 - y0};
+                reach[j] = reach.back();
+                reach.pop_back();
+                j = i;  // the grown rectangle may reach others it missed
+            }
+    std::vector<plat::IRect> parts;
+    const plat::IRect body = OpaqueBody();
+    for (const plat::IRect& r : reach)
+        if (r.w > 0 && r.h > 0) Subtract(r, body, parts);
+    auto& g = plat::Gfx();
+    for (const plat::IRect& r : parts) {
+        g.SetClip(r);
+        for (const TWidgetRef& w : WidgetManager->WidgetsList) {
+            if (w.get() == this) break;
+            if (w->Visible && !w->InLayerCache) WidgetManager->DrawWidget(*w);
+        }
+        DrawOwn();
+        for (TWidget* w : StillWidgets())
+            if (w->Visible) WidgetManager->DrawWidget(*w);
+        g.ClearClip();
+    }
+}
+
+bool TLevelComplete::CoversWidgetsBelow() { return StillLayers.Holds(StillKey()); }
+
+// The window draws its still layers itself: from its layer cache once it has
+// held still for a frame, else the level under it (drawn by the manager),
+// its frame and its still children, which it then keeps. The manager draws
+// only the buttons, the bursts and whatever opens over the window.
+int TLevelComplete::Draw() {
+    auto& g = plat::Gfx();
+    const uint64_t key = StillKey();
+    if (StillLayers.Holds(key)) {
+        {
+            TGraphicsStateGuard keep;
+            g.SetOrigin(0, 0);
+            g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
+            g.DrawLayers(StillLayers);
+        }
+        KeepStillWidgetsInLayers(true);
+        DrawMovingUnder();
+        return 0;
+    }
+    DrawOwn();
+    if (key != lastStillKey_) {
+        // Still counting: drawn as it comes, nothing kept until it holds still.
+        lastStillKey_ = key;
+        KeepStillWidgetsInLayers(false);
+        return 0;
+    }
+    for (TWidget* w : StillWidgets())
+        if (w->Visible) WidgetManager->DrawWidget(*w);
+    KeepStillWidgetsInLayers(true);
+    g.CaptureLayers(StillLayers, key);
     return 0;
+}
+
+int TLevelComplete::RemovedFromManager() {
+    // The prize icons outlive the window until the level stops: drawn again by the manager.
+    KeepStillWidgetsInLayers(false);
+    StillLayers.Drop();
+    return TDialog::RemovedFromManager();
 }
 
 int TLevelComplete::OnShow() {

@@ -2,8 +2,10 @@
 // by category, lays out the prizes won and fills up to three stars; and the
 // window shown instead of a further level when the story is finished.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/values.h"
 #include "fx/curves.h"
@@ -34,10 +36,16 @@ public:
     int PrizesAddTime = 0;  // system-clock ms of the last icon; 0 = none yet
     int FinalLevel = 0;
 
+    // Once the window holds still, everything under its buttons and bursts:
+    // the level behind it, the frame, titles, counters, prizes and stars.
+    plat::LayerCache StillLayers;
+
     TLevelComplete();
     int AddedToManager() override;
+    int RemovedFromManager() override;
     int Update(float f) override;
     int Draw() override;
+    bool CoversWidgetsBelow() override;
     int OnShow() override;
     int DePress(int id) override;
 
@@ -48,6 +56,24 @@ public:
 
 private:
     void FinishCounter(const std::string& labelId);
+    // Changes whenever anything the still layers show changes.
+    uint64_t StillKey() const;
+    void DrawOwn();
+    // The children that hold still (all but the buttons and the bursts) and
+    // the prize icons laid out over the window.
+    std::vector<TWidget*> StillWidgets() const;
+    void KeepStillWidgetsInLayers(bool kept);
+    // The window's body where its centre tile hides everything under it
+    // (empty when that tile lets anything through).
+    plat::IRect OpaqueBody();
+    void DrawMovingUnder();
+    // Where the widgets under the window change by the clock alone; false
+    // when one of them may change anywhere.
+    bool MovingUnder(std::vector<plat::IRect>& reach) const;
+
+    std::vector<std::weak_ptr<TWidget>> PrizeIcons;
+    uint64_t lastStillKey_ = 0;
+    int bodyOpaque_ = -1;  // -1 not looked at yet
 };
 using TLevelCompleteRef = std::shared_ptr<TLevelComplete>;
 

@@ -185,6 +185,12 @@ IRect Renderer::ClipRect() const {
     const IRect& v = st_.viewport;
     int x0 = std::max(v.x, 0), y0 = std::max(v.y, 0);
     int x1 = std::min(v.x + v.w, kScreenW), y1 = std::min(v.y + v.h, kScreenH);
+    if (clipping_) {
+        x0 = std::max(x0, clip_.x);
+        y0 = std::max(y0, clip_.y);
+        x1 = std::min(x1, clip_.x + clip_.w);
+        y1 = std::min(y1, clip_.y + clip_.h);
+    }
     if (x1 <= x0 || y1 <= y0) return IRect{0, 0, 0, 0};
     return IRect{x0, y0, x1 - x0, y1 - y0};
 }
@@ -202,10 +208,18 @@ bool Renderer::Submit(const Pixmap* src, const Vertex v[], int n) {
     if (!(area > 1e-6)) return false;
     fillPixels_ += area;
     ++draws_;
+    const DrawState* s = &st_;
+    DrawState cut;
+    if (clipping_) {
+        // The back ends cut to the viewport they are given.
+        cut = st_;
+        cut.viewport = ClipRect();
+        s = &cut;
+    }
     if (n == 4)
-        EmitQuad(src, v, st_);
+        EmitQuad(src, v, *s);
     else
-        EmitTriangle(v, st_);
+        EmitTriangle(v, *s);
     return true;
 }
 

@@ -196,6 +196,13 @@ public:
     const ImageFontRef& GetImageFont() const { return st_.font; }
     const DrawState& State() const { return st_; }
     void SetState(const DrawState& s) { st_ = s; }
+    // While set, every draw is also cut to r, whatever viewport the state
+    // sets: a part of the screen drawn again over a layer cache.
+    void SetClip(const IRect& r) {
+        clip_ = r;
+        clipping_ = true;
+    }
+    void ClearClip() { clipping_ = false; }
     void SetClsColor(int r, int g, int b) {
         clsR_ = r;
         clsG_ = g;
@@ -279,7 +286,7 @@ private:
         float x, y, w, h;
     };
     bool Visible() const;    // false when nothing the current state draws can change a pixel
-    IRect ClipRect() const;  // viewport clipped to the screen
+    IRect ClipRect() const;  // viewport clipped to the screen (and to the clip while set)
     // Emits the part src of img's pixmap as a w x h rectangle whose point (hx, hy)
     // lies at (x, y) + origin, scaled and rotated about that point. False when culled.
     bool Quad(const Image* img, const FRect& src, float x, float y, float w, float h, float hx, float hy);
@@ -288,6 +295,8 @@ private:
     void Log(DrawCall& call, bool drawn);
     void Rotation(float& s, float& c);  // sine and cosine of the current rotation (cached)
     bool inText_ = false;               // glyphs are part of one TEXT record
+    IRect clip_{0, 0, kScreenW, kScreenH};
+    bool clipping_ = false;
     float cachedRot_ = 0, cachedSin_ = 0, cachedCos_ = 1;
     double fillPixels_ = 0;
     double lastFrameFill_ = 0;

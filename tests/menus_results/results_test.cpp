@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <functional>
+
 #include "../menus_map/menus_fixture.h"
+#include "gui/controls.h"
 
 namespace menutest {
 namespace {
@@ -121,6 +125,155 @@ TEST_F(ResultsTest, StarsAndBadgeAreDrawnInWindowCoordinates) {
     RunToState(*plain, 7);
     DrawFrame();
     EXPECT_EQ(Drawn("IMAGE_RESULT_HISCORE").size(), 1u);  // the first window's only
+}
+
+// Once everything has counted up, the level under the window, its frame,
+// titles, counters, prizes and stars come from one kept picture; the buttons
+// are drawn over it every frame. Anything that changes what the picture
+// shows composes it again.
+TEST_F(ResultsTest, KeepsItsStillLayersOnceCountedUp) {
+    // The paused level under the window, as far as the window is concerned.
+    auto under = std::make_shared<TImageWidget>();
+    under->Image = IMAGE_MENU_BACK;
+    under->Resize(0, 0, 800, 600);
+    WidgetManager->AddWidget(under);
+    TPrizesControl::SendEvent("x2");
+    TPrizeWidget::RemoveAll();
+    auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 2, 1), 0);
+    RunToState(*w, 7);
+    Frames(120, 5, 5);  // the bursts are over
+
+    auto cached = [&] { return Drawn("layer cache").size(); };
+    // Everything the kept picture holds, drawn again or not at all.
+    auto stillDrawn = [&](const std::string& what) {
+        const size_t n = Drawn("IMAGE_MENU_BACK").size() + Drawn("IMAGE_DIALOG").size() +
+                         Drawn("IMAGE_RESULT_LABEL").size() + Drawn("IMAGE_RESULT_STAR").size() +
+                         Drawn("IMAGE_RESULT_HISCORE").size() + Drawn("IMAGE_PRIZES_x2").size();
+        const bool text = DrawnText().find(u"Notes: ") != std::u16string::npos;
+        EXPECT_EQ(n > 0, text) << what;
+        return n > 0;
+    };
+    auto composes = [&](const std::string& what) {
+        Frame(5, 5, true);  // the first frame of the new state: drawn whole
+        EXPECT_EQ(cached(), 0u) << what;
+        EXPECT_TRUE(stillDrawn(what));
+        EXPECT_EQ(Drawn("IMAGE_MENU_BACK").size(), under->Visible ? 1u : 0u) << what;
+        EXPECT_NE(DrawnText().find(plat::Utf8To16("Notes: " + std::to_string(int(w->Notes->value)))),
+                  std::u16string::npos)
+            << what;
+        // Kept once it has held still for a frame (at once when only the
+        // cache was dropped); from then on only the buttons are drawn over it.
+        int frames = 0;
+        do {
+            Frame(5, 5, true);
+            ++frames;
+        } while (cached() == 0 && frames < 3);
+        EXPECT_LE(frames, 2) << what;
+        for (int i = 0; i < 2; ++i) {
+            Frame(5, 5, true);
+            EXPECT_EQ(cached(), 1u) << what;
+            EXPECT_FALSE(stillDrawn(what));
+            EXPECT_EQ(Drawn("IMAGE_MENUOFF").size(), 1u) << what;  // the buttons stay live
+        }
+    };
+    composes("settled");
+
+    // The frame that composes the picture draws what a frame drawn whole
+    // draws, each call in the same place (only the order of the buttons and
+    // the still widgets after them differs).
+    auto calls = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : rec.rec->calls) {
+            char at[160];
+            std::snprintf(at, sizeof at, " %g %g origin %g %g view %d %d %d %d", c.x, c.y, c.state.originX,
+                          c.state.originY, c.state.viewport.x, c.state.viewport.y, c.state.viewport.w,
+                          c.state.viewport.h);
+            out.push_back(c.image + plat::Utf16To8(c.text) + at);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    w->SetPosition(1, 51);
+    Frame(5, 5, true);  // drawn whole
+    const auto whole = calls();
+    Frame(5, 5, true);  // composed
+    EXPECT_EQ(cached(), 0u);
+    EXPECT_EQ(calls(), whole);
+    w->SetPosition(1, 50);
+    composes("back in place");
+
+    // The pointer on a button lights it over the kept picture.
+    Frame(521, 50 + 400 + 10, true);
+    Frame(521, 50 + 400 + 10, true);
+    EXPECT_EQ(cached(), 1u);
+    EXPECT_EQ(Drawn("IMAGE_MENUON").size(), 1u);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"another language", [] { plat::InvalidateLayerCaches(); }},
+        {"the window moved", [&] { w->SetPosition(2, 50); }},
+        {"the level under it hidden", [&] { under->SetHided(1); }},
+        {"a counter's text", [&] { w->Notes = TLinearValue::Create(11, 11, 600); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        composes(what);
+    }
+    // Closed, it leaves the prize icons it laid out to the manager again.
+    WidgetManager->RemoveWidget(w);
+    DrawFrame();
+    EXPECT_EQ(Drawn("IMAGE_PRIZES_x2").size(), 1u);
+}
+
+// A light of the level under the window that turns by the clock alone.
+class TurningLight : public TImageWidget {
+public:
+    std::vector<plat::IRect> reach;
+    bool anywhere = false;  // may change anywhere: nothing can be kept
+    bool AddMovingRects(std::vector<plat::IRect>& out) const override {
+        out.insert(out.end(), reach.begin(), reach.end());
+        return !anywhere;
+    }
+};
+
+// What turns under the window is drawn again over the kept picture, the
+// window's frame over it included, but only where the window's body does
+// not hide it; what may change anywhere keeps nothing.
+TEST_F(ResultsTest, DrawsWhatTurnsUnderItAgainOverTheKeptPicture) {
+    struct Case {
+        const char* what;
+        std::vector<plat::IRect> reach;
+        bool anywhere;
+        bool kept;
+        size_t drawnAgain;  // draws of the level's picture in a kept frame
+    };
+    const Case cases[] = {
+        {"above the window", {{100, 0, 200, 40}}, false, true, 1},
+        {"two overlapping, drawn once", {{100, 0, 200, 40}, {250, 10, 100, 30}}, false, true, 1},
+        {"above and below", {{100, 0, 200, 40}, {100, 560, 200, 40}}, false, true, 2},
+        {"under the window's body only", {{300, 300, 50, 50}}, false, true, 0},
+        {"anywhere", {}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        WidgetManager = std::make_shared<TWidgetmanager>();
+        auto light = std::make_shared<TurningLight>();
+        light->Image = IMAGE_MENU_BACK;
+        light->Resize(0, 0, 800, 600);
+        light->reach = c.reach;
+        light->anywhere = c.anywhere;
+        WidgetManager->AddWidget(light);
+        auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 2), 0);
+        RunToState(*w, 7);
+        Frames(120, 5, 5);
+        Frames(2, 5, 5);
+        for (int i = 0; i < 2; ++i) Frame(5, 5, true);
+        plat::Gfx().Flip(false);
+        Frame(5, 5, true);
+        EXPECT_EQ(Drawn("layer cache").size(), c.kept ? 1u : 0u) << c.what;
+        if (!c.kept) continue;
+        EXPECT_EQ(Drawn("IMAGE_MENU_BACK").size(), c.drawnAgain) << c.what;
+        EXPECT_EQ(Drawn("IMAGE_DIALOG").empty(), c.drawnAgain == 0) << c.what;
+        EXPECT_LT(plat::Gfx().FillScreens(), 1.3) << c.what;  // the picture, the buttons and the strips
+    }
 }
 
 TEST_F(ResultsTest, AccuracyIsClampedIntoAPercentage) {
