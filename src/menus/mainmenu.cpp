@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/globals.h"
 #include "data/language.h"
@@ -394,14 +395,9 @@ namespace {
 // Where the sun can reach as it turns: its centre and the radius of its corners.
 constexpr float kSunX = 400, kSunY = 317, kSunScale = 2.5f;
 
-plat::IRect Intersect(const plat::IRect& a, const plat::IRect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return plat::IRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-bool Overlap(const plat::IRect& a, const plat::IRect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// The animals and the rows they swim or fly along (their tops' y).
+std::array<std::pair<const plat::ImageRef*, float>, 3> Animals() {
+    return {{{&IMAGE_MENU_ANIMAL_1, 370}, {&IMAGE_MENU_ANIMAL_2, 440}, {&IMAGE_MENU_ANIMAL_3, 410}}};
 }
 
 // The pixels an unscaled, unturned image drawn at (x, y) can touch, a pixel to spare.
@@ -466,26 +462,18 @@ void TMainMenu::CutReach() {
     plat::IRect reach{};
     bool any = false;
     auto add = [&](const plat::IRect& r) {
-        if (!any) {
-            reach = r;
-            any = true;
-            return;
-        }
-        const int x0 = std::min(reach.x, r.x), y0 = std::min(reach.y, r.y);
-        const int x1 = std::max(reach.x + reach.w, r.x + r.w), y1 = std::max(reach.y + reach.h, r.y + r.h);
-        reach = plat::IRect{x0, y0, x1 - x0, y1 - y0};
+        reach = any ? plat::Join(reach, r) : r;
+        any = true;
     };
     if (!sunHidden_ && IMAGE_MENU_SUN) add(SunReach());
-    const std::array<std::pair<const plat::ImageRef*, float>, 3> animals{
-        {{&IMAGE_MENU_ANIMAL_1, 370}, {&IMAGE_MENU_ANIMAL_2, 440}, {&IMAGE_MENU_ANIMAL_3, 410}}};
-    for (const auto& [img, y] : animals)
+    for (const auto& [img, y] : Animals())
         if (*img) {
             const plat::IRect r = Around(**img, 0, y);
             add(plat::IRect{0, r.y, plat::kScreenW, r.h});
         }
     // Two pixels to spare: a filtered strip drawn scaled samples no texel of its edge.
-    reach = Intersect(plat::IRect{reach.x - 2, reach.y - 2, reach.w + 4, reach.h + 4},
-                      plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
+    reach = plat::Intersect(plat::IRect{reach.x - 2, reach.y - 2, reach.w + 4, reach.h + 4},
+                            plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
     const float fx = float(plat::kScreenW) / 2 - float(IMAGE_MENU_FRAME ? IMAGE_MENU_FRAME->Width() / 2 : 0);
     const bool same = any && reach.x == cutReach_.x && reach.y == cutReach_.y && reach.w == cutReach_.w &&
                       reach.h == cutReach_.h && backCut_.from == IMAGE_MENU_BACK &&
@@ -534,9 +522,9 @@ void TMainMenu::DrawLandscape(bool moving, bool cut) {
     }
 
     if (moving) {
-        if (IMAGE_MENU_ANIMAL_1) g.DrawImage(IMAGE_MENU_ANIMAL_1.get(), AnimalX[0], 370);
-        if (IMAGE_MENU_ANIMAL_2) g.DrawImage(IMAGE_MENU_ANIMAL_2.get(), AnimalX[1], 440);
-        if (IMAGE_MENU_ANIMAL_3) g.DrawImage(IMAGE_MENU_ANIMAL_3.get(), AnimalX[2], 410);
+        const auto animals = Animals();
+        for (size_t i = 0; i < animals.size(); ++i)
+            if (*animals[i].first) g.DrawImage(animals[i].first->get(), AnimalX[i], animals[i].second);
     }
     draw(IMAGE_MENU_BACK_LAYER1, foreCut_, 0, 0);
 
@@ -565,28 +553,15 @@ void TMainMenu::DrawLandscape(bool moving, bool cut) {
 // rectangles the sun and the animals can touch this frame, so every pixel
 // comes out as if everything had been drawn.
 void TMainMenu::DrawMoving(const plat::DrawState& base) {
-    std::array<plat::IRect, 4> rects{};
-    size_t n = 0;
-    if (!sunHidden_ && IMAGE_MENU_SUN) rects[n++] = SunReach();
-    const std::array<std::pair<const plat::ImageRef*, float>, 3> animals{
-        {{&IMAGE_MENU_ANIMAL_1, 370}, {&IMAGE_MENU_ANIMAL_2, 440}, {&IMAGE_MENU_ANIMAL_3, 410}}};
+    std::vector<plat::IRect> rects;
+    if (!sunHidden_ && IMAGE_MENU_SUN) rects.push_back(SunReach());
+    const auto animals = Animals();
     for (size_t i = 0; i < animals.size(); ++i)
-        if (*animals[i].first) rects[n++] = Around(**animals[i].first, AnimalX[i], animals[i].second);
-    // Overlapping rectangles become one: each pixel is drawn once.
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (Overlap(rects[i], rects[j])) {
-                const plat::IRect& a = rects[i];
-                const plat::IRect& b = rects[j];
-                const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-                const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-                rects[i] = plat::IRect{x0, y0, x1 - x0, y1 - y0};
-                rects[j] = rects[--n];
-                j = i;  // the grown rectangle may reach others it missed
-            }
+        if (*animals[i].first) rects.push_back(Around(**animals[i].first, AnimalX[i], animals[i].second));
+    plat::JoinOverlapping(rects);
     auto& g = plat::Gfx();
-    for (size_t i = 0; i < n; ++i) {
-        const plat::IRect r = Intersect(rects[i], base.viewport);
+    for (const plat::IRect& moving : rects) {
+        const plat::IRect r = plat::Intersect(moving, base.viewport);
         if (r.w <= 0 || r.h <= 0) continue;
         g.SetState(base);
         g.SetViewport(r.x, r.y, r.w, r.h);

@@ -279,19 +279,9 @@ uint64_t TLevelComplete::StillKey() const {
 
 namespace {
 
-bool Overlap(const plat::IRect& a, const plat::IRect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-plat::IRect Intersect(const plat::IRect& a, const plat::IRect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return plat::IRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // The parts of r outside cut: up to four rectangles that do not overlap.
 void Subtract(const plat::IRect& r, const plat::IRect& cut, std::vector<plat::IRect>& out) {
-    const plat::IRect c = Intersect(r, cut);
+    const plat::IRect c = plat::Intersect(r, cut);
     if (c.w <= 0 || c.h <= 0) {
         out.push_back(r);
         return;
@@ -349,20 +339,8 @@ plat::IRect TLevelComplete::OpaqueBody() {
 void TLevelComplete::DrawMovingUnder() {
     std::vector<plat::IRect> reach;
     if (!MovingUnder(reach) || reach.empty()) return;
-    for (plat::IRect& r : reach) r = Intersect(r, plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
-    // Overlapping rectangles become one: each pixel is drawn once.
-    for (size_t i = 0; i < reach.size(); ++i)
-        for (size_t j = i + 1; j < reach.size(); ++j)
-            if (Overlap(reach[i], reach[j])) {
-                const plat::IRect& a = reach[i];
-                const plat::IRect& b = reach[j];
-                const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-                const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-                reach[i] = plat::IRect{x0, y0, x1 - x0, y1 - y0};
-                reach[j] = reach.back();
-                reach.pop_back();
-                j = i;  // the grown rectangle may reach others it missed
-            }
+    for (plat::IRect& r : reach) r = plat::Intersect(r, plat::IRect{0, 0, plat::kScreenW, plat::kScreenH});
+    plat::JoinOverlapping(reach);
     std::vector<plat::IRect> parts;
     const plat::IRect body = OpaqueBody();
     for (const plat::IRect& r : reach)

@@ -479,6 +479,33 @@ void Renderer::DrawLayers(const LayerCache& cache) {
     st_ = saved;
 }
 
+IRect Intersect(const IRect& a, const IRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return IRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+IRect Join(const IRect& a, const IRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return IRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlap(const IRect& a, const IRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void JoinOverlapping(std::vector<IRect>& rects) {
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (Overlap(rects[i], rects[j])) {
+                rects[i] = Join(rects[i], rects[j]);
+                rects[j] = rects.back();
+                rects.pop_back();
+                j = i;  // the grown rectangle may reach others it missed
+            }
+}
+
 ImageRef CutImage(const ImageRef& img, IRect r) {
     if (!img || !img->Source()) return nullptr;
     const IRect& f = img->FrameRect(0);

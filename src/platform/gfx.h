@@ -21,6 +21,13 @@ struct IRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// Rectangle arithmetic for the parts of a screen that are drawn again.
+IRect Intersect(const IRect& a, const IRect& b);  // empty (w or h 0) when they do not overlap
+IRect Join(const IRect& a, const IRect& b);       // the smallest rectangle holding both
+bool Overlap(const IRect& a, const IRect& b);
+// Joins overlapping rectangles until none overlap, so each pixel is drawn once.
+void JoinOverlapping(std::vector<IRect>& rects);
+
 // A picture with one or more frames, all the same size, cut from one pixmap
 // (frames may be regions of a shared atlas). The handle is the point drawn at
 // the position given to DrawImage.
