@@ -131,12 +131,67 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
     };
     LoadTable(table.data(), table.size(), atlas);
     atlas->ReleasePixels();
+    CutIntoBands();
     // A table that places no character (empty, or not a glyph table at all)
     // gives a font that draws nothing: as unusable as a missing one, and
     // reported the same way instead of leaving every text in it blank.
     for (size_t code = 0; code < Characters.size(); ++code)
         if (code != 32 && Characters[code]) return true;
     return false;
+}
+
+// A page holds every alphabet the game speaks, and a screen in one language
+// draws from a few of its rows: the page is cut into bands of whole rows of
+// cells, each a texture of its own made when first drawn, so the rows nobody
+// draws take no memory. A band reaches one pixel beyond its cells, which is
+// what filtering at a cell's edge reads: a glyph looks the same from its band
+// as from the whole page.
+void TPNGFont::CutIntoBands() {
+    if (!font || !font->reload) return;  // the pixels are kept anyway: nothing to gain
+    constexpr int kMinBand = 128;        // a few rows of cells, no thinner
+    // The rows of cells: spans of y that cells overlap.
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& c : Characters)
+        if (c && c->image) {
+            const plat::IRect& r = c->image->FrameRect(0);
+            rows.push_back({r.y, r.y + r.h});
+        }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> bands;
+    for (const auto& [y0, y1] : rows) {
+        if (!bands.empty() && (y0 < bands.back().second || bands.back().second - bands.back().first < kMinBand))
+            bands.back().second = std::max(bands.back().second, y1);
+        else
+            bands.push_back({y0, y1});
+    }
+    if (bands.size() < 2) return;
+    std::vector<plat::PixmapRef> pages;
+    for (auto& [y0, y1] : bands) {
+        y0 = std::max(y0 - 1, 0);
+        y1 = std::min(y1 + 1, font->height);
+        auto band = std::make_shared<plat::Pixmap>();
+        band->width = font->width;
+        band->height = y1 - y0;
+        band->reload = [page = font, top = y0](plat::Pixmap& into) {
+            if (!page->EnsurePixels() || top + into.height > page->height) return false;
+            const auto from = page->pixels.begin() + ptrdiff_t(top) * page->width;
+            into.pixels.assign(from, from + ptrdiff_t(into.height) * page->width);
+            page->ReleasePixels();  // the whole page is not wanted: read again if ever
+            return true;
+        };
+        pages.push_back(std::move(band));
+    }
+    for (const auto& c : Characters) {
+        if (!c || !c->image) continue;
+        const plat::IRect r = c->image->FrameRect(0);
+        for (size_t i = 0; i < bands.size(); ++i)
+            if (r.y >= bands[i].first && r.y + r.h <= bands[i].second) {
+                const std::string glyphName = c->image->name;
+                c->image = plat::Image::FromRegion(pages[i], {r.x, r.y - bands[i].first, r.w, r.h});
+                c->image->name = glyphName;
+                break;
+            }
+    }
 }
 
 TPNGFontRef CreatePNGFont(const std::string& name) {

@@ -25,7 +25,7 @@ class TPNGFont : public plat::ImageFont {
 public:
     std::vector<std::unique_ptr<TPNGChar>> Characters;  // MaxSymb + 1 entries
     int32_t FHeight = 0;
-    plat::PixmapRef font;  // the atlas
+    plat::PixmapRef font;  // the atlas (a glyph read from a file draws from a band cut out of it)
     int32_t Kearning = 0;
     int32_t MaxSymb = 0;
     std::string name;
@@ -42,6 +42,9 @@ public:
     // Builds the glyphs from a table's bytes over an atlas. Records whose code
     // lies outside 0..MaxSymb are ignored; counts are checked against the bytes.
     void LoadTable(const uint8_t* data, size_t size, plat::PixmapRef atlas);
+
+private:
+    void CutIntoBands();
 };
 using TPNGFontRef = std::shared_ptr<TPNGFont>;
 

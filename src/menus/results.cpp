@@ -380,8 +380,12 @@ int TLevelComplete::Draw() {
         return 0;
     }
     DrawOwn();
-    if (key != lastStillKey_) {
-        // Still counting: drawn as it comes, nothing kept until it holds still.
+    if (key != lastStillKey_ || !CountedUp()) {
+        // Still counting: drawn as it comes, nothing kept until it holds
+        // still. Not between two counters either: the picture would be
+        // thrown away at the next one, and the level's pictures it let go
+        // read again, for a frame holding the level, the window and the
+        // picture at once.
         lastStillKey_ = key;
         KeepStillWidgetsInLayers(false);
         return 0;

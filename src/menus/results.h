@@ -31,6 +31,8 @@ public:
     TLinearValueRef Notes, Stars, Frets, Melodies, Accuracy, TotalScore, StarsForLevel;
     int IsHiScore = 0;
     int LabelsShowingState = 0;  // step of the counting sequence, 0..7
+    // Every counter, prize and star is in place (or the window counts nothing).
+    bool CountedUp() const { return !Notes || LabelsShowingState >= 7; }
     std::shared_ptr<TLevelCompleteEffects> EffectsLayer;
     int PrizesX = 0;        // x of the next prize icon, in the window
     int PrizesAddTime = 0;  // system-clock ms of the last icon; 0 = none yet

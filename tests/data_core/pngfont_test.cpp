@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
 #include "data/pngfont.h"
 #include "data_helpers.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -186,6 +190,104 @@ TEST(PngFont, LoadsHandWrittenFiles) {
     EXPECT_EQ(CreatePNGFont(dir.File("none")), nullptr);
     dir.Write("half.fnt", Table(0, 0, {}));
     EXPECT_EQ(CreatePNGFont(dir.File("half")), nullptr);
+}
+
+// A tall page is cut into bands of whole rows of cells: a glyph draws the
+// same pixels from its band as from the page, the pixel rows that filtering
+// at its edges reads included, and a band is no taller than its rows need.
+TEST(PngFont, ATallPageIsCutIntoBandsOfRowsThatDrawTheSamePixels) {
+    testsupport::TempDir dir;
+    // Every pixel its own colour; the rows of cells touch at y = 150.
+    auto at = [](int x, int y) { return plat::Argb(255, x * 8, y & 255, y >> 8); };
+    datatest::WritePng(dir.File("tall.png"), 30, 400, at);
+    const std::vector<Rec> cells = {{65, 0, 0, 10, 40},   {66, 12, 2, 10, 40},  {67, 0, 50, 10, 40},
+                                    {68, 0, 100, 10, 50}, {69, 0, 150, 10, 40}, {70, 12, 200, 10, 40},
+                                    {71, 0, 330, 10, 40}, {72, 12, 359, 10, 41}};
+    dir.Write("tall.fnt", Table(0, 0, cells));
+    TPNGFontRef f = CreatePNGFont(dir.File("tall"));
+    ASSERT_TRUE(f);
+    std::set<const plat::Pixmap*> bands;
+    for (const Rec& c : cells) {
+        SCOPED_TRACE(c.code);
+        const plat::Glyph* g = f->LoadGlyph(c.code);
+        ASSERT_TRUE(g && g->image);
+        const plat::IRect& r = g->image->FrameRect(0);
+        ASSERT_EQ(r.w, c.w);
+        ASSERT_EQ(r.h, c.h);
+        const plat::PixmapRef& band = g->image->Source();
+        bands.insert(band.get());
+        EXPECT_LT(band->height, 400);
+        ASSERT_TRUE(band->EnsurePixels());
+        for (int y = std::max(c.y - 1, 0); y < std::min(c.y + c.h + 1, 400); ++y)
+            for (int x = c.x; x < c.x + c.w; ++x)
+                ASSERT_EQ(band->At(r.x + x - c.x, r.y + y - c.y), at(x, y)) << x << "," << y;
+        band->ReleasePixels();
+    }
+    EXPECT_GE(bands.size(), 2u);
+    EXPECT_TRUE(f->font->pixels.empty()) << "the page is not kept decoded";
+
+    // A page of one band is drawn whole.
+    datatest::WritePng(dir.File("short.png"), 30, 100, at);
+    dir.Write("short.fnt", Table(0, 0, {{65, 0, 0, 10, 40}, {66, 0, 50, 10, 40}}));
+    TPNGFontRef one = CreatePNGFont(dir.File("short"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->LoadGlyph(65)->image->Source(), one->font);
+    EXPECT_EQ(one->LoadGlyph(66)->image->Source(), one->font);
+}
+
+// On the real display, in the window and scaled to full screen, with the
+// text scaled and filtered: a line drawn from the bands is the same picture
+// as the line drawn from the whole page.
+TEST(PngFont, TextFromBandsLooksTheSameOnTheRealDisplay) {
+#ifdef RI_ASAN
+    GTEST_SKIP() << "not under AddressSanitizer (Mesa's allocations look like leaks)";
+#endif
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    testsupport::TempDir dir;
+    auto at = [](int x, int y) {
+        const bool ink = (x % 12) < 10;  // cells with a 2-pixel gap
+        return ink ? plat::Argb(255, (x * 9) & 255, (y * 5) & 255, (x ^ y) & 255) : 0u;
+    };
+    datatest::WritePng(dir.File("page.png"), 120, 300, at);
+    std::vector<Rec> cells;
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 10; ++col) cells.push_back({65 + row * 10 + col, col * 12, row * 42, 10, 40});
+    const std::string table = Table(0, 0, cells);
+    dir.Write("page.fnt", table);
+    TPNGFontRef banded = CreatePNGFont(dir.File("page"));
+    ASSERT_TRUE(banded);
+    ASSERT_NE(banded->LoadGlyph(65)->image->Source(), banded->LoadGlyph(134)->image->Source());
+    // The same page decoded and kept whole.
+    auto whole = std::make_shared<TPNGFont>();
+    whole->LoadTable(reinterpret_cast<const uint8_t*>(table.data()), table.size(),
+                     plat::LoadPngFile(dir.File("page.png")));
+    ASSERT_EQ(whole->LoadGlyph(134)->image->Source(), whole->font);
+
+    std::u16string text;
+    for (const Rec& c : cells) text += char16_t(c.code);
+    const std::string shot = dir.File("shot.png");
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "window");
+        if (!plat::OpenDisplay(full)) GTEST_SKIP() << "no OpenGL-capable display";
+        auto draw = [&](const TPNGFontRef& f) {
+            plat::Renderer& g = plat::Gfx();
+            g.SetState(plat::DrawState{});
+            g.SetClsColor(0, 0, 0);
+            g.Cls();
+            g.SetImageFont(f);
+            g.SetScale(0.23f, 1.37f);
+            g.SetBlend(plat::BLEND_ALPHA);
+            g.DrawText(text, 3.5f, 20.25f);
+            g.SetState(plat::DrawState{});
+            EXPECT_TRUE(plat::SaveScreenshot(shot));
+            g.Flip(false);
+            return plat::LoadPngFile(shot);
+        };
+        const plat::PixmapRef a = draw(whole), b = draw(banded);
+        plat::CloseDisplay();
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->pixels, b->pixels);
+    }
 }
 
 }  // namespace

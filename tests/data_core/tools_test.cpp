@@ -96,11 +96,12 @@ TEST(FontBakeTool, BakesAFontTheGameReads) {
     // The letter has ink: some opaque yellow-to-red pixels, and an outline.
     const plat::Glyph* a = f->LoadGlyph('A');
     const plat::IRect& r = a->image->FrameRect(0);
-    ASSERT_TRUE(f->font->EnsurePixels()) << "the page is read again from its file";
+    const plat::PixmapRef page = a->image->Source();
+    ASSERT_TRUE(page->EnsurePixels()) << "the page is read again from its file";
     int ink = 0, dark = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
-            uint32_t p = f->font->At(x, y);
+            uint32_t p = page->At(x, y);
             if (plat::PixA(p) == 255 && plat::PixR(p) == 255) ++ink;
             if (plat::PixA(p) == 255 && plat::PixR(p) == 0 && plat::PixG(p) == 0) ++dark;
         }

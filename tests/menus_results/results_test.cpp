@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -222,6 +223,34 @@ TEST_F(ResultsTest, KeepsItsStillLayersOnceCountedUp) {
     WidgetManager->RemoveWidget(w);
     DrawFrame();
     EXPECT_EQ(Drawn("IMAGE_PRIZES_x2").size(), 1u);
+}
+
+// Between two counters (a prize laid out every half second, say) the window
+// holds still for many frames, but keeps nothing until the last counter has
+// finished: each picture kept in between was thrown away at the next counter.
+TEST_F(ResultsTest, KeepsNothingUntilEverythingHasCountedUp) {
+    TPrizesControl::SendEvent("x2");
+    TPrizesControl::SendEvent("x4");
+    TPrizeWidget::RemoveAll();
+    auto w = ShowLevelComplete(Stat(10, 10, 10, 10, 90, 2, 1), 0);
+    int heldStill = 0, maxHeldStill = 0;
+    std::u16string last;
+    for (int i = 0; i < 2000 && !w->CountedUp(); ++i) {
+        Frame(5, 5, true);
+        const std::u16string text = DrawnText();
+        heldStill = text == last ? heldStill + 1 : 0;
+        maxHeldStill = std::max(maxHeldStill, heldStill);
+        last = text;
+        ASSERT_EQ(Drawn("layer cache").size(), 0u) << "state " << w->LabelsShowingState;
+    }
+    ASSERT_TRUE(w->CountedUp());
+    EXPECT_GE(maxHeldStill, 5);  // it did hold still in between
+    int frames = 0;
+    do {
+        Frame(5, 5, true);
+        ++frames;
+    } while (Drawn("layer cache").empty() && frames < 4);
+    EXPECT_LE(frames, 3);  // drawn whole, composed, then kept
 }
 
 // A light of the level under the window that turns by the clock alone.
