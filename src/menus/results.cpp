@@ -393,7 +393,10 @@ int TLevelComplete::Draw() {
     for (TWidget* w : StillWidgets())
         if (w->Visible) WidgetManager->DrawWidget(*w);
     KeepStillWidgetsInLayers(true);
-    g.CaptureLayers(StillLayers, key);
+    // Nothing under the buttons is drawn again while the picture holds (but
+    // what turns under the window, read again): the level's pictures and the
+    // window's own go before the copy is made, not a frame later.
+    g.CaptureLayers(StillLayers, key, plat::Renderer::LayerPictures::GiveUpFirst);
     return 0;
 }
 

@@ -442,7 +442,7 @@ void LayerCache::Drop() {
     image_.reset();
 }
 
-bool Renderer::CaptureLayers(LayerCache& cache, uint64_t key) {
+bool Renderer::CaptureLayers(LayerCache& cache, uint64_t key, LayerPictures pictures) {
     cache.valid_ = false;
     if (!cache.image_) {
         auto pm = std::make_shared<Pixmap>();
@@ -453,7 +453,7 @@ bool Renderer::CaptureLayers(LayerCache& cache, uint64_t key) {
         cache.image_->filter = false;  // copied at the drawable's size: drawn back texel for pixel
     }
     Pixmap& pm = *cache.image_->Source();
-    if (!CaptureFrame(pm)) return false;
+    if (!CaptureFrame(pm, pictures)) return false;
     cache.key_ = key;
     cache.surface_ = Surface();
     cache.epoch_ = g_layerEpoch;

@@ -254,9 +254,20 @@ public:
     double FillScreens() const { return fillPixels_ / double(kScreenW * kScreenH); }
 
     // --- layer caches ---
+    // What becomes of the pictures drawn into the layers once they are copied.
+    enum class LayerPictures {
+        // Each keeps its texture while the next frame draws it again, and
+        // gives it up (where it can be read again) when it does not.
+        KeepAFrame,
+        // Given up before the copy is made, where they can be read again:
+        // for a screen that draws none of them while its cache holds, so the
+        // copy is not made while they still take their memory. One drawn
+        // again all the same is read again.
+        GiveUpFirst,
+    };
     // Copies everything drawn in this frame so far into cache, under key.
     // False when nothing can be copied (a window nobody sees).
-    bool CaptureLayers(LayerCache& cache, uint64_t key);
+    bool CaptureLayers(LayerCache& cache, uint64_t key, LayerPictures pictures = LayerPictures::KeepAFrame);
     // Draws the cached picture over the whole screen, opaque (blend, colour
     // and alpha of the state do not apply; the viewport does).
     void DrawLayers(const LayerCache& cache);
@@ -277,8 +288,9 @@ protected:
     // Copies the frame drawn so far into pm's texture (pm stays 800x600 in
     // logical units, its texture may have the drawable's size). The default
     // keeps no pixels: enough for the recording back end, which draws none.
-    virtual bool CaptureFrame(Pixmap& pm) {
+    virtual bool CaptureFrame(Pixmap& pm, LayerPictures pictures) {
         (void)pm;
+        (void)pictures;
         return true;
     }
 

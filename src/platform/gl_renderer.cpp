@@ -377,6 +377,21 @@ void GLRenderer::ReleaseCapturedPictures() {
 #endif
 }
 
+// The frame so far is in the back buffer: the pictures it drew that can be
+// read again give up their textures (and pixels) now, before the copy takes
+// its memory.
+void GLRenderer::GiveUpDrawnPictures(const Pixmap& keep) {
+    glFinish();  // nothing queued reads them any more: their memory goes at once
+    std::vector<const Pixmap*> idle;
+    for (const Drawn& d : drawnThisFrame_)
+        if (d.pm != &keep && d.pm->reload && d.pm->texId == d.texId) idle.push_back(d.pm);
+    for (const Pixmap* pm : idle) pm->Unload(true);
+    DeleteDeadTextures();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     if (!pm || pm->width <= 0 || pm->height <= 0) return 0;
     if (pm->drawnFrame != frame_) {
@@ -568,11 +583,12 @@ void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
     for (int i = 0; i < 3; ++i) Push(v[i], 0, 0, c);
 }
 
-bool GLRenderer::CaptureFrame(Pixmap& pm) {
+bool GLRenderer::CaptureFrame(Pixmap& pm, LayerPictures pictures) {
     Flush();
     if (unseen_) return false;
     Execute();
     drewEarly_ = true;
+    if (pictures == LayerPictures::GiveUpFirst) GiveUpDrawnPictures(pm);
     const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
     if (pw <= 0 || ph <= 0) return false;
     // Texel for pixel at the drawable's size, so drawing it back 1:1 with

@@ -50,7 +50,7 @@ public:
 protected:
     void EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) override;
     void EmitTriangle(const Vertex v[3], const DrawState& s) override;
-    bool CaptureFrame(Pixmap& pm) override;
+    bool CaptureFrame(Pixmap& pm, LayerPictures pictures) override;
 
 private:
     struct GLVertex {
@@ -117,6 +117,7 @@ private:
     uint32_t capturedIn_ = 0;
     uint32_t uploadedIn_ = 0;  // the frame of the last upload
     void ReleaseCapturedPictures();
+    void GiveUpDrawnPictures(const Pixmap& keep);
     std::vector<uint8_t> upload_;
 
     // Redrawing in part. Over a screen's layer cache (one opaque picture of

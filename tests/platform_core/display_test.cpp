@@ -529,6 +529,52 @@ TEST_F(RealDisplay, PicturesOnlyInALayerCacheGiveUpTheirTextures) {
     EXPECT_EQ(movingReads, 0);
 }
 
+// A screen whose cache hides everything under it lets the pictures go before
+// the copy is made: the copy still holds them, one drawn after it in the same
+// frame is read again and drawn right, and one that cannot be read again
+// keeps its texture.
+TEST_F(RealDisplay, PicturesGivenUpBeforeTheCopyStayInTheCopy) {
+    int reads = 0;
+    auto pm = std::make_shared<plat::Pixmap>(16, 16, 0xFFFF0000u);
+    pm->reload = [&reads](plat::Pixmap& into) {
+        ++reads;
+        into.pixels.assign(size_t(into.width) * into.height, 0xFFFF0000u);
+        return true;
+    };
+    plat::ImageRef red = plat::Image::FromPixmap(pm);
+    red->filter = false;
+    plat::ImageRef made = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(16, 16, 0xFF0000FFu));
+    made->filter = false;
+    plat::Renderer& g = plat::Gfx();
+    g.SetState(plat::DrawState{});
+    g.SetClsColor(0, 0, 0);
+
+    plat::LayerCache cache;
+    g.Cls();
+    g.SetScale(4, 4);
+    g.DrawImage(red.get(), 25, 25);
+    g.DrawImage(made.get(), 125, 25);
+    ASSERT_TRUE(g.CaptureLayers(cache, 1, plat::Renderer::LayerPictures::GiveUpFirst));
+    EXPECT_EQ(red->Source()->texId, 0u) << "given up before the copy";
+    EXPECT_TRUE(red->Source()->pixels.empty());
+    EXPECT_NE(made->Source()->texId, 0u) << "cannot be read again";
+    g.DrawImage(red.get(), 225, 25);  // drawn again after the copy: read again
+    plat::PixmapRef s = Screenshot();
+    g.Flip(false);
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 240, 40, 255, 0, 0);
+    EXPECT_EQ(reads, 1);
+
+    g.Cls();
+    g.DrawLayers(cache);
+    s = Screenshot();
+    g.Flip(false);
+    ASSERT_TRUE(s);
+    ExpectColour(*s, 40, 40, 255, 0, 0);
+    ExpectColour(*s, 140, 40, 0, 0, 255);
+    ExpectColour(*s, 240, 40, 0, 0, 0);  // drawn after the copy: not in it
+}
+
 // A frame that repeats the one on screen is presented once more, then no
 // longer until something changes or the window asks for it.
 TEST_F(RealDisplay, RepeatedFramesAreNotPresented) {
