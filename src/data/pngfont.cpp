@@ -113,6 +113,7 @@ void TPNGFont::LoadTable(const uint8_t* data, size_t size, plat::PixmapRef atlas
     sp.h = average;
     sp.advance = float(sp.w);
     FHeight = tallest;
+    CutIntoBands();
 }
 
 bool TPNGFont::LoadPNGFont(const std::string& fontName) {
@@ -131,7 +132,6 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
     };
     LoadTable(table.data(), table.size(), atlas);
     atlas->ReleasePixels();
-    CutIntoBands();
     // A table that places no character (empty, or not a glyph table at all)
     // gives a font that draws nothing: as unusable as a missing one, and
     // reported the same way instead of leaving every text in it blank.

@@ -41,6 +41,8 @@ public:
     bool LoadPNGFont(const std::string& name);
     // Builds the glyphs from a table's bytes over an atlas. Records whose code
     // lies outside 0..MaxSymb are ignored; counts are checked against the bytes.
+    // Over an atlas that can be read again (reload set), a tall page is cut
+    // into bands of rows that each read their pixels from it.
     void LoadTable(const uint8_t* data, size_t size, plat::PixmapRef atlas);
 
 private:
