@@ -6,6 +6,7 @@
 #include "data/pngfont.h"
 #include "data_helpers.h"
 #include "platform/display.h"
+#include "support.h"
 
 namespace {
 
@@ -239,9 +240,8 @@ TEST(PngFont, ATallPageIsCutIntoBandsOfRowsThatDrawTheSamePixels) {
 // text scaled and filtered: a line drawn from the bands is the same picture
 // as the line drawn from the whole page.
 TEST(PngFont, TextFromBandsLooksTheSameOnTheRealDisplay) {
-#ifdef RI_ASAN
-    GTEST_SKIP() << "not under AddressSanitizer (Mesa's allocations look like leaks)";
-#endif
+    // Mesa's driver and D-Bus keep allocations LeakSanitizer reports as ours.
+    if (testsupport::kUnderAsan) GTEST_SKIP() << "not under AddressSanitizer";
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
     testsupport::TempDir dir;
     auto at = [](int x, int y) {

@@ -13,25 +13,16 @@
 #include "platform/gfx.h"
 #include "platform/gl_renderer.h"
 #include "platform/pixmap.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define RI_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RI_ASAN 1
-#endif
-#endif
+#include "support.h"
 
 namespace {
 
 class RealDisplay : public testing::Test {
 protected:
     void SetUp() override {
-#ifdef RI_ASAN
         // Mesa's driver (unloaded at exit) and D-Bus keep allocations that
         // LeakSanitizer reports as ours; the release run covers this test.
-        GTEST_SKIP() << "not under AddressSanitizer";
-#endif
+        if (testsupport::kUnderAsan) GTEST_SKIP() << "not under AddressSanitizer";
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
         if (!plat::OpenDisplay(false)) GTEST_SKIP() << "no OpenGL-capable display";
         shot = (std::filesystem::temp_directory_path() / ("ri_gl_" + std::to_string(getpid()) + ".png")).string();

@@ -42,17 +42,7 @@ using namespace sim;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSlowdown = 4;
-#else
-constexpr int kSlowdown = 1;
-#endif
-#else
-constexpr int kSlowdown = 1;
-#endif
+constexpr int kSlowdown = testsupport::kUnderAsan ? 4 : 1;
 
 constexpr int kFatalExit = 3;  // the child stopped where the game would have ended
 

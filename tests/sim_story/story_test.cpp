@@ -34,17 +34,7 @@ using namespace sim;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAsan = true;
-#else
-constexpr bool kAsan = false;
-#endif
-#else
-constexpr bool kAsan = false;
-#endif
+constexpr bool kAsan = testsupport::kUnderAsan;
 
 // Frames per second of the story runs. 60 is what most players' screens
 // give; RI_STORY_HZ overrides it (to try other rates by hand).

@@ -13,6 +13,19 @@
 
 namespace testsupport {
 
+// True in a build under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+
 // Installs a recording renderer for the life of the object.
 struct ScopedRecorder {
     std::shared_ptr<plat::RecordingRenderer> rec = std::make_shared<plat::RecordingRenderer>();
