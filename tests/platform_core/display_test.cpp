@@ -41,6 +41,19 @@ protected:
         EXPECT_NEAR(plat::PixG(p), g, 8) << "at " << x << "," << y;
         EXPECT_NEAR(plat::PixB(p), b, 8) << "at " << x << "," << y;
     }
+    // A 16x16 picture of one colour, drawn texel for pixel, that can be
+    // read again; reads counts how often it is.
+    static plat::ImageRef SolidReadAgain(uint32_t colour, int* reads) {
+        auto pm = std::make_shared<plat::Pixmap>(16, 16, colour);
+        pm->reload = [colour, reads](plat::Pixmap& into) {
+            ++*reads;
+            into.pixels.assign(size_t(into.width) * into.height, colour);
+            return true;
+        };
+        auto img = plat::Image::FromPixmap(pm);
+        img->filter = false;
+        return img;
+    }
     // The picture at four times its size, its top-left at (272, 172), on
     // black; the screenshot of that frame.
     plat::PixmapRef DrawFourTimes(const plat::Image* img) {
@@ -468,21 +481,10 @@ TEST_F(RealDisplay, AStripCutFromAPictureDrawsTheSamePixels) {
 // texture, a picture freed in between is simply forgotten, and a released
 // picture comes back from its file the same when drawn again.
 TEST_F(RealDisplay, PicturesOnlyInALayerCacheGiveUpTheirTextures) {
-    auto solid = [](uint32_t colour, int* reads) {
-        auto pm = std::make_shared<plat::Pixmap>(16, 16, colour);
-        pm->reload = [colour, reads](plat::Pixmap& into) {
-            ++*reads;
-            into.pixels.assign(size_t(into.width) * into.height, colour);
-            return true;
-        };
-        auto img = plat::Image::FromPixmap(pm);
-        img->filter = false;
-        return img;
-    };
     int stillReads = 0, movingReads = 0, goneReads = 0;
-    plat::ImageRef still = solid(0xFFFF0000u, &stillReads);
-    plat::ImageRef moving = solid(0xFF0000FFu, &movingReads);
-    plat::ImageRef gone = solid(0xFF00FF00u, &goneReads);
+    plat::ImageRef still = SolidReadAgain(0xFFFF0000u, &stillReads);
+    plat::ImageRef moving = SolidReadAgain(0xFF0000FFu, &movingReads);
+    plat::ImageRef gone = SolidReadAgain(0xFF00FF00u, &goneReads);
     plat::ImageRef made = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(16, 16, 0xFFFFFFFFu));
     plat::Renderer& g = plat::Gfx();
     g.SetState(plat::DrawState{});
@@ -526,14 +528,7 @@ TEST_F(RealDisplay, PicturesOnlyInALayerCacheGiveUpTheirTextures) {
 // keeps its texture.
 TEST_F(RealDisplay, PicturesGivenUpBeforeTheCopyStayInTheCopy) {
     int reads = 0;
-    auto pm = std::make_shared<plat::Pixmap>(16, 16, 0xFFFF0000u);
-    pm->reload = [&reads](plat::Pixmap& into) {
-        ++reads;
-        into.pixels.assign(size_t(into.width) * into.height, 0xFFFF0000u);
-        return true;
-    };
-    plat::ImageRef red = plat::Image::FromPixmap(pm);
-    red->filter = false;
+    plat::ImageRef red = SolidReadAgain(0xFFFF0000u, &reads);
     plat::ImageRef made = plat::Image::FromPixmap(std::make_shared<plat::Pixmap>(16, 16, 0xFF0000FFu));
     made->filter = false;
     plat::Renderer& g = plat::Gfx();
