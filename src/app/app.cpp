@@ -100,6 +100,10 @@ float StepFrame() {
     // next frame measures from, so the clock never loses what a frame took.
     const double started = plat::PreciseMs();
     const int32_t now = NowMs();
+    // Everything the hand did up to this clock reading is judged in this
+    // frame: after a slow frame the timer does not wait (and so does not
+    // pump), and what came during the last swap is still unread.
+    plat::ProcessEvents();
     const int32_t elapsed = now - LastFrameTime;
     LastFrameTime = now;
     FrameClockMs = uint32_t(now);

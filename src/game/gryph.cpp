@@ -449,11 +449,14 @@ void TGryph::RunRules() {
         // event's millisecond), for the scripts that check the stamps.
         const double zero = plat::MonotonicMsAtClockZero();
         for (const plat::InputEvent& e : events) {
-            if (e.kind == plat::InputEvent::Motion) continue;
-            char line[96];
-            std::snprintf(line, sizeof line, "input kind=%s code=%d down=%d monotonic_ms=%.1f",
-                          e.kind == plat::InputEvent::Button ? "button" : "key", e.code, e.down ? 1 : 0,
-                          zero + double(e.ms) + 0.5);
+            char line[112];
+            if (e.kind == plat::InputEvent::Motion)
+                std::snprintf(line, sizeof line, "input kind=motion dx=%.1f monotonic_ms=%.1f", double(e.dx),
+                              zero + double(e.ms) + 0.5);
+            else
+                std::snprintf(line, sizeof line, "input kind=%s code=%d down=%d monotonic_ms=%.1f",
+                              e.kind == plat::InputEvent::Button ? "button" : "key", e.code, e.down ? 1 : 0,
+                              zero + double(e.ms) + 0.5);
             playlog::Write(line);
         }
     }

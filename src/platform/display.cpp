@@ -97,14 +97,18 @@ uint32_t StampOf(InputEvent::Kind kind, int code, bool down, uint32_t pumped) {
     DisplayState& d = D();
     auto& raw = d.rawPending;
     auto same = [&](const x11::RawEvent& r) { return r.kind == kind && r.code == code && r.down == down; };
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (!same(raw[i])) continue;
-        if (int32_t(raw[i].ms - pumped) > 2) break;  // a later press of the same: not this one
-        const uint32_t ms = raw[i].ms;
-        // Older ones of the same never reached the window (it had no focus).
-        size_t at = 0;
-        std::erase_if(raw, [&](const x11::RawEvent& r) { return at++ <= i && same(r); });
-        return ms;
+    for (int look = 0; look < 2; ++look) {
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (!same(raw[i])) continue;
+            if (int32_t(raw[i].ms - pumped) > 2) break;  // a later press of the same: not this one
+            const uint32_t ms = raw[i].ms;
+            // Older ones of the same never reached the window (it had no focus).
+            size_t at = 0;
+            std::erase_if(raw, [&](const x11::RawEvent& r) { return at++ <= i && same(r); });
+            return ms;
+        }
+        // The window read it a moment before this connection: read again.
+        if (d.raw) d.raw->Drain(raw);
     }
     return pumped;
 }

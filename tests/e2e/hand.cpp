@@ -61,13 +61,15 @@ struct Hand {
         }
         return true;
     }
+    // Each action waits until the server has taken it: a hand that ends
+    // right after its last motion must not leave it unsent in the socket.
     void Move(int dx, int dy) {
         XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
     }
     void Button(int b, bool down) {
         XTestFakeButtonEvent(dpy, unsigned(b), down ? True : False, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
     }
 };
 
@@ -198,12 +200,15 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
             case Action::Press: hand.Button(1, true); break;
             case Action::Release: hand.Button(1, false); break;
         }
+        // When the server had taken it too: a server kept from running by a
+        // busy machine stamps the event as late as it reads it.
+        const double taken = NowMs();
         if (sent)
-            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f\n",
+            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f taken_ms=%.3f\n",
                          a.kind == Action::Move    ? "move"
                          : a.kind == Action::Press ? "press"
                                                    : "release",
-                         a.at, at);
+                         a.at, at, taken);
     }
     if (sent) std::fclose(sent);
     std::printf("ri-hand: played %zu events (%d clicks) of %s\n", played, presses, chartPath.c_str());
@@ -249,7 +254,9 @@ int main(int argc, char** argv) {
         }
         const float sens = words.size() >= 4 ? float(std::atof(words[3].c_str())) : 1.2f;
         const double until = words.size() >= 5 ? std::atof(words[4].c_str()) : 1e12;
-        return Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog);
+        const int rc = Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog);
+        XCloseDisplay(hand.dpy);
+        return rc;
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;
