@@ -16,6 +16,8 @@ namespace {
 TGame* PlayingGame() { return Game.get(); }
 // "The sound device was lost..." and "The sound is back...".
 constexpr int kSoundLostText = 900, kSoundBackText = 901;
+// The menu's buttons end here; a taller menu shows the sound's message under them.
+constexpr int kButtonsEnd = 336, kWithMessageHeight = 436;
 }  // namespace
 
 TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }
@@ -74,7 +76,7 @@ int TInGameMenu::DePress(int pressed) {
 int TInGameMenu::Draw() {
     TDialog::Draw();
     auto& audio = plat::GetAudio();
-    if (!SoundLost && !audio.DeviceLost()) return 0;
+    if (!SoundLost) return 0;
     // Under the buttons: why the level waits, or that it need not any more.
     const std::u16string text = GetString(audio.DeviceLost() ? kSoundLostText : kSoundBackText);
     auto& g = plat::Gfx();
@@ -82,14 +84,18 @@ int TInGameMenu::Draw() {
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_HELP) g.SetImageFont(FONT_HELP);
     g.SetColor(250, 232, 190);
-    DrawTextBlock(16, float(_height) - 62, text, _width - 32, 1, 1);
+    DrawTextBlock(16, float(kButtonsEnd) + 12, text, _width - 32, 1, 1);
     return 0;
 }
 
 std::shared_ptr<TInGameMenu> ShowInGameMenu(bool soundLost) {
     auto menu = std::make_shared<TInGameMenu>();
-    menu->SoundLost = soundLost;
+    menu->SoundLost = soundLost || plat::GetAudio().DeviceLost();
     if (TGame* g = PlayingGame()) g->PauseGame();
     SetupWindow(menu);
+    if (menu->SoundLost) {
+        menu->_height = kWithMessageHeight;
+        menu->CenterToScreen();
+    }
     return menu;
 }
