@@ -22,6 +22,7 @@
 
 #include "platform/sound.h"
 #include "platform/sound_internal.h"
+#include "platform/sound_stretch.h"
 #include "platform/stream.h"
 
 namespace plat {
@@ -131,7 +132,8 @@ public:
         if (core_->alive) ReleaseLocked();
     }
 
-    void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs) {
+    // tempo != 1: a stream stretched to that tempo, its pitch kept (practice).
+    void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs, double tempo = 1.0) {
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive) return;
         ResetLocked();
@@ -164,6 +166,13 @@ public:
                 int64_t at = int64_t(startMs) * ogg_->Rate() / 1000;
                 if (ogg_->Frames() > 0) at = std::min(at, ogg_->Frames());
                 if (ogg_->SeekFrame(at)) playedFrames_ = at;
+            }
+            if (tempo != 1.0) {
+                // Played frames then count real time; the stretcher maps them
+                // back to the song's own.
+                stretch_ = std::make_unique<snd::Stretcher>(ogg_->Channels(), ogg_->Rate(), tempo);
+                stretch_->Restart(playedFrames_);
+                playedFrames_ = 0;
             }
             alGenBuffers(kStreamBuffers, buffers_);
             haveBuffers_ = true;
@@ -228,7 +237,7 @@ public:
         if (state == AL_INITIAL && offset == 0) offset = ALint(cuedFrames_);
         int64_t frames = playedFrames_ + offset;
         if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
-        return uint32_t(frames * 1000 / sound_->Rate());
+        return uint32_t(SongMsOf(double(frames)));
     }
 
     double PlayPositionMs() override {
@@ -268,13 +277,14 @@ public:
             offsetSec = double(offset) / sound_->Rate();
         }
         const double now = SteadyMs();
-        const double raw = double(playedFrames_) * 1000.0 / sound_->Rate() + offsetSec * 1000.0;
+        const double raw = SongMsOf(double(playedFrames_) + offsetSec * sound_->Rate());
         if (raw != rawMs_) {
-            const double heard = std::max(0.0, raw - latencySec * 1000.0);
+            // Everything here is song time: the output's latency is real time.
+            const double heard = std::max(0.0, raw - latencySec * 1000.0 * Tempo());
             const bool sharp = lastLookAt_ > 0 && now - lastLookAt_ <= 3.0;
             // A jump (a new stream, a resume, a stall) starts the line afresh.
             if (anchors_ > 0 &&
-                std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
+                std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors]) * Tempo()) > 80)
                 anchors_ = 0;
             rawMs_ = raw;
             heardMs_ = heard;
@@ -292,7 +302,7 @@ public:
     double FitAt(double t) const {
         const int n = anchors_;
         const int last = (anchorNext_ + kAnchors - 1) % kAnchors;
-        if (n < 4) return anchorH_[last] + (t - anchorT_[last]);
+        if (n < 4) return anchorH_[last] + (t - anchorT_[last]) * Tempo();
         const double t0 = anchorT_[last];
         double st = 0, sh = 0, stt = 0, sth = 0;
         for (int i = 0; i < n; ++i) {
@@ -304,8 +314,8 @@ public:
             sth += x * y;
         }
         const double den = double(n) * stt - st * st;
-        double slope = den > 1e-9 ? (double(n) * sth - st * sh) / den : 1.0;
-        slope = std::clamp(slope, 0.9, 1.1);  // music plays at about its speed
+        double slope = den > 1e-9 ? (double(n) * sth - st * sh) / den : Tempo();
+        slope = std::clamp(slope, 0.9 * Tempo(), 1.1 * Tempo());  // music plays at about its speed
         const double icept = (sh - slope * st) / double(n);
         return anchorH_[last] + icept + slope * (t - t0);
     }
@@ -352,6 +362,12 @@ public:
     }
 
 private:
+    // Song time (ms) of a count of played frames, and song time per real time.
+    double SongMsOf(double frames) const {
+        return (stretch_ ? stretch_->SongFrameOf(frames) : frames) * 1000.0 / sound_->Rate();
+    }
+    double Tempo() const { return stretch_ ? stretch_->Tempo() : 1.0; }
+
     bool PlayingLocked() {
         if (!core_->alive || stopped_ || !source_ || !sound_) return false;
         if (paused_) return true;
@@ -373,7 +389,9 @@ private:
         long got = 0;
         int rewinds = 0;
         while (got < kStreamBufferFrames) {
-            long n = ogg_->Read(pcm.data() + got * ch, kStreamBufferFrames - got);
+            long n = stretch_ ? stretch_->Read(pcm.data() + got * ch, kStreamBufferFrames - got,
+                                               [this](int16_t* out, long frames) { return ogg_->Read(out, frames); })
+                              : ogg_->Read(pcm.data() + got * ch, kStreamBufferFrames - got);
             if (n > 0) {
                 got += n;
                 continue;
@@ -400,6 +418,7 @@ private:
         if (haveBuffers_) alDeleteBuffers(kStreamBuffers, buffers_);
         haveBuffers_ = false;
         ogg_.reset();
+        stretch_.reset();
         queuedFrames_.clear();
         playedFrames_ = 0;
         cuedFrames_ = 0;
@@ -416,6 +435,7 @@ private:
     bool stopped_ = true, paused_ = false;
     // streaming
     std::unique_ptr<snd::OggFile> ogg_;
+    std::unique_ptr<snd::Stretcher> stretch_;
     ALuint buffers_[kStreamBuffers] = {};
     bool haveBuffers_ = false;
     std::deque<long> queuedFrames_;
@@ -503,6 +523,21 @@ public:
     }
 
     ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs) override {
+        return Play(sound, channel, paused, startMs, 1.0);
+    }
+    // Only streams are stretched (music is long); a short sound plays as it is.
+    ChannelRef PlayStretched(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs,
+                             double rate) override {
+        return Play(sound, channel, paused, startMs, ClampStretchRate(rate));
+    }
+
+    void Update() override { Reap(); }
+
+    void PauseTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, false); }
+    void ResumeTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, true); }
+
+private:
+    ChannelRef Play(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs, double tempo) {
         if (!sound) return nullptr;
         auto s = std::dynamic_pointer_cast<ALSound>(sound);
         if (!s || s->core() != core_) {
@@ -512,19 +547,13 @@ public:
         }
         auto ch = std::dynamic_pointer_cast<ALChannel>(channel);
         if (!ch) ch = std::make_shared<ALChannel>(core_);
-        ch->Start(s, paused, startMs);
+        ch->Start(s, paused, startMs, tempo);
         Reap();
         // The game drops most channels at once; keep them until they finish.
         if (std::find(active_.begin(), active_.end(), ch) == active_.end()) active_.push_back(ch);
         return ch;
     }
 
-    void Update() override { Reap(); }
-
-    void PauseTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, false); }
-    void ResumeTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, true); }
-
-private:
     // One alSourcePlayv/alSourcePausev for both: the mixer starts or stops
     // them in the same update.
     void Together(const ChannelRef& a, const ChannelRef& b, bool play) {
