@@ -220,19 +220,22 @@ public:
         if (FONT_HELP_B) g.SetImageFont(FONT_HELP_B);
         std::u16string head = Fill(kTextBanner, {Percent(S.speed), std::to_string(S.passes + 1)});
         if (S.pending) head += u"  " + Fill(kTextNextPass, {Percent(S.pending)});
+        // Left of the score, which stands at the top right.
+        constexpr float kLeft = 8, kWidth = 580, kMid = kLeft + kWidth / 2;
+        head = Cut(head, kWidth - 10);
         const float w = g.TextWidth(head);
         g.SetColor(20, 12, 4);
         g.SetAlpha(0.55f);
         const float lines = S.lines.empty() ? 1.0f : 2.0f;
-        g.DrawRect(400 - 250, 6, 500, 8 + 20 * lines);
+        g.DrawRect(kLeft, 6, kWidth, 8 + 20 * lines);
         g.SetAlpha(1);
         g.SetColor(255, 240, 200);
-        g.DrawText(head, 400 - w / 2, 9);
+        g.DrawText(head, kMid - w / 2, 9);
         if (!S.lines.empty()) {
             if (FONT_HELP) g.SetImageFont(FONT_HELP);
-            const std::u16string l = Cut(S.lines.back(), 490);
+            const std::u16string l = Cut(S.lines.back(), kWidth - 10);
             g.SetColor(250, 232, 190);
-            g.DrawText(l, 400 - g.TextWidth(l) / 2, 29);
+            g.DrawText(l, kMid - g.TextWidth(l) / 2, 29);
         }
         if (CountInShown >= 0 && FONT_BUTTONBIG) {
             g.SetImageFont(FONT_BUTTONBIG);
@@ -248,7 +251,9 @@ std::shared_ptr<TPracticeBanner> Banner;
 void ShowBanner() {
     if (!Banner) Banner = std::make_shared<TPracticeBanner>();
     if (!WidgetManager->Contains(Banner.get())) WidgetManager->AddWidget(Banner);
-    Banner->Resize(0, 0, 0, 0);  // draws over the neck; takes no clicks
+    // Over the whole neck, taking no clicks.
+    Banner->MouseSensetive = 0;
+    Banner->Resize(0, 0, plat::kScreenW, plat::kScreenH);
 }
 
 void HideBanner() {
@@ -623,7 +628,8 @@ int TPracticeMenu::Draw() {
             continue;
         }
         box(k.x, k.y, k.w, k.h, false);
-        const bool down = k.action % 2 == 1;  // the odd actions lower a value
+        const bool down = k.action == kSpeedDown || k.action == kCleanDown || k.action == kLowDown ||
+                          k.action == kHighDown;
         g.SetColor(90, 55, 25);
         g.DrawRect(x0 + k.x + 8, y0 + k.y + k.h / 2 - 1, k.w - 16, 3);
         if (!down) g.DrawRect(x0 + k.x + k.w / 2 - 1, y0 + k.y + 7, 3, k.h - 14);
