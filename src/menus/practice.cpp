@@ -29,24 +29,24 @@ namespace {
 
 // Texts of the practice screen.
 enum : int {
-    kTextTitle = 880,
-    kTextHint = 881,
-    kTextSpeed = 882,
-    kTextRamp = 883,
-    kTextCleanAt = 884,
-    kTextLowest = 885,
-    kTextHighest = 886,
-    kTextLoop = 887,
-    kTextPlay = 888,
-    kTextPass = 890,
-    kTextFaster = 891,
-    kTextSlower = 892,
-    kTextNextPass = 893,
-    kTextBanner = 894,
-    kTextBars = 895,
-    kTextPasses = 896,
-    kTextNoPasses = 897,
-    kTextSectionFirst = 900,  // intro verse pre chorus solo bridge outro
+    kTextTitle = 800,
+    kTextHint = 801,
+    kTextSpeed = 802,
+    kTextRamp = 803,
+    kTextCleanAt = 804,
+    kTextLowest = 805,
+    kTextHighest = 806,
+    kTextLoop = 807,
+    kTextPlay = 808,
+    kTextPass = 810,
+    kTextFaster = 811,
+    kTextSlower = 812,
+    kTextNextPass = 813,
+    kTextBanner = 814,
+    kTextBars = 815,
+    kTextPasses = 816,
+    kTextNoPasses = 817,
+    kTextSectionFirst = 820,  // intro verse pre chorus solo bridge outro
 };
 const char* const kSectionTypes[] = {"intro", "verse", "pre", "chorus", "solo", "bridge", "outro"};
 constexpr size_t kLinesKept = 4;

@@ -245,7 +245,7 @@ TPointTipText TPointTip::TextFor(int level, bool locked) {
         t.stars = std::clamp(CurrentUser->GameData->GetLevelStars(level), 0, 3);
     }
     t.best = WithValue(723, std::to_string(score));
-    t.practice = GetString(899);
+    t.practice = GetString(819);
     return t;
 }
 

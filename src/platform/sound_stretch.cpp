@@ -100,4 +100,44 @@ long Stretcher::Read(int16_t* out, long frames, const Pull& pull) {
     return got;
 }
 
+namespace {
+
+class StretchedDecoder : public Decoder {
+public:
+    StretchedDecoder(DecoderRef inner, double tempo)
+        : inner_(std::move(inner)), st_(inner_->Channels(), inner_->Rate(), tempo) {}
+    int Channels() const override { return inner_->Channels(); }
+    int Rate() const override { return inner_->Rate(); }
+    int64_t Frames() const override {
+        return inner_->Frames() > 0 ? int64_t(double(inner_->Frames()) / st_.Tempo()) : 0;
+    }
+    long Read(int16_t* out, long maxFrames) override {
+        return st_.Read(out, maxFrames, [this](int16_t* o, long frames) { return inner_->Read(o, frames); });
+    }
+    bool SeekFrame(int64_t frame) override {
+        const int64_t source = int64_t(std::llround(double(frame) * st_.Tempo()));
+        if (!inner_->SeekFrame(source)) return false;
+        st_.Restart(source);
+        base_ = frame;
+        return true;
+    }
+    double SourceMsAt(double frame) const override { return inner_->SourceMsAt(st_.SongFrameOf(frame - double(base_))); }
+    int64_t FrameAtSourceMs(double ms) const override {
+        return int64_t(double(inner_->FrameAtSourceMs(ms)) / st_.Tempo());
+    }
+    double Tempo() const override { return st_.Tempo(); }
+
+private:
+    DecoderRef inner_;
+    Stretcher st_;
+    int64_t base_ = 0;  // the output frame the last seek went to
+};
+
+}  // namespace
+
+DecoderRef StretchDecoder(DecoderRef inner, double tempo) {
+    if (!inner) return nullptr;
+    return std::make_shared<StretchedDecoder>(std::move(inner), tempo);
+}
+
 }  // namespace plat::snd

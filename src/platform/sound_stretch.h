@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sound_internal.h"
+
 namespace RubberBand {
 class RubberBandStretcher;
 }
@@ -53,5 +55,10 @@ private:
     std::vector<float> in_, out_;
     std::vector<int16_t> pcm_;
 };
+
+// A stream of the song at another tempo: the inner decoder read through a
+// Stretcher. Its output frames are real time; SourceMsAt maps them back to
+// the song, FrameAtSourceMs and SeekFrame go the other way.
+DecoderRef StretchDecoder(DecoderRef inner, double tempo);
 
 }  // namespace plat::snd

@@ -180,7 +180,7 @@ TEST_F(MapTest, APointUnderThePointerTellsWhatItsLevelIs) {
     StringTable[721] = u"Level %s";
     StringTable[722] = u"Locked";
     StringTable[723] = u"Best: %s";
-    StringTable[899] = u"Right-click to practise";
+    StringTable[819] = u"Right-click to practise";
     StringTable[732] = u"Reggae";
     // Level 1's song has a song.ini; level 2's folder has none.
     std::filesystem::create_directories("media/songs/song1");

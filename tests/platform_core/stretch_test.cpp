@@ -1,10 +1,13 @@
 // The time-stretch of practice on a made-up guitar: plucks of a 440 Hz tone,
 // one every 300 ms. Slowed down or sped up, the song must last 1 / tempo as
 // long, keep its pitch, and have each pluck where the time map says its frame
-// is, also after a restart in the middle.
+// is, also after a restart in the middle; as a stream, it seeks by song time
+// and tells the song's time of its frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/sound_stretch.h"
@@ -142,4 +145,58 @@ TEST(Stretch, TheTimeMapCountsFromTheRestart) {
         ASSERT_LT(tail, kRate / 10);
     }
     EXPECT_EQ(st.Read(buf, 32, none), 0);
+}
+
+namespace {
+
+// The plucks as a stream the sound layer reads.
+class PcmDecoder : public plat::snd::Decoder {
+public:
+    explicit PcmDecoder(std::vector<int16_t> pcm) : pcm_(std::move(pcm)) {}
+    int Channels() const override { return 2; }
+    int Rate() const override { return kRate; }
+    int64_t Frames() const override { return int64_t(pcm_.size() / 2); }
+    long Read(int16_t* out, long maxFrames) override {
+        const long n = std::min<long>(maxFrames, long(Frames() - at_));
+        std::copy(pcm_.begin() + long(at_) * 2, pcm_.begin() + (long(at_) + n) * 2, out);
+        at_ += n;
+        return n;
+    }
+    bool SeekFrame(int64_t frame) override {
+        if (frame < 0 || frame > Frames()) return false;
+        at_ = frame;
+        return true;
+    }
+
+private:
+    std::vector<int16_t> pcm_;
+    int64_t at_ = 0;
+};
+
+}  // namespace
+
+TEST(Stretch, AStretchedStreamSeeksBySongTimeAndTellsTheSongsTime) {
+    const std::vector<int16_t> song = Plucks(6.0);
+    plat::snd::DecoderRef dec = plat::snd::StretchDecoder(std::make_shared<PcmDecoder>(song), 0.75);
+    EXPECT_DOUBLE_EQ(dec->Tempo(), 0.75);
+    EXPECT_EQ(dec->Frames(), int64_t(6.0 * kRate / 0.75));
+    // A pass starting 2.05 s into the song: the stream seeks to the output
+    // frame of that song time, and the frames from there map back to it.
+    const int64_t at = dec->FrameAtSourceMs(2050);
+    EXPECT_NEAR(double(at), 2.05 * kRate / 0.75, 1.0);
+    ASSERT_TRUE(dec->SeekFrame(at));
+    EXPECT_NEAR(dec->SourceMsAt(double(at)), 2050, 0.05);
+    EXPECT_NEAR(dec->SourceMsAt(double(at) + kRate), 2050 + 750, 0.05);
+    std::vector<int16_t> out(size_t(kRate) * 2);
+    long got = 0;
+    while (got < kRate) {
+        const long n = dec->Read(out.data() + got * 2, kRate - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    ASSERT_EQ(got, kRate);
+    // The song's next pluck, at 2.2 s, is 0.15 s of song on: 0.2 s of output.
+    const std::vector<double> heard = Onsets(out);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NEAR(heard.front(), (2.2 - 2.05) / 0.75, 0.008);
 }
