@@ -29,8 +29,9 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_load
   run bench_process
   run bench_songlist
+  run bench_practice
   # OpenAL Soft reads its configuration once a process: one device each.
-  for part in clock heard; do
+  for part in clock heard practice; do
     echo "   bench_sync sync/$part"
     "$BIN/bench_sync" --benchmark_filter="sync/$part" --benchmark_out="$OUT/bench_sync_$part.json" \
       --benchmark_out_format=json >"$OUT/bench_sync_$part.log" 2>&1 || echo "   (bench_sync ended with an error)"
@@ -61,7 +62,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
-  bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist \
+  bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist bench_practice \
   bench_data_parse bench_midi_parse bench_fx_particles bench_frame
 
 OUT="$BUILD/bench-results"
@@ -137,6 +138,9 @@ row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_lo
 row "song list with 1,000 imported songs: opening it"            "$(value bench_songlist songlist/open real_time)" ms 200
 row "  scrolling it by the wheel, frame (median; 75 Hz = 13.3 ms)" "$(value bench_songlist songlist/scroll frame_ms)" ms 13.3
 row "  the same, p99"                                            "$(value bench_songlist songlist/scroll p99_ms)" ms 13.3
+row "practice: time-stretch of both tracks at 75 % (% of a core)" "$(value bench_practice practice/stretch_cpu core_pct)" % 10
+row "  decoding the same two tracks, for comparison"            "$(value bench_practice practice/stretch_cpu decode_core_pct)" % -
+row "  a new speed heard: seek and prime both tracks (next pass)" "$(value bench_practice practice/speed_change restart_ms)" ms -
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
 row "  the game's own: the same less Mesa's renderer code (LLVM, DRI)" "$(value bench_process menu/idle own_mb)" MB 40
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100
@@ -150,6 +154,8 @@ row "song clock against the music, whole level (p99, OpenAL null)" "$(value benc
 row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
 row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5
 row "  the same, p99 of the distance"                           "$(value bench_sync_heard sync/heard p99_abs_ms)" ms -
+row "practice at 75 %: note on the catch line to its pluck (median)" "$(value bench_sync_practice sync/practice median_ms)" ms 5
+row "  the same, p90 of |pluck - picture|"                       "$(value bench_sync_practice sync/practice p90_abs_ms)" ms 10
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \

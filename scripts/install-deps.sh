@@ -9,6 +9,8 @@ PACKAGES=(
   # the game
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libfreetype-dev libx11-dev libxi-dev
+  # practice: the tracks slowed down with their pitch kept
+  librubberband-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
   # a real sound server for the tests: a private PulseAudio with a null sink

@@ -2,6 +2,9 @@
 // the menus behind the loading screen.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -23,6 +26,7 @@
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/options.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
 #include "platform/display.h"
@@ -30,6 +34,8 @@
 #include "platform/sound.h"
 
 bool StartWithoutDisplay = false;
+// Set by the command line: starts a practice loop over the first screen.
+static std::function<void()> PracticeOnStart;
 
 // Freed blocks at the top of the heap, and the whole pages freed inside it,
 // go back to the system after a load instead of counting as the game's.
@@ -192,13 +198,26 @@ int TApp::Run(int mode, int arg) {
         StoryMenu->StartLevel(arg);
     else if (MainMenu)
         MainMenu->Show();
+    if (PracticeOnStart) std::exchange(PracticeOnStart, nullptr)();
     RunLoop();
     return 0;
 }
 
+namespace {
+
+// A command line the game cannot follow ends the run before a window opens.
+[[noreturn]] void UsageError(const std::string& why) {
+    std::fprintf(stderr, "riffislands: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+}  // namespace
+
 int RunGame(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    TPracticeRequest practice;
+    std::string why;
+    if (!ParsePracticeArgs(argc, argv, practice, why)) UsageError(why);
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
     // The language comes before anything has words: the player's choice from
@@ -206,7 +225,18 @@ int RunGame(int argc, char** argv) {
     settings::Load();
     lang::Load(lang::Resolve(settings::Language));
     plat::SetWindowTitle(plat::Utf16To8(GetString(110)));
+    TPracticePlan plan;
+    // The song and the range are checked before the window opens: a launcher
+    // with a wrong name hears of it at once.
+    if (practice.wanted && !ResolvePracticeRequest(practice, plan, why)) UsageError(why);
     TApp::Init();
+    if (practice.wanted) {
+        // Again, now that the story's levels (the song's difficulty) are known.
+        if (!ResolvePracticeRequest(practice, plan, why)) UsageError(why);
+        PracticeOnStart = [plan] {
+            if (!StartPracticePlan(plan)) UsageError("the song \"" + plan.song.song + "\" could not be started");
+        };
+    }
     TApp::Run(START_MODE_MENU, 1);
     return 0;
 }

@@ -13,8 +13,59 @@
 namespace settings {
 
 std::string Language;
+PracticeSettings Practice;
+
+int NearestPracticeSpeed(double percent, int lo, int hi) {
+    lo = std::clamp(lo, kPracticeSpeedMin, kPracticeSpeedMax);
+    hi = std::clamp(hi, lo, kPracticeSpeedMax);
+    if (!std::isfinite(percent)) percent = 100;
+    const double stepped = std::round(std::clamp(percent, double(lo), double(hi)) / kPracticeSpeedStep);
+    int v = int(stepped) * kPracticeSpeedStep;
+    // Bounds that are not on a step keep the speed inside them.
+    while (v < lo) v += kPracticeSpeedStep;
+    while (v > hi) v -= kPracticeSpeedStep;
+    return std::clamp(v, kPracticeSpeedMin, kPracticeSpeedMax);
+}
 
 namespace {
+
+bool IsPracticeKey(const std::string& key) {
+    return key == "practice_speed" || key == "practice_ramp" || key == "practice_ramp_min" ||
+           key == "practice_ramp_max" || key == "practice_clean";
+}
+
+// A practice key: numbers out of range are taken to the nearest good value.
+void ReadPracticeKey(const std::string& path, const std::string& key, const std::string& text) {
+    char* end = nullptr;
+    const std::string& t = text;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(v)) {
+        std::fprintf(stderr, "%s: %s \"%s\" ignored\n", path.c_str(), key.c_str(), t.c_str());
+        return;
+    }
+    PracticeSettings& p = Practice;
+    int got = 0, was = 0;
+    if (key == "practice_speed") {
+        was = int(std::lround(v));
+        got = p.speed = NearestPracticeSpeed(v);
+    } else if (key == "practice_ramp") {
+        got = was = v != 0;
+        p.ramp = v != 0;
+    } else if (key == "practice_ramp_min") {
+        was = int(std::lround(v));
+        got = p.rampMin = NearestPracticeSpeed(v);
+    } else if (key == "practice_ramp_max") {
+        was = int(std::lround(v));
+        got = p.rampMax = NearestPracticeSpeed(v);
+    } else if (key == "practice_clean") {
+        was = int(std::lround(v));
+        got = p.cleanAt = std::clamp(was, 50, 100);
+    } else {
+        return;
+    }
+    if (got != was || double(was) != v)
+        std::fprintf(stderr, "%s: %s %s read as %d\n", path.c_str(), key.c_str(), t.c_str(), got);
+}
 
 // A language code as the options write it: "de", "pt-BR", "pt_BR".
 bool PlausibleLanguage(const std::string& code) {
@@ -76,6 +127,8 @@ bool Load(const std::string& path) {
                 Language = code;
             else
                 std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
+        } else if (IsPracticeKey(key)) {
+            ReadPracticeKey(path, key, Trim(value));
         } else if (key == "frame_cap") {
             if (ParseNumber(value, 0, float(kMaxFrameCap), v) && (v == 0 || v >= float(kMinFrameCap)) &&
                 v == std::floor(v))
@@ -89,6 +142,8 @@ bool Load(const std::string& path) {
                 std::fprintf(stderr, "%s: mouse_sensitivity \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
         }
     }
+    // The ramp's bounds the wrong way round: the one read last gives way.
+    if (Practice.rampMin > Practice.rampMax) Practice.rampMin = Practice.rampMax;
     return true;
 }
 
@@ -100,6 +155,7 @@ bool Save(const std::string& path) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
         if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap") continue;
+        if (IsPracticeKey(key)) continue;
         if (!line.empty()) out += line + "\n";
     }
     char buf[96];
@@ -108,6 +164,11 @@ bool Save(const std::string& path) {
     out += buf;
     if (FrameCap != 0) out += "frame_cap=" + std::to_string(FrameCap) + "\n";
     if (!Language.empty()) out += "language=" + Language + "\n";
+    std::snprintf(buf, sizeof buf, "practice_speed=%d\npractice_ramp=%d\n", Practice.speed, Practice.ramp ? 1 : 0);
+    out += buf;
+    std::snprintf(buf, sizeof buf, "practice_ramp_min=%d\npractice_ramp_max=%d\npractice_clean=%d\n", Practice.rampMin,
+                  Practice.rampMax, Practice.cleanAt);
+    out += buf;
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

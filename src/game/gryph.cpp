@@ -89,6 +89,9 @@ void TGryph::AddFrontEmitter(const TEmitterRef& e) {
 
 bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder) {
     LoadError.clear();
+    // A practice pass asked for is taken once, whether the load works or not.
+    const TPracticePass pending = PendingPass;
+    PendingPass = TPracticePass{};
     const std::string path = folder.empty() ? "media\\songs\\" + song + "\\" : folder;
 
     MIDI = std::make_shared<TMidiFile>();
@@ -103,6 +106,10 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     }
     hooks::LoadingScreen(35);
     Session.NewStat();
+    allNotes_ = MIDI->notes;
+    practising_ = false;
+    PlaybackRate = 1.0;
+    PassMissMs.clear();
 
     if (!reuseSounds || !GuitarSound || !SongSound) {
         GuitarSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "guitar.ogg"), false);
@@ -125,7 +132,9 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
     if (SongChannel) SongChannel->SetVolume(SoundVolume);
     // Both tracks start in the same mixer update, so they never drift apart.
-    audio.ResumeTogether(GuitarChannel, SongChannel);
+    // A practice pass starts them itself, where it begins.
+    const bool practice = pending.toMs > 0;
+    if (!practice) audio.ResumeTogether(GuitarChannel, SongChannel);
 
     // The level ends once the music has been heard to its end and every note
     // within it has had its whole catch window; notes after the music are
@@ -189,6 +198,63 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     Bat->UpdatePosition();
     plat::GetInput().ShowPointer(false);
     plat::GetInput().CapturePointer(true);
+    if (practice) StartPass(pending);
+    return true;
+}
+
+void TGryph::StartMusicAt(int ms, double rate) {
+    auto& audio = plat::GetAudio();
+    const uint32_t at = uint32_t(std::max(0, ms));
+    GuitarChannel = audio.PlayStretched(GuitarSound, GuitarChannel, true, at, rate);
+    SongChannel = audio.PlayStretched(SongSound, SongChannel, true, at, rate);
+    if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
+    if (SongChannel) SongChannel->SetVolume(SoundVolume);
+    audio.ResumeTogether(GuitarChannel, SongChannel);
+}
+
+bool TGryph::StartPass(const TPracticePass& p) {
+    if (!MIDI || !GuitarSound || !SongSound || p.toMs <= p.leadInMs) return false;
+    for (auto& item : Items) item->Remove();
+    Items.clear();
+    LastItem.reset();
+    ClearEffects();
+    MessagesImage.reset();
+    MIDI->notes.clear();
+    for (const TMidiNoteRef& n : allNotes_)
+        if (n->StartTime >= p.leadInMs && n->StartTime < p.toMs) MIDI->notes.push_back(n);
+    Session.NewStat();
+    PassMissMs.clear();
+    pass_ = p;
+    // The pass lasts until its last long note has been held out.
+    for (const TMidiNoteRef& n : MIDI->notes)
+        if (n->note <= MIDI_FRET && n->Length > 0)
+            pass_.endMs = std::max(pass_.endMs, n->StartTime + n->Length * MIDI_TIME_UNIT_MS + 200);
+    pass_.rate = plat::ClampStretchRate(p.rate);
+    practising_ = true;
+    PlaybackRate = pass_.rate;
+    // Each pass starts cold: the warm-up of the last one would hand out
+    // multipliers the player has not earned in this one.
+    RazogrevList.clear();
+    Razogrev = 0;
+    PendingClicks.clear();
+    StartMusicAt(p.leadInMs, pass_.rate);
+    SongClockMs = double(p.leadInMs) - double(AudioOffsetMs) * PlaybackRate;
+    RulesDoneMs = SongClockMs;
+    MusicAtStepMs = -1;
+    SongTime = int(std::floor(SongClockMs));
+    // The game clock goes on from where it is: times kept against it (the
+    // last miss, the last click) stay in the past.
+    StartTime = int(std::floor(double(GameTime) - SongClockMs));
+    lastGameTime_ = GameTime;
+    songLocked_ = true;
+    nextClockLogMs_ = SongClockMs;
+    if (playlog::Enabled()) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "pass from_ms=%d to_ms=%d lead_in_ms=%d rate=%.3f offset=%.1f monotonic_ms=%.1f", p.fromMs, p.toMs,
+                      p.leadInMs, PlaybackRate, double(AudioOffsetMs), playlog::MonotonicMs());
+        playlog::Write(line);
+    }
     return true;
 }
 
@@ -254,12 +320,14 @@ int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
         }
         default: return 0;
     }
-    if (kind != ITEM_BONUS50) Session.Stat->NotesAll += 1;
+    const bool preview = practising_ && n->StartTime < pass_.fromMs;
+    if (kind != ITEM_BONUS50 && !preview) Session.Stat->NotesAll += 1;
     // The item is where the song clock says it is: exactly on the catch point
     // at its event's time. An event due before an item could travel the whole
     // neck (the start of a song) starts further down, where it would be by now.
     item->SpeedCoef = speed;
     item->OnSongClock = true;
+    item->Preview = preview;
     item->ArriveMs = double(n->StartTime);
     item->time = std::max(0.0f, item->ProgressAt(std::max(SongClockMs, double(SongTime))));
     item->MidiNote = n;
@@ -368,11 +436,13 @@ void TGryph::AdvanceSongClock() {
         // pull half way towards the music (whose position is already
         // a line through several mixer updates): the clock follows the music
         // within a millisecond or two and never runs backwards.
-        double t = SongClockMs + double(dt) * s_musicRate.Rate();
+        double t = SongClockMs + double(dt) * PlaybackRate * s_musicRate.Rate();
         const double before = MusicAtStepMs;
         MusicAtStepMs = -1;
         if (SongChannel->Playing() && !SongChannel->Paused()) {
-            const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs);
+            // The channel tells song time; the offset is real time, so it
+            // counts for less song time when the song is slowed down.
+            const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs) * PlaybackRate;
             MusicAtStepMs = music;
             const double err = music - t;
             if (err > 250) {
@@ -381,8 +451,8 @@ void TGryph::AdvanceSongClock() {
                 t = SongClockMs;  // the music stalled: wait for it
             } else {
                 t += err * 0.5;
-                if (before >= 0 && dt > 0 && std::fabs((music - before) - double(dt)) < 50)
-                    s_musicRate.Add(music - before, double(dt));
+                const double heard = (music - before) / PlaybackRate;  // real ms of music
+                if (before >= 0 && dt > 0 && std::fabs(heard - double(dt)) < 50) s_musicRate.Add(heard, double(dt));
             }
         }
         SongClockMs = std::max(SongClockMs, t);
@@ -408,8 +478,12 @@ void TGryph::RuleStep(float f) {
     for (size_t i = 0; i < Items.size(); ++i) {
         TItem& item = *Items[i];
         if (!item.OnSongClock || item.IsOut) continue;
-        stepItems_.push_back(i);
         item.time = item.ProgressAt(SongClockMs);
+        if (item.Preview) {
+            item.CheckHeldAndOut();
+            continue;
+        }
+        stepItems_.push_back(i);
         if (auto* n = dynamic_cast<TNote*>(&item); n && n->Held()) n->PickNoteStars();
         item.CheckHeldAndOut();
     }
@@ -507,7 +581,8 @@ void TGryph::LogClock() {
     if (!playlog::Enabled() || SongClockMs < nextClockLogMs_) return;
     nextClockLogMs_ = SongClockMs + 250;
     char line[120];
-    std::snprintf(line, sizeof line, "clock song_ms=%.1f monotonic_ms=%.1f", SongClockMs + double(AudioOffsetMs),
+    std::snprintf(line, sizeof line, "clock song_ms=%.1f monotonic_ms=%.1f",
+                  SongClockMs + double(AudioOffsetMs) * PlaybackRate,
                   plat::MonotonicMsAtClockZero() + double(FrameClockMs));
     playlog::Write(line);
 }
@@ -536,10 +611,14 @@ int TGryph::Update(float f) {
     TImpulseEffectController::Update(f);
     const bool guitar = GuitarChannel && GuitarChannel->Playing();
     const bool song = SongChannel && SongChannel->Playing();
-    // Mixing ends before the ear hears the end, and the chart runs the
-    // player's latency behind the music: the song's last notes are judged
-    // before the level ends.
-    if (!guitar && !song && MIDI && OnSongEnd && SongClockMs >= TailEndMs) OnSongEnd();
+    if (practising_) {
+        if (SongClockMs >= double(pass_.endMs) && OnPassEnd) OnPassEnd();
+    } else if (!guitar && !song && MIDI && OnSongEnd && SongClockMs >= TailEndMs) {
+        // Mixing ends before the ear hears the end, and the chart runs the
+        // player's latency behind the music: the song's last notes are judged
+        // before the level ends.
+        OnSongEnd();
+    }
     return 0;
 }
 
@@ -598,6 +677,10 @@ int TGryph::StopGame() {
     PendingClicks.clear();
     LastItem.reset();
     songLocked_ = false;
+    practising_ = false;
+    PlaybackRate = 1.0;
+    allNotes_.clear();
+    PassMissMs.clear();
     plat::GetInput().CapturePointer(false);
     ClearEffects();
     plat::GetInput().ShowPointer(true);
@@ -964,6 +1047,7 @@ int TGryph::ErrorPick(TItem& item) {
     if (dynamic_cast<TFret*>(&item)) {
         // Its SongError stays 0, so this runs every frame until it leaves the neck.
         if (item.IsOut) {
+            if (practising_) PassMissMs.push_back(int(item.ArriveMs));
             Session.Hint("fretfail");
             Session.Prize("fretfail");  // ends a run of frets caught
             RemoveOldestRazogrev(rules::kCoolFretMissed);
@@ -978,6 +1062,7 @@ int TGryph::ErrorPick(TItem& item) {
         Session.Prize("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
+    if (practising_) PassMissMs.push_back(int(item.ArriveMs));
     if (playlog::Enabled()) {
         char line[96];
         std::snprintf(line, sizeof line, "miss kind=%s line=%d at_ms=%d", note->Starred ? "star" : "note", item.LineNum,

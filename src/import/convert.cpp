@@ -97,6 +97,16 @@ bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs,
         why = "no note of the guitar part falls inside the music";
         return false;
     }
+    // The song's own sections go along as markers for the practice screen.
+    if (!chart.sections.empty()) {
+        smf::Track& t = out.song.tracks.front();
+        for (const auto& [tick, name] : chart.sections) {
+            long ms = std::lround(msOf(tick));
+            if (ms < 0 || (musicMs > 0 && double(ms) >= musicMs)) continue;
+            std::string text = "section " + name;
+            t.Meta(ChartTick(ms), 0x06, std::vector<uint8_t>(text.begin(), text.end()));
+        }
+    }
     return true;
 }
 

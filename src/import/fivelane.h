@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/smfread.h"
@@ -31,13 +32,17 @@ struct FiveLaneChart {
     double offsetMs = 0;                         // added to every tempo-map time
     std::array<std::vector<LaneNote>, 4> notes;  // by difficulty, sorted by tick
     std::array<std::vector<Phrase>, 4> stars;
+    // The song's own section markers (tick, name), in tick order.
+    std::vector<std::pair<int64_t, std::string>> sections;
     bool Has(int d) const { return !notes[size_t(d)].empty(); }
 };
 
 // notes.mid: the track named PART GUITAR; difficulties at note numbers
-// 60-64, 72-76, 84-88, 96-100; star phrases at 116.
+// 60-64, 72-76, 84-88, 96-100; star phrases at 116; section markers
+// ("[section NAME]", "[prc_NAME]") in text events of any track.
 bool ReadFiveLaneMidi(const uint8_t* data, size_t size, FiveLaneChart& out, std::string& why);
-// notes.chart: [Song] Resolution/Offset, [SyncTrack] B/TS, [<Diff>Single] N/S.
+// notes.chart: [Song] Resolution/Offset, [SyncTrack] B/TS, [<Diff>Single] N/S,
+// [Events] E "section NAME".
 bool ReadFiveLaneText(const std::string& text, FiveLaneChart& out, std::string& why);
 
 // song.ini: keys of its [song] section, lower-cased names, values in UTF-8

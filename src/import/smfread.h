@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace songimport {
@@ -19,6 +20,8 @@ struct MidiEvent {
 struct MidiTrack {
     std::string name;               // the first Track Name meta event, bytes as written
     std::vector<MidiEvent> events;  // channel events only, in file order
+    // Text and marker events (tick, text), where songs name their sections.
+    std::vector<std::pair<int64_t, std::string>> texts;
 };
 
 struct TempoPoint {

@@ -7,6 +7,7 @@
 #include "gui/layout.h"
 #include "menus/help.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/quit.h"
 #include "menus/users.h"
 #include "platform/input.h"
@@ -17,7 +18,7 @@ TGame* PlayingGame() { return Game.get(); }
 // "The sound device was lost..." and "The sound is back...".
 constexpr int kSoundLostText = 900, kSoundBackText = 901;
 // The menu's buttons end here; a taller menu shows the sound's message under them.
-constexpr int kButtonsEnd = 336, kWithMessageHeight = 436;
+constexpr int kButtonsEnd = 400, kWithMessageHeight = 500;
 }  // namespace
 
 TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }
@@ -28,6 +29,7 @@ int TInGameMenu::AddedToManager() {
     BUTTON_EXIT_TO_MENU = BuildButton(this, "exit_to_menu", Button_EXIT_TO_MENU_ID, 1);
     BuildButton(this, "quitgame", Button_QUIT_GAME_ID, 1);
     BuildButton(this, "help", Button_HELP_ID, 1);
+    BuildButton(this, "practise", Button_PRACTISE_ID, 1);
     return TDialog::AddedToManager();
 }
 
@@ -55,8 +57,14 @@ int TInGameMenu::DePress(int pressed) {
             close();
             break;
         case Button_EXIT_TO_MENU_ID:
+            if (PracticeRunning()) EndPractice();
             if (TGame* g = PlayingGame()) g->ExitToMainMenu();
             close();
+            break;
+        case Button_PRACTISE_ID:
+            close();
+            if (!PractiseCurrentPart())
+                if (TGame* g = PlayingGame()) g->ResumeGame();
             break;
         case Button_HELP_ID:
             ShowHelp();  // over the pause menu, which stays open

@@ -12,6 +12,7 @@
 #include "gui/layout.h"
 #include "import/importer.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"
@@ -98,6 +99,7 @@ int TSongListMenu::AddedToManager() {
     BuildButton(this, "sort_artist", Button_SORT_ARTIST_ID, 1);
     BuildButton(this, "sort_length", Button_SORT_LENGTH_ID, 1);
     BuildButton(this, "import", Button_IMPORT_ID, 1);
+    BuildButton(this, "practice", Button_PRACTICE_ID, 1);
     Refresh();
     return TDialog::AddedToManager();
 }
@@ -344,6 +346,23 @@ int TSongListMenu::DePress(int pressed) {
             for (size_t i = 0; i < List.Size(); ++i)
                 if (List.At(i).key == keep) Selected = i;
             First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+            break;
+        }
+        case Button_PRACTICE_ID: {
+            if (Selected >= List.Size()) break;
+            songimport::SongEntry e = List.Details(Selected);
+            if (!e.problem.empty()) break;
+            StopPreview();
+            LastSort = List.SortedBy();
+            LastKey = e.key;
+            int complexity = 2;
+            for (const auto& l : TStoryMenu::LevelList)
+                if (e.story && l->id == e.storyLevel) complexity = l->complexity;
+            TWidgetRef keep = shared_from_this();
+            WidgetManager->RemoveWidget(keep);
+            if (!ShowPracticeForSong(e.key, e.key.substr(e.story ? 6 : 4), e.folder, e.story, complexity,
+                                     [] { ShowSongList(); }))
+                ShowSongList();
             break;
         }
         case Button_IMPORT_ID:

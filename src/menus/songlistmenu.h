@@ -37,6 +37,7 @@ public:
     static constexpr int Button_SORT_ARTIST_ID = 6;
     static constexpr int Button_SORT_LENGTH_ID = 7;
     static constexpr int Button_IMPORT_ID = 8;
+    static constexpr int Button_PRACTICE_ID = 9;
     static constexpr int kRows = 12;
     static constexpr int kRowsTop = 160;
     static constexpr int kRowHeight = 27;

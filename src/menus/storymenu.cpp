@@ -18,9 +18,11 @@
 #include "import/fivelane.h"
 #include "import/songlist.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/statue.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 TStoryMenuRef StoryMenu;
@@ -243,6 +245,7 @@ TPointTipText TPointTip::TextFor(int level, bool locked) {
         t.stars = std::clamp(CurrentUser->GameData->GetLevelStars(level), 0, 3);
     }
     t.best = WithValue(723, std::to_string(score));
+    t.practice = GetString(819);
     return t;
 }
 
@@ -260,9 +263,9 @@ int TPointTip::Draw() {
     float w = g.TextWidth(t.title);
     g.SetImageFont(FONT_HELP);
     w = std::max({w, g.TextWidth(t.head), g.TextWidth(t.detail)});
-    if (!t.locked) w = std::max(w, g.TextWidth(t.best) + 8 + 3 * kStar);
+    if (!t.locked) w = std::max({w, g.TextWidth(t.best) + 8 + 3 * kStar, g.TextWidth(t.practice)});
     w = std::ceil(w + 2 * kPad);
-    const int lines = t.locked ? 2 : (t.title.empty() ? 3 : 4);
+    const int lines = t.locked ? 2 : (t.title.empty() ? 4 : 5);
     const float h =
         std::ceil(2 * kPad + (t.title.empty() ? 0 : headH - lineH) + float(lines) * lineH + float(lines - 1) * kGap);
 
@@ -311,6 +314,10 @@ int TPointTip::Draw() {
                 g.DrawImage(IMAGE_STORY_LEVELSTAR.get(), sx + float(i) * kStar, sy);
             }
         }
+        ty += lineH + kGap;
+        g.SetAlpha(1);
+        g.SetColor(150, 105, 60);
+        g.DrawText(t.practice, x + kPad, ty);
     }
     return 0;
 }
@@ -382,6 +389,19 @@ int TStoryMenu::Update(float f) {
     UpdateEmitters(WaterEmitters, f);
     UpdateEmitters(Emitters, f);
     UpdateMenuMusicFocus();
+    // A right click on an open level practises its song.
+    if (Visible && plat::GetInput().MouseHit(2))
+        for (const auto& p : Points)
+            if (p->IsOver && p->Visible && !p->locked)
+                if (TLevelInfoRef info = GetLevelById(p->num)) {
+                    SetHided(1);
+                    if (!ShowPracticeForSong("story/" + info->song, info->song, LevelSongFolder(*info), true,
+                                             info->complexity, [] {
+                                                 if (TStoryMenu::Instance) TStoryMenu::Instance->SetHided(0);
+                                             }))
+                        SetHided(0);
+                    break;
+                }
     return 0;
 }
 

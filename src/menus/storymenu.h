@@ -45,6 +45,7 @@ struct TPointTipText {
     std::u16string title;   // "Breakwater Surf" (open levels)
     std::u16string detail;  // "Surf, Easy", or "Locked"
     std::u16string best;    // "Best: 12345" (open levels)
+    std::u16string practice;  // how to practise its song (open levels)
     int stars = 0;          // 0..3 (open levels)
 };
 

@@ -14,6 +14,10 @@
 //       it: one unit of motion moves it SENSITIVITY (1.2) screen units, the pick
 //       stops at the ends of the catch line. With UNTIL_MS it stops at that song
 //       time; with --sent it writes when it sent each action (monotonic ms).
+//   ri-hand practice CHART COMPLEXITY PLAYLOG PASSES [SENSITIVITY]
+//       plays PASSES passes of a practice loop: for each "pass" line the game
+//       writes (the stretch of the song, its rate, the latency and the clock at
+//       the pass's start) the chart's notes of that stretch, on the slowed clock.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -215,6 +219,91 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     return 0;
 }
 
+// The n-th (0-based) practice pass the game logged.
+struct PassLine {
+    double fromMs = 0, toMs = 0, leadInMs = 0, rate = 1, offsetMs = 0, startMs = 0;
+};
+bool WaitForPass(const std::string& log, int n, PassLine& p) {
+    const double giveUp = NowMs() + 120000;
+    auto field = [](const std::string& line, const char* key) {
+        const char* at = std::strstr(line.c_str(), key);
+        return at ? std::atof(at + std::strlen(key)) : 0.0;
+    };
+    while (NowMs() < giveUp) {
+        std::ifstream in(log);
+        std::string line;
+        int seen = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("pass ", 0) != 0 || seen++ != n) continue;
+            p.fromMs = field(line, "from_ms=");
+            p.toMs = field(line, "to_ms=");
+            p.leadInMs = field(line, "lead_in_ms=");
+            p.rate = field(line, "rate=");
+            p.offsetMs = field(line, "offset=");
+            p.startMs = field(line, "monotonic_ms=");
+            return p.rate > 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+int Practise(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, int passes,
+             float sensitivity) {
+    TMidiFile chart;
+    chart.Diagnostics = nullptr;
+    chart.Errors = nullptr;
+    chart.Load(chartPath, complexity);
+    if (!chart.Error.empty()) {
+        std::fprintf(stderr, "ri-hand: %s: %s\n", chartPath.c_str(), chart.Error.c_str());
+        return 1;
+    }
+    float mx = geo::PickMinX;
+    bool homed = false;
+    for (int k = 0; k < passes; ++k) {
+        PassLine p;
+        if (!WaitForPass(log, k, p)) {
+            std::fprintf(stderr, "ri-hand: the game never logged practice pass %d in %s\n", k + 1, log.c_str());
+            return 1;
+        }
+        // A note of song time t reaches the catch line (t - lead-in) / rate after
+        // the pass began, plus the latency, which is real time.
+        auto real = [&](double t) { return p.startMs + (t - p.leadInMs) / p.rate + p.offsetMs; };
+        if (!homed) {
+            hand.Move(-1000, 0);
+            homed = true;
+        }
+        double lastPress = -1e9;
+        int played = 0;
+        for (const auto& n : chart.notes) {
+            if (n->note < MIDI_LINE_FIRST || n->note > MIDI_FRET) continue;
+            const double t = n->StartTime;
+            if (t < p.fromMs || t >= p.toMs) continue;
+            ++played;
+            const double at = real(t);
+            if (n->note != MIDI_FRET) {
+                const int line = n->note - MIDI_LINE_FIRST;
+                const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
+                if (dx != 0) {
+                    SleepUntil(at - 90);
+                    hand.Move(dx, 0);
+                    mx = std::clamp(mx + float(dx) * sensitivity, geo::PickMinX, geo::PickMaxX);
+                }
+            }
+            if ((n->note == MIDI_FRET || n->Starred) && at - lastPress > 80) {
+                SleepUntil(at - 60);
+                hand.Button(1, true);
+                SleepUntil(at - 35);
+                hand.Button(1, false);
+                lastPress = at;
+            }
+        }
+        std::printf("ri-hand: pass %d at %.0f %%: played %d events\n", k + 1, p.rate * 100, played);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +322,9 @@ int main(int argc, char** argv) {
         if (cmd != "release") hand.Button(b, true);
         if (cmd == "click") std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (cmd != "press") hand.Button(b, false);
+    } else if (cmd == "practice" && argc >= 6) {
+        const float sens = argc >= 7 ? float(std::atof(argv[6])) : 1.2f;
+        return Practise(hand, argv[2], std::atoi(argv[3]), argv[4], std::atoi(argv[5]), sens);
     } else if (cmd == "play" && argc >= 5) {
         // Options after the positional words: --style early|beat, --sent FILE.
         std::vector<std::string> words;

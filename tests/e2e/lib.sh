@@ -75,9 +75,10 @@ fcmp() { awk "BEGIN { exit !($1) }"; }
 
 # ---------------------------------------------------------------- the game
 
-# Starts the game in the current folder; sets PID and WIN. Its output goes to $OUT/game.log.
+# Starts the game in the current folder (with any arguments given); sets PID
+# and WIN. Its output goes to $OUT/game.log.
 start_game() {
-  "$BIN" > "$OUT/game.log" 2>&1 &
+  "$BIN" "$@" > "$OUT/game.log" 2>&1 &
   PID=$!
   WIN="$(find_window "$PID")"
   note "game pid $PID, window $WIN"

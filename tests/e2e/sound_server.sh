@@ -73,7 +73,7 @@ pactl load-module module-null-sink sink_name=game rate=48000 > /dev/null
 for _ in $(seq 1 50); do grep -q 'output device is back' "$OUT/game.log" && break; sleep 0.1; done
 grep -q 'output device is back' "$OUT/game.log" || fail "the game did not find the device again: $(tail -5 "$OUT/game.log")"
 snap 04_sound_back
-click_at 400 202  # "resume" of the pause menu made taller for the message: 320x436 at (240, 82)
+click_at 400 170  # "resume" of the pause menu made taller for the message: 320x500 at (240, 50)
 wait_song 38000 30
 wait "$HAND_PID" || fail "the hand failed: $(cat "$OUT/hand.log")"
 snap 05_playing_again

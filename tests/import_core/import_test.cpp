@@ -75,6 +75,22 @@ TEST_P(ImportFormats, EveryNoteLandsAtItsTrueTime) {
             EXPECT_EQ(n.Starred != 0, want[i].starred);
         }
     }
+    // The song's own section markers go along, at their true times; events
+    // that name no section stay behind.
+    {
+        TMidiFile m;
+        m.Diagnostics = nullptr;
+        m.Errors = nullptr;
+        m.Load((fs::path(r.folder) / "notes.mid").string(), 3);
+        std::vector<std::pair<std::string, double>> want = {{"intro", songfix::TrueMs(0)},
+                                                            {"verse 1", songfix::TrueMs(10)}};
+        if (GetParam() == "mid") want.push_back({"chorus", songfix::TrueMs(12)});
+        ASSERT_EQ(m.Sections.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(m.Sections[i].name, want[i].first);
+            EXPECT_NEAR(m.Sections[i].StartTime, want[i].second, 1.0) << want[i].first;
+        }
+    }
     // The written song.ini is our own: the delay is in the chart now, the length is the music's.
     SongIni ini = ParseSongIni(ReadAll(fs::path(r.folder) / "song.ini"));
     EXPECT_EQ(ini.Get("artist"), "The Testers");
