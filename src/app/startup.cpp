@@ -150,6 +150,14 @@ int TApp::Init() {
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
     TOptions::LoadOptions();
     settings::Load();
+    // The window comes back where the player left it; F11 and Alt+Enter
+    // switch the mode from anywhere.
+    plat::SetWindowPlacement(settings::Window);
+    plat::SetWindowPlacementHook([](const plat::WindowPlacement& p) {
+        settings::Window = p;
+        if (!settings::Save()) std::fprintf(stderr, "The window's place could not be saved to %s\n", settings::kFile);
+    });
+    plat::SetFullScreenToggleHook([] { TOptions::ToggleFullScreen(); });
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
     if (!opened && !StartWithoutDisplay) {
         // Without a window nothing can be seen, clicked or closed: a game that
@@ -161,7 +169,7 @@ int TApp::Init() {
     // the splash fades in from the cleared screen, so the first frames can be
     // presented before its picture is there.
     ResManager->PrefetchPictures("ORV");
-    CenterWindow();
+    if (settings::Window.w <= 0) CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
     ShowBlankUntil([] { return ResManager->PrefetchDone(); });

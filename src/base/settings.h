@@ -5,9 +5,15 @@
 //   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
 //   language           the language the player chose in the options ("de",
 //                      "pt-BR", ...); absent or empty: from the environment
+//   window_position    where the window was last left, "X,Y" on the desktop
+//   window_size        its size, "WxH" (absent: the 800x600 window, centred)
+//   window_maximised   1 when it was maximised
+// (Whether the game runs full screen stays in options.dat.)
 #pragma once
 #include <string>
 #include <vector>
+
+#include "platform/display.h"
 
 namespace settings {
 
@@ -20,7 +26,10 @@ inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
 // for "as the environment says". Written only when not empty.
 extern std::string Language;
 
-// Reads the file into AudioOffsetMs, MouseSensitivity and Language. A missing file
+// The window as the player last left it (size 0: never moved or resized).
+extern plat::WindowPlacement Window;
+
+// Reads the file into AudioOffsetMs, MouseSensitivity, Language and Window. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a
 // line on stderr). Returns false only when the file exists but cannot be read.
 bool Load(const std::string& path = kFile);

@@ -239,7 +239,14 @@ snap() {
   if [ "$size" = "800x600" ]; then
     cp "$OUT/$name.png" "$CHK/$name.png"
   else
-    convert "$OUT/$name.png" -resize '800x600!' "$CHK/$name.png"
+    # The 800x600 picture inside the window, without the bars beside or
+    # above it on a screen of another shape.
+    local crop
+    crop="$(awk -v wh="$size" 'BEGIN { split(wh, d, "x"); w = d[1]; h = d[2]
+        s = w / 800; if (h / 600 < s) s = h / 600
+        pw = int(800 * s + 0.5); ph = int(600 * s + 0.5)
+        printf "%dx%d+%d+%d\n", pw, ph, int((w - 800 * s) / 2), int((h - 600 * s) / 2) }')"
+    convert "$OUT/$name.png" -crop "$crop" +repage -resize '800x600!' "$CHK/$name.png"
   fi
   IMG="$CHK/$name.png"
   SHOT_SIZE="$size"
