@@ -395,8 +395,12 @@ void GLRenderer::DrawBars() {
             edgeTexH_[i] = h;
         }
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, r.x0, drawH_ - r.y1, w, h);
-        // The level about 4 texels across the strip: a soft blur of it.
+        // The level about 4 texels across the strip: a soft blur of it. The
+        // levels are made from the base level, which the last frame moved
+        // to the small one: back to the copy first.
         int level = 0;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
         if (mipmaps) {
             mipmaps(GL_TEXTURE_2D);
             for (int across = sideways ? w : h; across > 8; across /= 2) ++level;

@@ -295,10 +295,30 @@ ref_diff() {
   awk -v m="${mse:-1}" -v c="${cov:-1}" 'BEGIN { if (c < 0.01) c = 0.01; printf "%.4f\n", sqrt(m / c) }'
 }
 
+# The picture a check compares with: on a screen larger than 800x600 the game
+# draws from the picture's 3x copy, and the screenshot is scaled back to
+# 800x600 for the checks, so the 3x copy scaled down the same way is what it
+# shows (the 1x picture, rasterised at its own size, differs at every edge).
+ref_for_shot() {
+  local ref="$1" big="${1%.png}@3x.png" small
+  if [ "${SHOT_SIZE:-800x600}" = 800x600 ] || [ ! -f "$big" ]; then
+    echo "$ref"
+    return
+  fi
+  small="$CHK/ref_$(echo "${ref#"$GFX"/}" | tr '/' '_')"
+  [ -f "$small" ] || convert "$big" -resize "$(identify -format "%wx%h" "$ref")!" "$small"
+  echo "$small"
+}
+
 # True when a game picture is shown at (x, y) (logical): difference below max.
+# On a scaled-up screen the screenshot and the picture are still two
+# filterings of one drawing (the game's, then the scaling back to 800x600),
+# which differ at thin lines and soft edges: max is taken 1.6 times there,
+# still far below what another screen gives (0.3 and more).
 shows_ref() {
   local img="$1" ref="$2" x="$3" y="$4" max="$5" sub="${6:-}" d
-  d="$(ref_diff "$img" "$ref" "$x" "$y" "$sub")"
+  d="$(ref_diff "$img" "$(ref_for_shot "$ref")" "$x" "$y" "$sub")"
+  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || max="$(awk -v m="$max" 'BEGIN { printf "%.3f", m * 1.6 }')"
   LAST="${LAST:+$LAST; }$(basename "$ref") at $x,$y${sub:+ (part $sub)}: difference $d, at most $max expected"
   fcmp "$d <= $max"
 }

@@ -164,7 +164,8 @@ TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
 }
 
 // A window of another shape than the picture: the bars beside it carry the
-// picture's edges on (left edge green, right edge blue), shaded, not black.
+// edges of the picture shown now on (left edge green, right edge blue),
+// shaded, not black and not those of the frame before.
 // A window scaled up draws a picture from its sharper copy, and goes back to
 // the 1x pixels when it is made small again.
 TEST_F(RealDisplay, WindowsOfEveryShapeAndDensity) {
@@ -186,6 +187,10 @@ TEST_F(RealDisplay, WindowsOfEveryShapeAndDensity) {
     open(1000, 600);
     plat::Renderer& g = plat::Gfx();
     g.SetState(plat::DrawState{});
+    // A frame of something else first: the bars follow the picture shown now.
+    g.SetClsColor(0, 0, 0);
+    g.Cls();
+    g.Flip(false);
     g.Cls();
     g.DrawImage(page.get(), 0, 0);
     const std::string whole = shot + ".whole.png";
