@@ -72,6 +72,7 @@ void GLRenderer::Layout() {
     if (w != drawW_ || h != drawH_) {
         forcePresent_ = true;
         shown_.valid = false;
+        framesAtSize_ = 0;
         // Some GLX drivers (Mesa's software ones) only notice a resized window
         // when the context is made current again.
         SDL_GL_MakeCurrent(window_, SDL_GL_GetCurrentContext());
@@ -242,7 +243,8 @@ int64_t Area(int x0, int y0, int x1, int y1) { return int64_t(x1 - x0) * int64_t
 // drawn again only inside what either frame drew over it, then what this
 // frame draws over it. Pixels outside hold the cache alone in both frames.
 bool GLRenderer::ExecuteInPart() {
-    if (!keepsBackBuffer_ || !shown_.valid || shown_.drawW != drawW_ || shown_.drawH != drawH_) return false;
+    if (!keepsBackBuffer_ || !shown_.valid || shown_.drawW != drawW_ || shown_.drawH != drawH_ || framesAtSize_ < 2)
+        return false;
     std::vector<DRect> damage;
     if (!OverLayer(damage) || passes_[layerPass_].batch.tex != shown_.layerTex) return false;
     damage.insert(damage.end(), shown_.over.begin(), shown_.over.end());
@@ -481,6 +483,7 @@ void GLRenderer::Flip(bool sync) {
             shownHash_ = hash;
             shownAt_ = now;
             forcePresent_ = false;
+            ++framesAtSize_;
         }
     }
     ReleaseCapturedPictures();

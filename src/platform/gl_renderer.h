@@ -96,6 +96,11 @@ private:
     int drawW_ = kScreenW, drawH_ = kScreenH;  // drawable size in pixels
     float scale_ = 1, offX_ = 0, offY_ = 0;    // letterbox in drawable pixels
     int density_ = 1;
+    // Frames presented since the drawable last changed size: a software
+    // rasteriser makes its back buffer anew at the present after a resize
+    // (the window system's size reaches it then), so what the first frame
+    // drew there is gone and the second is drawn whole too.
+    int framesAtSize_ = 2;
     int swapInterval_ = -1;
     bool unseen_ = false;  // the window cannot be seen: draw nothing, present nothing
     unsigned presented_ = 0;

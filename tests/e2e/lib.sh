@@ -286,12 +286,18 @@ ref_diff() {
     [ -n "${REF_SIZE[$ref]:-}" ] || REF_SIZE[$ref]="$(identify -format "%w %h" "$ref")"
     read -r w h <<< "${REF_SIZE[$ref]}"
   fi
+  # A screenshot scaled back from a larger screen and the picture are two
+  # filterings of one drawing: compared a little softened, so thin lines and
+  # soft edges count as the same where they are.
+  local soft=()
+  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || soft=(-blur 0x1)
   # One pass: screen part, picture over it, squared difference, and coverage.
   read -r mse cov < <(convert "$img" -crop "${w}x${h}+${x}+${y}" +repage -alpha off \
     \( "$ref" "${crop[@]}" +repage -alpha set \) \
     \( -clone 0 -clone 1 -compose over -composite \) \
-    \( -clone 0 -clone 2 -compose difference -composite -alpha off -evaluate pow 2 \) \
-    \( -clone 1 -alpha extract \) -delete 0-2 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1"; echo)
+    \( -clone 0 "${soft[@]}" \) \( -clone 2 "${soft[@]}" \) \
+    \( -clone 3 -clone 4 -compose difference -composite -alpha off -evaluate pow 2 \) \
+    \( -clone 1 -alpha extract \) -delete 0-4 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1"; echo)
   awk -v m="${mse:-1}" -v c="${cov:-1}" 'BEGIN { if (c < 0.01) c = 0.01; printf "%.4f\n", sqrt(m / c) }'
 }
 
@@ -310,15 +316,14 @@ ref_for_shot() {
   echo "$small"
 }
 
-# True when a game picture is shown at (x, y) (logical): difference below max.
-# On a scaled-up screen the screenshot and the picture are still two
-# filterings of one drawing (the game's, then the scaling back to 800x600),
-# which differ at thin lines and soft edges: max is taken 1.6 times there,
-# still far below what another screen gives (0.3 and more).
+# True when a game picture is shown at (x, y) (logical): difference below max
+# (1.25 times max on a scaled-up screen, whose softened comparison still
+# differs a little where small things are drawn over the picture; another
+# screen differs by 0.3 and more).
 shows_ref() {
   local img="$1" ref="$2" x="$3" y="$4" max="$5" sub="${6:-}" d
   d="$(ref_diff "$img" "$(ref_for_shot "$ref")" "$x" "$y" "$sub")"
-  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || max="$(awk -v m="$max" 'BEGIN { printf "%.3f", m * 1.6 }')"
+  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || max="$(awk -v m="$max" 'BEGIN { printf "%.3f", m * 1.25 }')"
   LAST="${LAST:+$LAST; }$(basename "$ref") at $x,$y${sub:+ (part $sub)}: difference $d, at most $max expected"
   fcmp "$d <= $max"
 }
