@@ -1,5 +1,6 @@
 // The program's start and the start-up sequence: resources, display, splashes,
 // the menus behind the loading screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #ifdef __GLIBC__
@@ -51,12 +52,14 @@ static void ReleaseLoadingPictures() {
 
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
-    // frame costs several milliseconds on a software renderer: present at
-    // most at the frame rate (the bar's end is always shown).
-    static uint32_t lastFrame = 0;
+    // frame costs several milliseconds on a software renderer (tens on a
+    // large screen): present at most at the frame rate, and leave the
+    // loading at least three times what the last frame took (the bar's end
+    // is always shown).
+    static uint32_t lastFrame = 0, frameCost = 0;
     static bool drawn = false;
     const uint32_t now = plat::Millisecs();
-    if (drawn && percent < 100 && now - lastFrame < 1000 / 75) {
+    if (drawn && percent < 100 && now - lastFrame < std::max<uint32_t>(1000 / 75, 4 * frameCost)) {
         plat::ProcessEvents();
         return;
     }
@@ -83,6 +86,7 @@ void LoadingScreen(float percent) {
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
+    frameCost = plat::Millisecs() - now;
     if (percent >= 100) ReleaseLoadingPictures();
 }
 

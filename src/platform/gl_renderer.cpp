@@ -755,6 +755,12 @@ void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
 bool GLRenderer::CaptureFrame(Pixmap& pm, LayerPictures pictures) {
     Flush();
     if (unseen_) return false;
+    // The window changed size since this frame was laid out (events read in
+    // the middle of it): what was drawn is not what the new size shows, and
+    // the copy would be stamped with the new size. The next frame copies.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0 && (w != drawW_ || h != drawH_)) return false;
     Execute();
     drewEarly_ = true;
     if (pictures == LayerPictures::GiveUpFirst) GiveUpDrawnPictures(pm);

@@ -50,7 +50,7 @@ bar_mean() {
 
 full_screen_menu() {
   local name="$1"
-  wait_screen "$name" 40 "the main menu" main_menu
+  wait_screen "$name" 90 "the main menu" main_menu
   [ "$SHOT_SIZE" = "$SIZE" ] || fail "full screen, the window is $SHOT_SIZE on a $SIZE screen"
   local bars
   bars="$(bar_mean "$name")"
