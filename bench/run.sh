@@ -94,7 +94,7 @@ run_on() {  # run_on <screen> <out subfolder> <filter> [KEY=VALUE...]
   xvfb-run -a -s "-screen 0 ${screen}x24" env LIBGL_ALWAYS_SOFTWARE=1 \
     bash "$ROOT/bench/run.sh" --inside-process "$dir" "$BUILD/bin" "$filter" "$@"
 }
-run_on 2560x1440 2560x1440 'start/first_frame$|start/bare_full_screen|menu/idle$|menu/detail|level/peak'
+run_on 2560x1440 2560x1440 'start/first_frame/|start/bare_full_screen|menu/idle/|menu/detail|level/peak'
 run_on 800x600 800x600 'menu/detail'
 run_on 2560x1440 2560x1440-1x 'menu/detail' RI_PICTURE_DENSITY=1
 
