@@ -585,24 +585,41 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     }
     const int texW = pm->width * k, texH = pm->height * k;
     const size_t count = size_t(texW) * size_t(texH);
-    upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
-    unsigned allAlpha = 0;
-    if (k > 1 || pm->EnsurePixels()) {
-        uint8_t* d = upload_.data();
-        allAlpha = 255;
-        for (uint32_t p : k > 1 ? dense : pm->pixels) {
-            const unsigned a = p >> 24;
-            allAlpha &= a;
-            d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
-            d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
-            d[2] = uint8_t(((p & 255) * a + 127) / 255);
-            d[3] = uint8_t(a);
+    auto premultiply = [](uint32_t p, uint8_t* d) {
+        const unsigned a = p >> 24;
+        d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
+        d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
+        d[2] = uint8_t(((p & 255) * a + 127) / 255);
+        d[3] = uint8_t(a);
+        return a;
+    };
+    unsigned allAlpha = 255;
+    const uint8_t* texels = nullptr;
+    if (k > 1) {
+        // A sharper copy is large (nine times the picture at 3x): its pixels
+        // become the texels where they lie, with no second buffer beside them.
+        uint8_t* d = reinterpret_cast<uint8_t*>(dense.data());
+        for (uint32_t& p : dense) {
+            allAlpha &= premultiply(p, d);
             d += 4;
         }
+        texels = reinterpret_cast<const uint8_t*>(dense.data());
+    } else {
+        upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
+        if (pm->EnsurePixels()) {
+            uint8_t* d = upload_.data();
+            for (uint32_t p : pm->pixels) {
+                allAlpha &= premultiply(p, d);
+                d += 4;
+            }
+        } else {
+            allAlpha = 0;
+        }
+        texels = upload_.data();
     }
     pm->texOpaque = allAlpha == 255;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     std::vector<uint32_t>().swap(dense);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
     pm->texVersion = pm->version;
     if (fresh) drawnThisFrame_.push_back({pm, pm->texId});
     // The texture is a copy: a picture that can be read again gives its pixels up.
