@@ -7,7 +7,9 @@
 # build folder build/release), runs the benchmarks under an X server of their
 # own (xvfb-run, so OpenGL is Mesa's llvmpipe at 800x600 and the figures do not
 # depend on the desktop it is started from) and prints each figure against its
-# budget. Benchmarks measure and report; this script never fails on a figure.
+# budget, then measures the game on a 2560x1440 screen the same way (memory,
+# first frame, idle CPU, and the main menu's fine detail against an 800x600
+# screen's). Benchmarks measure and report; this script never fails on a figure.
 # --all also runs the smaller benchmarks (XML, archive, chart reading,
 # particles, widget frames). The raw results are kept as JSON in
 # <build dir>/bench-results/. Takes about twelve minutes after the build (eight
@@ -15,6 +17,17 @@
 # game clock against the music).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Inside an X server of another size: bench_process alone, its benchmarks
+# chosen by a filter, and any environment after it (KEY=VALUE...).
+if [ "${1:-}" = "--inside-process" ]; then
+  OUT="$2" BIN="$3" FILTER="$4"
+  shift 4
+  echo "   bench_process $FILTER ($(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2 }') $*)"
+  env "$@" "$BIN/bench_process" --benchmark_filter="$FILTER" --benchmark_out="$OUT/bench_process.json" \
+    --benchmark_out_format=json >"$OUT/bench_process.log" 2>&1 || echo "   (bench_process ended with an error: see $OUT/bench_process.log)"
+  exit 0
+fi
 
 # Inside the X server: run the programs, each writing <name>.json and <name>.log.
 if [ "${1:-}" = "--inside" ]; then
@@ -71,6 +84,20 @@ rm -f "$OUT"/*.json "$OUT"/*.log
 echo "== running (under xvfb-run, software OpenGL); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 \
   bash "$ROOT/bench/run.sh" --inside "$OUT" "$BUILD/bin" "$ALL"
+# A 2560x1440 screen: the game full screen on it, drawn at its density. The
+# menu's fine detail also on an 800x600 screen (the picture 1:1) and at
+# 2560x1440 with the pictures at 1x, blown up as before they had sharper copies.
+run_on() {  # run_on <screen> <out subfolder> <filter> [KEY=VALUE...]
+  local screen="$1" dir="$OUT/$2" filter="$3"
+  shift 3
+  mkdir -p "$dir"
+  rm -f "$dir"/*.json "$dir"/*.log
+  xvfb-run -a -s "-screen 0 ${screen}x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+    bash "$ROOT/bench/run.sh" --inside-process "$dir" "$BUILD/bin" "$filter" "$@"
+}
+run_on 2560x1440 2560x1440 'start/first_frame/|start/bare_full_screen|menu/idle/|menu/detail|level/peak'
+run_on 800x600 800x600 'menu/detail'
+run_on 2560x1440 2560x1440-1x 'menu/detail' RI_PICTURE_DENSITY=1
 
 # value <program> <benchmark name> <key>: a number from a Google Benchmark JSON
 # file ("skip: ..." when the benchmark was skipped, "-" when missing).
@@ -150,6 +177,23 @@ row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_pr
 row "  frames presented a second there (75 when every frame is)" "$(value bench_process menu/idle_windowed presents_per_s)" /s -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
 row "  the game's own, window"                                  "$(value bench_process menu/idle_windowed own_mb)" MB 40
+HI=2560x1440
+HI_BARE="$(value $HI/bench_process start/bare_full_screen first_frame_ms)"
+HI_FIRST="$(value $HI/bench_process start/first_frame first_frame_ms)"
+ratio_of() {  # ratio_of <a> <b>: a / b, "-" unless both are numbers
+  is_number "$1" && is_number "$2" && awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3g\n", a / b; else print "-" }' || echo "-"
+}
+row "2560x1440 full screen: the game's own memory in the main menu" "$(value $HI/bench_process menu/idle own_mb)" MB 70
+row "  the same, VmRSS"                                          "$(value $HI/bench_process menu/idle rss_mb)" MB -
+row "  the game's own at the level's peak"                        "$(value $HI/bench_process level/peak own_max_mb)" MB 90
+row "  first frame, full screen, against a bare full-screen window (x)" "$(ratio_of "$HI_FIRST" "$HI_BARE")" x 1.25
+row "  first frame (wall)"                                        "$HI_FIRST" ms - "$HI_BARE"
+row "  CPU idle in the main menu (% of a core)"                   "$(value $HI/bench_process menu/idle idle_cpu_pct)" % 60
+for part in logo panel; do
+  LO_D="$(value 800x600/bench_process menu/detail detail_$part)"
+  row "  fine detail, $part, vs the 800x600 screen (x, at least)"  "$(ratio_of "$(value $HI/bench_process menu/detail detail_$part)" "$LO_D")" x 0.3
+  row "    the same with the pictures at 1x, blown up (x)"       "$(ratio_of "$(value $HI-1x/bench_process menu/detail detail_$part)" "$LO_D")" x -
+done
 row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync_clock sync/clock p99_ms)" ms 2
 row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
 row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5

@@ -1,5 +1,6 @@
 // The program's start and the start-up sequence: resources, display, splashes,
 // the menus behind the loading screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -57,12 +58,14 @@ static void ReleaseLoadingPictures() {
 
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
-    // frame costs several milliseconds on a software renderer: present at
-    // most at the frame rate (the bar's end is always shown).
-    static uint32_t lastFrame = 0;
+    // frame costs several milliseconds on a software renderer (tens on a
+    // large screen): present at most at the frame rate, and leave the
+    // loading at least three times what the last frame took (the bar's end
+    // is always shown).
+    static uint32_t lastFrame = 0, frameCost = 0;
     static bool drawn = false;
     const uint32_t now = plat::Millisecs();
-    if (drawn && percent < 100 && now - lastFrame < 1000 / 75) {
+    if (drawn && percent < 100 && now - lastFrame < std::max<uint32_t>(1000 / 75, 4 * frameCost)) {
         plat::ProcessEvents();
         return;
     }
@@ -89,6 +92,7 @@ void LoadingScreen(float percent) {
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
+    frameCost = plat::Millisecs() - now;
     if (percent >= 100) ReleaseLoadingPictures();
 }
 
@@ -156,6 +160,14 @@ int TApp::Init() {
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
     TOptions::LoadOptions();
     settings::Load();
+    // The window comes back where the player left it; F11 and Alt+Enter
+    // switch the mode from anywhere.
+    plat::SetWindowPlacement(settings::Window);
+    plat::SetWindowPlacementHook([](const plat::WindowPlacement& p) {
+        settings::Window = p;
+        if (!settings::Save()) std::fprintf(stderr, "The window's place could not be saved to %s\n", settings::kFile);
+    });
+    plat::SetFullScreenToggleHook([] { TOptions::ToggleFullScreen(); });
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
     if (!opened && !StartWithoutDisplay) {
         // Without a window nothing can be seen, clicked or closed: a game that
@@ -167,7 +179,7 @@ int TApp::Init() {
     // the splash fades in from the cleared screen, so the first frames can be
     // presented before its picture is there.
     ResManager->PrefetchPictures("ORV");
-    CenterWindow();
+    if (settings::Window.w <= 0) CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
     ShowBlankUntil([] { return ResManager->PrefetchDone(); });

@@ -12,9 +12,15 @@
 //   practice_ramp      1: speed up after a clean pass, down after a failed one
 //   practice_ramp_min, practice_ramp_max   the ramp's bounds (percent)
 //   practice_clean     the accuracy (percent) that makes a pass clean (50..100)
+//   window_position    where the window was last left, "X,Y" on the desktop
+//   window_size        its size, "WxH" (absent: the 800x600 window, centred)
+//   window_maximised   1 when it was maximised
+// (Whether the game runs full screen stays in options.dat.)
 #pragma once
 #include <string>
 #include <vector>
+
+#include "platform/display.h"
 
 namespace settings {
 
@@ -43,7 +49,11 @@ extern PracticeSettings Practice;
 // 50..150): rounded to a step of 5.
 int NearestPracticeSpeed(double percent, int lo = kPracticeSpeedMin, int hi = kPracticeSpeedMax);
 
-// Reads the file into AudioOffsetMs, MouseSensitivity, FrameCap and Language. A missing file
+// The window as the player last left it (size 0: never moved or resized).
+extern plat::WindowPlacement Window;
+
+// Reads the file into AudioOffsetMs, MouseSensitivity, FrameCap, Language, Practice and
+// Window. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a
 // line on stderr). Returns false only when the file exists but cannot be read.
 bool Load(const std::string& path = kFile);

@@ -26,6 +26,7 @@ int NearestPracticeSpeed(double percent, int lo, int hi) {
     while (v > hi) v -= kPracticeSpeedStep;
     return std::clamp(v, kPracticeSpeedMin, kPracticeSpeedMax);
 }
+plat::WindowPlacement Window;
 
 namespace {
 
@@ -91,6 +92,24 @@ bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
     return true;
 }
 
+// "A<sep>B" with two whole numbers within [lo, hi].
+bool ParsePair(const std::string& text, char sep, int lo, int hi, int& a, int& b) {
+    const std::string t = Trim(text);
+    const size_t at = t.find(sep);
+    if (at == std::string::npos) return false;
+    float fa = 0, fb = 0;
+    if (!ParseNumber(t.substr(0, at), float(lo), float(hi), fa) || !ParseNumber(t.substr(at + 1), float(lo), float(hi), fb))
+        return false;
+    if (fa != std::floor(fa) || fb != std::floor(fb)) return false;
+    a = int(fa);
+    b = int(fb);
+    return true;
+}
+
+bool WindowKey(const std::string& key) {
+    return key == "window_position" || key == "window_size" || key == "window_maximised";
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::vector<std::string> lines;
@@ -135,6 +154,19 @@ bool Load(const std::string& path) {
                 FrameCap = int(v);
             else
                 std::fprintf(stderr, "%s: frame_cap \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "window_position") {
+            if (!ParsePair(value, ',', -100000, 100000, Window.x, Window.y))
+                std::fprintf(stderr, "%s: window_position \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "window_size") {
+            int w = 0, h = 0;
+            if (ParsePair(value, 'x', 1, 100000, w, h)) {
+                Window.w = w;
+                Window.h = h;
+            } else {
+                std::fprintf(stderr, "%s: window_size \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+            }
+        } else if (key == "window_maximised") {
+            Window.maximised = Trim(value) == "1";
         } else if (key == "mouse_sensitivity") {
             if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
                 MouseSensitivity = v;
@@ -154,7 +186,9 @@ bool Save(const std::string& path) {
         const std::string line = Trim(raw);
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap") continue;
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap" ||
+            WindowKey(key))
+            continue;
         if (IsPracticeKey(key)) continue;
         if (!line.empty()) out += line + "\n";
     }
@@ -169,6 +203,12 @@ bool Save(const std::string& path) {
     std::snprintf(buf, sizeof buf, "practice_ramp_min=%d\npractice_ramp_max=%d\npractice_clean=%d\n", Practice.rampMin,
                   Practice.rampMax, Practice.cleanAt);
     out += buf;
+    if (Window.w > 0 && Window.h > 0) {
+        char win[160];
+        std::snprintf(win, sizeof win, "window_position=%d,%d\nwindow_size=%dx%d\nwindow_maximised=%d\n", Window.x,
+                      Window.y, Window.w, Window.h, Window.maximised ? 1 : 0);
+        out += win;
+    }
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

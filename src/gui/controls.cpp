@@ -18,6 +18,10 @@ float CharWidth(plat::Renderer& g, char16_t c) {
 
 // ---------------------------------------------------------------- text block
 
+bool FitsOnOneLine(const std::u16string& text, int width) {
+    return DrawTextBlock(0, 0, text, width, 0, 0) <= plat::Gfx().TextHeight();
+}
+
 int DrawTextBlock(float x, float y, const std::u16string& source, int width, int centred, int draw) {
     constexpr char16_t CR = 13;
     auto& g = plat::Gfx();

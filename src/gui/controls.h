@@ -24,6 +24,10 @@ inline TListenerRef ListenerOf(TWidget* w) { return w ? w->weak_from_this() : TL
 // two-character backslash-n breaks the line. With `centred` set every line is
 // centred on x + width / 2. Returns the height of the block.
 int DrawTextBlock(float x, float y, const std::u16string& text, int width, int centred, int draw);
+// True when DrawTextBlock lays the text out on a single line `width` wide in
+// the current font (its wrapping keeps a margin: a line a few pixels short
+// of the width may still break).
+bool FitsOnOneLine(const std::u16string& text, int width);
 
 class TLabel : public TWidget {
 public:

@@ -113,6 +113,25 @@ int TOptions::LoadOptions() {
 int TOptions::SetFullScreen() { return OpenDisplayMode(true); }
 int TOptions::SetWindowed() { return OpenDisplayMode(false); }
 
+namespace {
+std::weak_ptr<TOptions> g_shown;  // the options window while it is open
+}
+
+int TOptions::ToggleFullScreen() {
+    FullScreen = FullScreen ? 0 : 1;
+    SavedFullScreen = FullScreen;
+    if (auto open = g_shown.lock())
+        if (open->CB_FullScreen) open->CB_FullScreen->Checked = FullScreen;
+    if (SwitchDisplay)
+        SwitchDisplay(FullScreen);
+    else if (FullScreen)
+        SetFullScreen();
+    else
+        SetWindowed();
+    SaveOptions();
+    return 0;
+}
+
 // --------------------------------------------------------------- window
 
 TOptions::TOptions() { id = "window_options"; }
@@ -238,5 +257,6 @@ int TOptions::CANCEL() {
 std::shared_ptr<TOptions> ShowOptions() {
     auto w = std::make_shared<TOptions>();
     SetupWindow(w);
+    g_shown = w;
     return w;
 }

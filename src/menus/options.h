@@ -64,6 +64,9 @@ public:
     // with alpha blending and the game's clear colour. 0 when no display opened.
     static int SetFullScreen();
     static int SetWindowed();
+    // F11 / Alt+Enter: the other mode at once, kept in options.dat. An
+    // options window open meanwhile shows it and keeps it when cancelled.
+    static int ToggleFullScreen();
 
     // Display switch used by OK; tests replace it to see the switch without a
     // window. Null means SetFullScreen / SetWindowed.

@@ -274,6 +274,10 @@ public:
     // Identifies the surface drawn on (context and size): a picture captured
     // on another one is stale.
     virtual uint64_t Surface() const { return 0; }
+    // Texels a picture's pixel gets on the surface drawn on: 1 where the
+    // 800x600 picture is shown 1:1 or smaller, 2 or 3 where it is scaled up
+    // (pictures that have a sharper copy are drawn from it).
+    virtual int Density() const { return 1; }
     double LastFrameFill() const { return lastFrameFill_; }
     int DrawsThisFrame() const { return draws_; }
 

@@ -3,8 +3,10 @@
 // interest shows up (for looking at the play screen as a player would).
 //
 //   ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]
-//                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]
+//                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]
 //
+// --full opens the display full screen and saves the whole screen at its own
+// size (bars and all) instead of the 800x600 picture.
 // --auto DIR saves DIR/<scene>.png for each of: plain (early play, cold neck),
 // longnote (a long note with its starred tail on the way), held (a long note
 // being held), melody (a melody row filling), message (an on-screen message),
@@ -39,6 +41,9 @@
 #include "platform/sound.h"
 
 namespace {
+
+bool g_full = false;  // --full
+
 
 struct Shot {
     uint32_t atMs;
@@ -83,7 +88,7 @@ void Frame(plat::ManualClock& clock, uint32_t ms, const std::string& shot, bool 
         WidgetManager->Draw();
     }
     if (!shot.empty()) {
-        if (plat::SaveScreenshot(shot))
+        if (plat::SaveScreenshot(shot, g_full))
             std::printf("saved %s at %.0f ms of play\n", shot.c_str(), double(GameTime));
         else
             std::fprintf(stderr, "could not save %s\n", shot.c_str());
@@ -130,10 +135,12 @@ int main(int argc, char** argv) {
             drawEvery = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--dense") {
             dense = true;
+        } else if (a == "--full") {
+            g_full = true;
         } else {
             std::fprintf(stderr,
                          "usage: ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]\n"
-                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]\n");
+                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]\n");
             return 2;
         }
     }
@@ -154,7 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Pictures load without a display and reach the window on first draw.
-    if (!plat::OpenDisplay(false)) {
+    if (!plat::OpenDisplay(g_full)) {
         std::fprintf(stderr, "ri-levelview: no display (run under xvfb-run?)\n");
         return 1;
     }

@@ -22,6 +22,7 @@
 // Options:
 //   --frames N     frames to run after the window opens (default 60)
 //   --mouse X Y    where the pointer rests (default: over the first button)
+//   --full         full screen; the screenshot is the whole screen at its size
 //   --page N       help page to show
 //   --phase P      timing page: idle, clicking (mid-way, clicks 30 ms late) or done
 #include <algorithm>
