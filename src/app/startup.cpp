@@ -7,6 +7,7 @@
 #endif
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/fatal.h"
 #include "base/globals.h"
 #include "base/settings.h"
@@ -25,6 +26,7 @@
 #include "menus/options.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
+#include "platform/controller.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -179,6 +181,9 @@ int TApp::Init() {
     plat::GetInput().ShowPointer(true);
     InstallProfileHooks();
     CreateMenus();
+    comfort::ApplyLineColours();
+    // Gamepads and guitars, with the player's own mappings beside the saves.
+    plat::InitControllers("gamecontrollerdb.txt");
     Game = std::make_shared<TGame>();
     Game->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(Game);

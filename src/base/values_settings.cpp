@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "platform/stream.h"
@@ -58,6 +59,7 @@ bool Load(const std::string& path) {
         std::fprintf(stderr, "%s could not be read; using the default settings\n", path.c_str());
         return false;
     }
+    comfort::BeginReading();
     for (const std::string& raw : ReadLines(path)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
@@ -81,6 +83,8 @@ bool Load(const std::string& path) {
                 MouseSensitivity = v;
             else
                 std::fprintf(stderr, "%s: mouse_sensitivity \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else {
+            comfort::ReadSetting(key, value, path);
         }
     }
     return true;
@@ -93,7 +97,7 @@ bool Save(const std::string& path) {
         const std::string line = Trim(raw);
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language") continue;
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || comfort::Owns(key)) continue;
         if (!line.empty()) out += line + "\n";
     }
     char buf[96];
@@ -101,6 +105,7 @@ bool Save(const std::string& path) {
                   double(MouseSensitivity));
     out += buf;
     if (!Language.empty()) out += "language=" + Language + "\n";
+    out += comfort::WriteSettings();
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

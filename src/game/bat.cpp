@@ -4,6 +4,8 @@
 
 #include "base/globals.h"
 #include "fx/bindings.h"
+#include "base/comfort.h"
+#include "game/pickinput.h"
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/input.h"
@@ -18,9 +20,6 @@ const plat::ImageRef* const kLightImages[5] = {&IMAGE_GRYPH_LINE_LIGHT_1, &IMAGE
                                                &IMAGE_GRYPH_LINE_LIGHT_5};
 const plat::ImageRef* const kBadImages[5] = {&IMAGE_GRYPH_LINE_BAD_1, &IMAGE_GRYPH_LINE_BAD_2, &IMAGE_GRYPH_LINE_BAD_3,
                                              &IMAGE_GRYPH_LINE_BAD_4, &IMAGE_GRYPH_LINE_BAD_5};
-// The keys that put the pick straight on a line, left to right.
-constexpr int kLineKeys[5] = {'X', 'C', 'V', 'N', 'M'};
-
 }  // namespace
 
 // ---------------------------------------------------------------- TLineLight
@@ -69,6 +68,7 @@ TBat::TBat() {
     for (int i = 0; i < 5; ++i) LineLight[size_t(i)] = TLineLight::Create(i);
     Image = IMAGE_GRYPH_BAT_MAIN;
     LineNum = 1;
+    pickinput::Reset();
     UpdatePosition();
     mx = ToPos->x;
     pos = CreateVector(ToPos->x, ToPos->y);
@@ -109,25 +109,16 @@ void SetLine(TBat& bat) {
 
 void TBat::ApplyEvent(const plat::InputEvent& e) {
     if (e.kind == plat::InputEvent::Motion) {
-        mx += e.dx * MouseSensitivity;
-    } else if (e.kind == plat::InputEvent::Key && e.down) {
-        for (int k = 0; k < 5; ++k)
-            if (e.code == kLineKeys[k]) mx = geo::PickKeyX[k];
-    } else {
+        // On the mirrored neck the mouse moves the pick the way it goes on the screen.
+        mx += e.dx * MouseSensitivity * (comfort::Lefty ? -1.0f : 1.0f);
+    } else if (!pickinput::TargetOf(e, mx, mx)) {
         return;
     }
     SetLine(*this);
 }
 
 void TBat::ApplyHeldKeys() {
-    auto& in = plat::GetInput();
-    bool held = false;
-    for (int k = 0; k < 5; ++k)
-        if (in.KeyDown(kLineKeys[k])) {
-            mx = geo::PickKeyX[k];
-            held = true;
-        }
-    if (held) SetLine(*this);
+    if (pickinput::HeldTarget(mx)) SetLine(*this);
 }
 
 int TBat::Update(float f) {
@@ -177,7 +168,11 @@ int TBat::draw() {
         TGraphicsStateGuard keep;
         g.SetScale(BadgeScale->value, BadgeScale->value);
         const plat::ImageRef& badge = DrawMult == 2 ? IMAGE_GRYPH_BAT_X2 : IMAGE_GRYPH_BAT_X4;
-        if (badge) g.DrawImage(badge.get(), pos->x, pos->y);
+        // Its figures read the right way round on the mirrored neck too.
+        const bool mirrored = g.State().mirror;
+        const float x = mirrored ? 2 * g.State().mirrorAxis - pos->x : pos->x;
+        g.SetMirror(false);
+        if (badge) g.DrawImage(badge.get(), x, pos->y);
     }
     return 0;
 }

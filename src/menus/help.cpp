@@ -11,7 +11,7 @@ THelp::THelp() { id = "window_help"; }
 
 int THelp::AddedToManager() {
     BuildStatics(this, "");
-    BuildButton(this, "ok", Button_OK_ID, 1);
+    BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     BUTTON_LEFT = BuildButton(this, "left", Button_LEFT_ID, 1);
     // Page 1 has nothing before it.
     if (BUTTON_LEFT) BUTTON_LEFT->SetHided(1);
@@ -37,6 +37,19 @@ int THelp::DePress(int pressed) {
         default: break;
     }
     return 0;
+}
+
+int THelp::NavCommand(int cmd) {
+    switch (cmd) {
+        case NAV_LEFT:
+            if (CurrentScreen > 1) DePress(Button_LEFT_ID);
+            return 1;
+        case NAV_RIGHT:
+            if (CurrentScreen < kPages) DePress(Button_RIGHT_ID);
+            return 1;
+        case NAV_BACK: DePress(Button_OK_ID); return 1;
+        default: return 0;
+    }
 }
 
 int THelp::OnShow() {

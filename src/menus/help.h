@@ -13,13 +13,16 @@ public:
     static constexpr int Button_RIGHT_ID = 3;
     static constexpr int kPages = 6;
 
-    TButtonWidgetRef BUTTON_LEFT, BUTTON_RIGHT;
+    TButtonWidgetRef BUTTON_LEFT, BUTTON_RIGHT, BUTTON_OK;
     int CurrentScreen = 1;  // 1..6
 
     THelp();
 
     int AddedToManager() override;
     int DePress(int id) override;
+    // Left and right turn the pages, Esc closes; the focus starts on "ok".
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_OK.get(); }
     int OnShow() override;
     int Draw() override;
 };

@@ -66,6 +66,12 @@ int TInGameMenu::DePress(int pressed) {
     return 0;
 }
 
+int TInGameMenu::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_RESUME_ID);
+    return 1;
+}
+
 std::shared_ptr<TInGameMenu> ShowInGameMenu() {
     auto menu = std::make_shared<TInGameMenu>();
     if (TGame* g = PlayingGame()) g->PauseGame();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/values.h"
+#include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/widget.h"
 #include "platform/gfx.h"
@@ -181,6 +182,9 @@ public:
     int Update(float f) override;
     int Draw() override;
     int DePress(int id) override;
+    int NavCommand(int cmd) override;  // Esc closes
+    TWidget* DefaultFocus() override { return BUTTON_OK.get(); }
+    TButtonWidgetRef BUTTON_OK;
 };
 using TPrizesWindowRef = std::shared_ptr<TPrizesWindow>;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/gl_renderer.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -301,6 +302,7 @@ void SetWindowTitle(const std::string& utf8) {
 
 void ProcessEvents() {
     DisplayState& d = D();
+    PumpControllers();
     if (!d.window) return;
     Input& in = GetInput();
     SDL_Event e;
@@ -369,7 +371,7 @@ void ProcessEvents() {
                 for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
                 break;
             }
-            default: break;
+            default: HandleControllerEvent(e); break;
         }
     }
 }
