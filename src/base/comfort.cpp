@@ -28,7 +28,7 @@ bool Number(const std::string& text, float lo, float hi, float& out) {
     if (t.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || float(v) < lo || float(v) > hi) return false;
     out = float(v);
     return true;
 }

@@ -36,7 +36,8 @@ bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
     if (t.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    // Compared as the float it is kept in: the bounds themselves, as written, read back.
+    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || float(v) < lo || float(v) > hi) return false;
     out = float(v);
     return true;
 }

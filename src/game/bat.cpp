@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "fx/bindings.h"
-#include "base/comfort.h"
 #include "game/pickinput.h"
 #include "game/playlog.h"
 #include "game/rules.h"

@@ -441,8 +441,14 @@ void TGryph::RunRules() {
                         clickKeysHeld_ = std::max(0, clickKeysHeld_ + (e.down ? 1 : -1));
                         stepSpace_ = clickKeysHeld_ > 0;
                     }
-                    stepButton_ = stepMouse_ || stepSpace_;
                     instant.At(float(start + at));
+                    // Every press is a click, also one made while another
+                    // source (Space held for frets) keeps the "button" down.
+                    if (e.down && stepButton_) {
+                        stepButton_ = false;
+                        TrackMouseButton();
+                    }
+                    stepButton_ = stepMouse_ || stepSpace_;
                     TrackMouseButton();  // a press and release inside one step both count
                 }
             }

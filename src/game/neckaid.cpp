@@ -57,7 +57,8 @@ void Shape(plat::Renderer& g, int line, float x, float y, float r) {
 }  // namespace
 
 float ExtraLeadMs(float levelSpeed) {
-    const float slower = std::max(0.0f, comfort::NoteSpeed - 1.0f) * float(geo::GryphTime) / std::max(levelSpeed, 0.01f);
+    const float slower =
+        std::max(0.0f, comfort::NoteSpeed - 1.0f) * float(geo::GryphTime) / std::max(levelSpeed, 0.01f);
     return slower + std::max(0.0f, comfort::VisualOffsetMs);
 }
 

@@ -502,6 +502,17 @@ void TWidgetmanager::Navigate(int cmd) {
 
 void TWidgetmanager::ReadNavKeys() {
     auto& in = plat::GetInput();
+    // Most frames press none of these keys: then only a focus that went away
+    // (hidden, removed, another window on top) is looked at again.
+    bool anyHit = false;
+    for (const NavKey& nk : kNavKeys) anyHit = anyHit || in.KeyHit(nk.key) > 0;
+    if (!anyHit) {
+        TWidgetRef f = focus_.lock();
+        const bool stale = !scopeKnown_ || focusScope_ != TopModalWidget.get() ||
+                           (f && (!f->Visible || !f->Enable || !Contains(f.get())));
+        if (stale) CheckFocus();
+        return;
+    }
     CheckFocus();
     // The window on top (or, with none modal, any window shown) may keep keys to itself.
     bool typing = false, allKeys = false;

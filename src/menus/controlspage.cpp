@@ -50,8 +50,8 @@ std::u16string TControlsWindow::ActionName(int action) {
 
 int TControlsWindow::AddedToManager() {
     BuildStatics(this, "");
-    BuildButton(this, "ok", Button_OK_ID, 1);
-    BuildButton(this, "cancel", Button_CANCEL_ID, 1);
+    BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
+    BUTTON_CANCEL = BuildButton(this, "cancel", Button_CANCEL_ID, 1);
     BuildButton(this, "defaults", Button_DEFAULTS_ID, 1);
     CB_Stick = BuildCheckbox(this, "stick_lines", CB_STICK_ID, comfort::StickLines ? 1 : 0, 1);
     if (CB_Stick) CB_Stick->_width = 400;

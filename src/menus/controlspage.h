@@ -31,6 +31,7 @@ public:
         TButtonWidgetRef button;
     };
     std::vector<TCell> Cells;
+    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL;
     TCheckboxRef CB_Stick;
     keymap::Table SavedTable{};
     bool SavedStick = false;

@@ -59,8 +59,8 @@ int THelp::OnShow() {
 
 int THelp::Draw() {
     TDialog::Draw();
-    const plat::ImageRef pages[kPages] = {IMAGE_HELP_01, IMAGE_HELP_02, IMAGE_HELP_03,
-                                          IMAGE_HELP_04, IMAGE_HELP_05, IMAGE_HELP_06};
+    const plat::ImageRef pages[kPages] = {IMAGE_HELP_01, IMAGE_HELP_02, IMAGE_HELP_03, IMAGE_HELP_04,
+                                          IMAGE_HELP_05, IMAGE_HELP_06, IMAGE_HELP_07};
     const plat::ImageRef& page = pages[std::clamp(CurrentScreen, 1, kPages) - 1];
     if (!page) return 0;
     // Page 1 sets the column every page is centred in.

@@ -12,8 +12,8 @@
 #include "fx/curves.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
-#include "menus/menusound.h"
 #include "menus/controlspage.h"
+#include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/timing.h"
 #include "platform/display.h"
@@ -141,7 +141,8 @@ int TOptions::AddedToManager() {
     Scroll_Effects = slider("effects", Scroll_EFFECTS_ID, comfort::EffectsVolume);
     Scroll_NoteSpeed = slider("note_speed", Scroll_NOTESPEED_ID, SliderOfNoteSpeed(comfort::NoteSpeed));
     Scroll_Sensitivity = slider("sensitivity", Scroll_SENSITIVITY_ID, SliderOfSensitivity(MouseSensitivity));
-    Scroll_VisualOffset = slider("visual_offset", Scroll_VISUALOFFSET_ID, SliderOfVisualOffset(comfort::VisualOffsetMs));
+    Scroll_VisualOffset =
+        slider("visual_offset", Scroll_VISUALOFFSET_ID, SliderOfVisualOffset(comfort::VisualOffsetMs));
     auto box = [&](const char* name, int id, bool state) {
         TCheckboxRef c = BuildCheckbox(this, name, id, state ? 1 : 0, 1);
         // Wide enough that its caption is part of what can be clicked.
@@ -156,9 +157,9 @@ int TOptions::AddedToManager() {
     plat::GetInput().FlushKeys();
     SavedSoundVolume = SoundVolume;
     SavedFullScreen = FullScreen;
-    SavedComfort = {comfort::MusicVolume, comfort::GuitarVolume, comfort::EffectsVolume, comfort::NoteSpeed,
-                    comfort::VisualOffsetMs, MouseSensitivity, comfort::Lefty, comfort::ColourAid,
-                    comfort::ReducedFlashing};
+    SavedComfort = {comfort::MusicVolume, comfort::GuitarVolume,   comfort::EffectsVolume,
+                    comfort::NoteSpeed,   comfort::VisualOffsetMs, MouseSensitivity,
+                    comfort::Lefty,       comfort::ColourAid,      comfort::ReducedFlashing};
     TVisuals::ClearVisuals();
     return 0;
 }
@@ -254,7 +255,9 @@ float TOptions::NoteSpeedOf(float s) {
     return std::clamp(Snap(comfort::kMinNoteSpeed + std::clamp(s, 0.0f, 1.0f) * 1.25f, 0.05f), comfort::kMinNoteSpeed,
                       comfort::kMaxNoteSpeed);
 }
-float TOptions::SliderOfNoteSpeed(float speed) { return std::clamp((speed - comfort::kMinNoteSpeed) / 1.25f, 0.0f, 1.0f); }
+float TOptions::SliderOfNoteSpeed(float speed) {
+    return std::clamp((speed - comfort::kMinNoteSpeed) / 1.25f, 0.0f, 1.0f);
+}
 float TOptions::SensitivityOf(float s) {
     return std::clamp(Snap(settings::kMinSensitivity + std::clamp(s, 0.0f, 1.0f) * 3.7f, 0.1f),
                       settings::kMinSensitivity, settings::kMaxSensitivity);
@@ -298,7 +301,14 @@ int TOptions::OK() {
     const bool newLanguage = !chosen.empty() && chosen != lang::Current();
     // The player chose: from now on the environment no longer decides.
     if (newLanguage) settings::Language = chosen;
-    if (!settings::Save()) Say(std::string("The settings could not be saved to ") + settings::kFile + ".");
+    const TComfortSaved& c = SavedComfort;
+    const bool comfortChanged = c.music != comfort::MusicVolume || c.guitar != comfort::GuitarVolume ||
+                                c.effects != comfort::EffectsVolume || c.noteSpeed != comfort::NoteSpeed ||
+                                c.visualOffset != comfort::VisualOffsetMs || c.sensitivity != MouseSensitivity ||
+                                c.lefty != comfort::Lefty || c.colourAid != comfort::ColourAid ||
+                                c.flashing != comfort::ReducedFlashing;
+    if ((newLanguage || comfortChanged) && !settings::Save())
+        Say(std::string("The settings could not be saved to ") + settings::kFile + ".");
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     // After the window has gone, so every screen left re-reads its words once.
     if (newLanguage) lang::Change(chosen);

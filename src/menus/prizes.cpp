@@ -232,7 +232,7 @@ int TPrizesWindow::Update(float f) {
     PrizeLabel.clear();
     for (const TWidgetRef& w : Widgets) {
         auto* icon = dynamic_cast<TPrizeWidget*>(w.get());
-        if (icon && icon->IsOver && icon->Label > 0) {
+        if (icon && (icon->IsOver || icon->HasFocus) && icon->Label > 0) {
             PrizeLabel = GetString(icon->Label);
             break;
         }

@@ -145,6 +145,8 @@ public:
     static int GetActivePrizesHeight();
     int Update(float f) override;
     int Draw() override;
+    // In the prizes window the keys walk the icons to read their names.
+    bool Focusable() const override { return Label > 0; }
     // Leaves the widget manager and PrizeWidgets.
     int remove();
     // Every listed icon leaves (a level stopped).

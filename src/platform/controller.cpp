@@ -118,7 +118,8 @@ void StickLine(Pad& p, float x, uint32_t ms) {
     const float u = (std::clamp(x, -1.0f, 1.0f) + 1.0f) / 0.4f;
     int zone = std::clamp(int(u), 0, 4);
     if (p.stickZone >= 0 && zone != p.stickZone) {
-        const float lo = float(p.stickZone) - kZoneHysteresis / 0.4f, hi = float(p.stickZone + 1) + kZoneHysteresis / 0.4f;
+        const float lo = float(p.stickZone) - kZoneHysteresis / 0.4f,
+                    hi = float(p.stickZone + 1) + kZoneHysteresis / 0.4f;
         if (u >= lo && u < hi) zone = p.stickZone;
     }
     if (zone == p.stickZone) return;
@@ -170,8 +171,8 @@ void Open(int deviceIndex) {
     p.name = name ? name : (jname ? jname : "");
     std::string lower = p.name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    p.guitar = SDL_JoystickGetDeviceType(deviceIndex) == SDL_JOYSTICK_TYPE_GUITAR ||
-               lower.find("guitar") != std::string::npos;
+    p.guitar =
+        SDL_JoystickGetDeviceType(deviceIndex) == SDL_JOYSTICK_TYPE_GUITAR || lower.find("guitar") != std::string::npos;
     std::printf("controller: \"%s\" connected (%s)\n", p.name.c_str(), p.guitar ? "guitar" : "gamepad");
     std::fflush(stdout);
     s.pads.push_back(std::move(p));
@@ -234,8 +235,7 @@ bool HandleControllerEvent(const SDL_Event& e) {
             Pad* p = FindPad(e.cbutton.which);
             if (!p) return true;
             const int key = p->guitar ? GuitarKey(e.cbutton.button) : PadKey(e.cbutton.button);
-            if (key != KEY_NONE)
-                Press(*p, key, e.type == SDL_CONTROLLERBUTTONDOWN, EventMs(e.cbutton.timestamp));
+            if (key != KEY_NONE) Press(*p, key, e.type == SDL_CONTROLLERBUTTONDOWN, EventMs(e.cbutton.timestamp));
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {

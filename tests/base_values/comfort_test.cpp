@@ -43,6 +43,7 @@ TEST_F(ComfortFixture, EverySettingSurvivesASaveBesideTheLinesItDoesNotKnow) {
     comfort::NoteSpeed = 1.5f;
     comfort::VisualOffsetMs = -35;
     comfort::Lefty = comfort::ColourAid = comfort::ReducedFlashing = comfort::StickLines = true;
+    MouseSensitivity = settings::kMinSensitivity;  // the slider's end, written as 0.30, reads back
     int conflict = 0;
     ASSERT_TRUE(keymap::Bind(keymap::PAUSE, keymap::KEYBOARD, 'Q', conflict));
     ASSERT_TRUE(keymap::Bind(keymap::CLICK, keymap::GAMEPAD, plat::KEY_PAD_X, conflict));
@@ -64,6 +65,7 @@ TEST_F(ComfortFixture, EverySettingSurvivesASaveBesideTheLinesItDoesNotKnow) {
     EXPECT_FLOAT_EQ(comfort::VisualOffsetMs, -35);
     EXPECT_TRUE(comfort::Lefty && comfort::ColourAid && comfort::ReducedFlashing && comfort::StickLines);
     EXPECT_FLOAT_EQ(AudioOffsetMs, 5);
+    EXPECT_FLOAT_EQ(MouseSensitivity, settings::kMinSensitivity);
     EXPECT_EQ(keymap::Current()[keymap::PAUSE][keymap::KEYBOARD], 'Q');
     EXPECT_EQ(keymap::Current()[keymap::CLICK][keymap::GAMEPAD], plat::KEY_PAD_X);
     EXPECT_EQ(keymap::Current()[keymap::CLICK2][keymap::GUITAR], 0);
@@ -247,8 +249,8 @@ TEST(ColourAid, TheFiveLinesStayApartUnderEveryKindOfColourBlindness) {
         const char* name;
         const double (*m)[3];
     };
-    const Sight sights[] = {{"normal", kNormal}, {"protanopia", kProtan}, {"deuteranopia", kDeutan},
-                            {"tritanopia", kTritan}};
+    const Sight sights[] = {
+        {"normal", kNormal}, {"protanopia", kProtan}, {"deuteranopia", kDeutan}, {"tritanopia", kTritan}};
     for (const Sight& s : sights)
         for (int i = 0; i < 5; ++i)
             for (int j = i + 1; j < 5; ++j) {

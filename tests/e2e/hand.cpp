@@ -11,6 +11,9 @@
 //       and frets. It keeps track of the pick the way the game moves it: one unit
 //       of motion moves it SENSITIVITY (1.2) screen units, the pick stops at the
 //       ends of the catch line. With UNTIL_MS it stops at that song time.
+//   ri-hand keys CHART COMPLEXITY PLAYLOG
+//       the same by the keyboard alone: the line's key (X C V N M) pressed
+//       shortly before each note, Space for starred notes and frets.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +30,7 @@
 // After the game's headers: Xlib defines words (None, Status) as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -64,6 +68,10 @@ struct Hand {
     }
     void Button(int b, bool down) {
         XTestFakeButtonEvent(dpy, unsigned(b), down ? True : False, CurrentTime);
+        XFlush(dpy);
+    }
+    void Key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
         XFlush(dpy);
     }
 };
@@ -185,6 +193,69 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     return 0;
 }
 
+// The keyboard's play: a line key pressed 90 ms before each note on another
+// line than the last (held 20 ms), Space pressed 60 ms before a starred note
+// or a fret and let go 35 ms before it.
+int PlayKeys(Hand& hand, const std::string& chartPath, int complexity, const std::string& log) {
+    TMidiFile chart;
+    chart.Diagnostics = nullptr;
+    chart.Errors = nullptr;
+    chart.Load(chartPath, complexity);
+    if (!chart.Error.empty()) {
+        std::fprintf(stderr, "ri-hand: %s: %s\n", chartPath.c_str(), chart.Error.c_str());
+        return 1;
+    }
+    std::vector<TMidiNoteRef> events;
+    for (auto& n : chart.notes)
+        if (n->note >= MIDI_LINE_FIRST && n->note <= MIDI_FRET) events.push_back(n);
+    std::sort(events.begin(), events.end(),
+              [](const TMidiNoteRef& a, const TMidiNoteRef& b) { return a->StartTime < b->StartTime; });
+    struct KeyAction {
+        double at;
+        KeySym sym;
+        bool down;
+    };
+    const KeySym lines[5] = {XK_x, XK_c, XK_v, XK_n, XK_m};
+    std::vector<KeyAction> plan;
+    int line = -1, presses = 0;
+    double lastPress = -1e9;
+    for (const auto& n : events) {
+        const double t = n->StartTime;
+        if (n->note != MIDI_FRET && n->note - MIDI_LINE_FIRST != line) {
+            line = n->note - MIDI_LINE_FIRST;
+            plan.push_back({t - 90, lines[line], true});
+            plan.push_back({t - 70, lines[line], false});
+        }
+        if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
+            plan.push_back({t - 60, XK_space, true});
+            plan.push_back({t - 35, XK_space, false});
+            lastPress = t;
+            ++presses;
+        }
+    }
+    std::stable_sort(plan.begin(), plan.end(), [](const KeyAction& a, const KeyAction& b) { return a.at < b.at; });
+    double start = 0, offset = 0;
+    if (!WaitForStart(log, start, offset)) {
+        std::fprintf(stderr, "ri-hand: the game never logged the start of a song in %s\n", log.c_str());
+        return 1;
+    }
+    for (const KeyAction& a : plan) {
+        for (;;) {
+            SleepUntil(start + offset + std::max(a.at, -1000.0));
+            bool waited = false;
+            while (Paused(log, start)) {
+                waited = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!waited) break;
+        }
+        hand.Key(a.sym, a.down);
+    }
+    std::printf("ri-hand: played %zu events (%d presses of Space) of %s with the keys\n", events.size(), presses,
+                chartPath.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +278,8 @@ int main(int argc, char** argv) {
         const float sens = argc >= 6 ? float(std::atof(argv[5])) : 1.2f;
         const double until = argc >= 7 ? std::atof(argv[6]) : 1e12;
         return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens, until);
+    } else if (cmd == "keys" && argc >= 5) {
+        return PlayKeys(hand, argv[2], std::atoi(argv[3]), argv[4]);
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;

@@ -106,9 +106,8 @@ TEST_F(FocusTest, UntilTheFocusIsShownReturnBelongsToTheWindowUnlessItNamedItsFi
     EXPECT_EQ(win->Count("depress:1"), 0);  // a window that reads Return itself (OK) keeps it
     win->first = c.get();
     WidgetManager->SetFocus(nullptr, false);
-    Frame(700, 500);
+    Key(plat::KEY_RETURN);  // the focus starts where the window says, and is pressed
     EXPECT_EQ(WidgetManager->Focus(), c.get());
-    Key(plat::KEY_RETURN);
     EXPECT_EQ(win->Count("depress:3"), 1);
 }
 

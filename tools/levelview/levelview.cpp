@@ -4,11 +4,14 @@
 //
 //   ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]
 //                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]
+//                [--set KEY=VALUE]...
 //
 // --auto DIR saves DIR/<scene>.png for each of: plain (early play, cold neck),
 // longnote (a long note with its starred tail on the way), held (a long note
 // being held), melody (a melody row filling), message (an on-screen message),
 // x2, x4, goldrush (a few seconds into a gold rush), hint (a hint showing).
+// --set applies a comfort setting as settings.ini holds it (lefty=1,
+// colour_aid=1, note_speed=1.5, ...).
 // --dense replaces the chart from 1.5 s on with a dense stream of every kind of
 // item and starts warm, for a look at the heaviest scene.
 // The clock is a manual one stepped 13/14 ms per frame, so a run repeats.
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "bot.h"
 #include "data/language.h"
@@ -130,10 +134,19 @@ int main(int argc, char** argv) {
             drawEvery = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--dense") {
             dense = true;
+        } else if (a == "--set" && more) {
+            // A comfort setting as settings.ini writes it: --set lefty=1 --set colour_aid=1
+            const std::string kv = argv[++i];
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || !comfort::ReadSetting(kv.substr(0, eq), kv.substr(eq + 1), "--set")) {
+                std::fprintf(stderr, "--set wants KEY=VALUE of a comfort setting\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
                          "usage: ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]\n"
-                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]\n");
+                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]\n"
+                         "                    [--set KEY=VALUE]...\n");
             return 2;
         }
     }
@@ -160,6 +173,7 @@ int main(int argc, char** argv) {
     }
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
     plat::Gfx().SetClsColor(20, 24, 52);
+    comfort::ApplyLineColours();
 
     auto levels = sim::ReadLevels();
     TLevelInfoRef level;
