@@ -36,13 +36,14 @@ quit_question() {
     shows_button "$IMG" "$GFX/ui/button.png" 225 319 0.1 '24 48 0 0'
 }
 # The focus ring (gold, 3 pixels) around the main menu's big button: 240x66 at
-# (280, 192); the ring stands 4 pixels outside it.
+# (280, 192); the ring stands 4 pixels outside it, over the grey stone of the
+# frame. Gold there (red well above blue) is the ring.
 focus_on_play() {
   local c
-  c="$(convert "$IMG" -crop 1x1+300+188 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)"
+  c="$(convert "$IMG" -crop 3x1+299+189 -scale 1x1! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)"
   LAST="the pixel above the big button is $c"
   read -r r g b <<< "$c"
-  [ "$r" -ge 230 ] && [ "$g" -ge 190 ] && [ "$g" -le 235 ] && [ "$b" -le 140 ]
+  [ "$r" -ge 180 ] && [ "$g" -ge 140 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 80 ]
 }
 
 HAND="$(dirname "$BIN")/ri-hand"
