@@ -111,14 +111,39 @@ void TBat::ApplyEvent(const plat::InputEvent& e) {
     if (e.kind == plat::InputEvent::Motion) {
         // On the mirrored neck the mouse moves the pick the way it goes on the screen.
         mx += e.dx * MouseSensitivity * (comfort::Lefty ? -1.0f : 1.0f);
-    } else if (!pickinput::TargetOf(e, mx, mx)) {
+    } else if (e.kind == plat::InputEvent::Key) {
+        const int line = pickinput::LineOfKey(e.code);
+        // Line steps and a guitar's frets have rules of their own.
+        if (line < 0 && !pickinput::TargetOf(e, mx, mx)) return;
+        if (line >= 0) {
+            // Rolling from key to key: the newest held key wins, and letting it
+            // go hands the pick back to the one still held.
+            std::erase(HeldLines, line);
+            if (e.down) HeldLines.push_back(line);
+            if (HeldLines.empty()) return;
+            mx = pickinput::LineX(HeldLines.back());
+        }
+    } else {
         return;
     }
     SetLine(*this);
 }
 
 void TBat::ApplyHeldKeys() {
-    if (pickinput::HeldTarget(mx)) SetLine(*this);
+    // Keys let go unseen (the window lost the focus) are dropped; keys held
+    // but never seen pressed go under the ones seen, which are newer.
+    std::erase_if(HeldLines, [&](int line) { return !pickinput::LineKeyHeld(line); });
+    for (int k = 4; k >= 0; --k)
+        if (pickinput::LineKeyHeld(k) && std::find(HeldLines.begin(), HeldLines.end(), k) == HeldLines.end())
+            HeldLines.insert(HeldLines.begin(), k);
+    float fret = 0;
+    if (!HeldLines.empty())
+        mx = pickinput::LineX(HeldLines.back());
+    else if (pickinput::HeldTarget(fret))
+        mx = fret;
+    else
+        return;
+    SetLine(*this);
 }
 
 int TBat::Update(float f) {

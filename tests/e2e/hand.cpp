@@ -5,15 +5,18 @@
 //   ri-hand move DX DY              one relative motion
 //   ri-hand press|release|click B   button B (1 left, 3 right)
 //   ri-hand play CHART COMPLEXITY PLAYLOG [SENSITIVITY [UNTIL_MS]]
+//               [--style early|beat] [--sent FILE]
 //       waits for the "start" line the game writes to PLAYLOG (RI_PLAY_LOG) and
-//       plays the chart from the song's start: the pick is moved onto each note's
-//       line shortly before it arrives, the button is clicked for starred notes
-//       and frets. It keeps track of the pick the way the game moves it: one unit
-//       of motion moves it SENSITIVITY (1.2) screen units, the pick stops at the
-//       ends of the catch line. With UNTIL_MS it stops at that song time.
-//   ri-hand keys CHART COMPLEXITY PLAYLOG
+//       plays the chart on the game's song clock (its "clock" lines): the pick
+//       is moved onto each note's line before it arrives, the button is clicked
+//       for starred notes and frets, well before them ("early") or exactly as
+//       they arrive ("beat"). It keeps track of the pick the way the game moves
+//       it: one unit of motion moves it SENSITIVITY (1.2) screen units, the pick
+//       stops at the ends of the catch line. With UNTIL_MS it stops at that song
+//       time; with --sent it writes when it sent each action (monotonic ms).
+//   ri-hand keys CHART COMPLEXITY PLAYLOG [--style early|beat] [--sent FILE]
 //       the same by the keyboard alone: the line's key (X C V N M) pressed
-//       shortly before each note, Space for starred notes and frets.
+//       where the mouse would move (held 20 ms), Space for the button.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -78,9 +81,13 @@ struct Hand {
 
 struct Action {
     double at;  // song ms
-    enum { Move, Press, Release } kind;
+    enum { Move, Press, Release, KeyDown, KeyUp } kind;
     int dx;
+    KeySym key = 0;
 };
+
+// The keys that put the pick on the lines, left to right.
+const KeySym kLineKeys[5] = {XK_x, XK_c, XK_v, XK_n, XK_m};
 
 // The song start the game logged, in monotonic ms (and the latency it plays with).
 bool WaitForStart(const std::string& log, double& startMs, double& offsetMs) {
@@ -102,16 +109,18 @@ bool WaitForStart(const std::string& log, double& startMs, double& offsetMs) {
     return false;
 }
 
-// The last pause or resume the game logged: true while paused; a resume moves
-// the song's start to where the music now says it is.
-bool Paused(const std::string& log, double& startMs) {
+// Follows the game's song clock from its log: the newest "clock" or
+// "resume" line says which song time a monotonic instant was. True while
+// the game says it is paused (nothing reaches a paused game).
+bool FollowClock(const std::string& log, double& startMs) {
     std::ifstream in(log);
     std::string line;
     bool paused = false;
     while (std::getline(in, line)) {
         if (line == "pause") paused = true;
-        if (line.rfind("resume ", 0) == 0) {
-            paused = false;
+        const bool resume = line.rfind("resume ", 0) == 0;
+        if (resume || line.rfind("clock ", 0) == 0) {
+            if (resume) paused = false;
             const char* s = std::strstr(line.c_str(), "song_ms=");
             const char* m = std::strstr(line.c_str(), "monotonic_ms=");
             if (s && m) startMs = std::atof(m + 13) - std::atof(s + 8);
@@ -120,8 +129,17 @@ bool Paused(const std::string& log, double& startMs) {
     return paused;
 }
 
+// When the hand acts, in ms from the moment each note reaches the catch line.
+struct Style {
+    double move, press, release;
+};
+// "early": as careful players do, everything well before the note.
+// "beat": onto the line 60 ms before, the button pressed exactly as the note
+// arrives, released 20 ms later.
+const Style kEarly{-90, -60, -35}, kBeat{-60, 0, 20};
+
 int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity,
-         double untilMs) {
+         double untilMs, const Style& style, const std::string& sentLog, bool keys = false) {
     TMidiFile chart;
     chart.Diagnostics = nullptr;
     chart.Errors = nullptr;
@@ -140,7 +158,8 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     // from where the hand knows where it is.
     float mx = geo::PickMinX;
     std::vector<Action> plan;
-    plan.push_back({-2000, Action::Move, -1000});
+    if (!keys) plan.push_back({-2000, Action::Move, -1000});
+    int keyLine = -1;  // the line the keys last put the pick on
     int presses = 0;
     size_t played = 0;
     double lastPress = -1e9;
@@ -148,17 +167,29 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
         const double t = n->StartTime;
         if (t > untilMs) break;
         ++played;
-        if (n->note != MIDI_FRET) {
+        if (n->note != MIDI_FRET && keys) {
+            const int line = n->note - MIDI_LINE_FIRST;
+            if (line != keyLine) {
+                plan.push_back({t + style.move, Action::KeyDown, 0, kLineKeys[line]});
+                plan.push_back({t + style.move + 20, Action::KeyUp, 0, kLineKeys[line]});
+                keyLine = line;
+            }
+        } else if (n->note != MIDI_FRET) {
             const int line = n->note - MIDI_LINE_FIRST;
             const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
             if (dx != 0) {
-                plan.push_back({t - 90, Action::Move, dx});
+                plan.push_back({t + style.move, Action::Move, dx});
                 mx = std::clamp(mx + float(dx) * sensitivity, geo::PickMinX, geo::PickMaxX);
             }
         }
         if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
-            plan.push_back({t - 60, Action::Press, 0});
-            plan.push_back({t - 35, Action::Release, 0});
+            if (keys) {
+                plan.push_back({t + style.press, Action::KeyDown, 0, XK_space});
+                plan.push_back({t + style.release, Action::KeyUp, 0, XK_space});
+            } else {
+                plan.push_back({t + style.press, Action::Press, 0});
+                plan.push_back({t + style.release, Action::Release, 0});
+            }
             lastPress = t;
             ++presses;
         }
@@ -170,89 +201,41 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
         std::fprintf(stderr, "ri-hand: the game never logged the start of a song in %s\n", log.c_str());
         return 1;
     }
+    FILE* sent = sentLog.empty() ? nullptr : std::fopen(sentLog.c_str(), "w");
     // A note of song time t reaches the catch line when the music has played t
     // plus the latency the game allows for.
     for (const Action& a : plan) {
         for (;;) {
-            SleepUntil(start + offset + std::max(a.at, -1000.0));
-            // Nothing reaches a paused game: wait for it, then follow the music again.
+            // Close to the moment, the game's clock as it last said it.
+            SleepUntil(start + offset + std::max(a.at, -1000.0) - 150);
             bool waited = false;
-            while (Paused(log, start)) {
+            while (FollowClock(log, start)) {
                 waited = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            if (!waited) break;
+            if (waited) continue;
+            SleepUntil(start + offset + std::max(a.at, -1000.0));
+            break;
         }
+        const double at = NowMs();
         switch (a.kind) {
             case Action::Move: hand.Move(a.dx, 0); break;
             case Action::Press: hand.Button(1, true); break;
             case Action::Release: hand.Button(1, false); break;
+            case Action::KeyDown: hand.Key(a.key, true); break;
+            case Action::KeyUp: hand.Key(a.key, false); break;
         }
+        if (sent)
+            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f\n",
+                         a.kind == Action::Move      ? "move"
+                         : a.kind == Action::Press   ? "press"
+                         : a.kind == Action::Release ? "release"
+                         : a.kind == Action::KeyDown ? "key_down"
+                                                     : "key_up",
+                         a.at, at);
     }
+    if (sent) std::fclose(sent);
     std::printf("ri-hand: played %zu events (%d clicks) of %s\n", played, presses, chartPath.c_str());
-    return 0;
-}
-
-// The keyboard's play: a line key pressed 90 ms before each note on another
-// line than the last (held 20 ms), Space pressed 60 ms before a starred note
-// or a fret and let go 35 ms before it.
-int PlayKeys(Hand& hand, const std::string& chartPath, int complexity, const std::string& log) {
-    TMidiFile chart;
-    chart.Diagnostics = nullptr;
-    chart.Errors = nullptr;
-    chart.Load(chartPath, complexity);
-    if (!chart.Error.empty()) {
-        std::fprintf(stderr, "ri-hand: %s: %s\n", chartPath.c_str(), chart.Error.c_str());
-        return 1;
-    }
-    std::vector<TMidiNoteRef> events;
-    for (auto& n : chart.notes)
-        if (n->note >= MIDI_LINE_FIRST && n->note <= MIDI_FRET) events.push_back(n);
-    std::sort(events.begin(), events.end(),
-              [](const TMidiNoteRef& a, const TMidiNoteRef& b) { return a->StartTime < b->StartTime; });
-    struct KeyAction {
-        double at;
-        KeySym sym;
-        bool down;
-    };
-    const KeySym lines[5] = {XK_x, XK_c, XK_v, XK_n, XK_m};
-    std::vector<KeyAction> plan;
-    int line = -1, presses = 0;
-    double lastPress = -1e9;
-    for (const auto& n : events) {
-        const double t = n->StartTime;
-        if (n->note != MIDI_FRET && n->note - MIDI_LINE_FIRST != line) {
-            line = n->note - MIDI_LINE_FIRST;
-            plan.push_back({t - 90, lines[line], true});
-            plan.push_back({t - 70, lines[line], false});
-        }
-        if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
-            plan.push_back({t - 60, XK_space, true});
-            plan.push_back({t - 35, XK_space, false});
-            lastPress = t;
-            ++presses;
-        }
-    }
-    std::stable_sort(plan.begin(), plan.end(), [](const KeyAction& a, const KeyAction& b) { return a.at < b.at; });
-    double start = 0, offset = 0;
-    if (!WaitForStart(log, start, offset)) {
-        std::fprintf(stderr, "ri-hand: the game never logged the start of a song in %s\n", log.c_str());
-        return 1;
-    }
-    for (const KeyAction& a : plan) {
-        for (;;) {
-            SleepUntil(start + offset + std::max(a.at, -1000.0));
-            bool waited = false;
-            while (Paused(log, start)) {
-                waited = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (!waited) break;
-        }
-        hand.Key(a.sym, a.down);
-    }
-    std::printf("ri-hand: played %zu events (%d presses of Space) of %s with the keys\n", events.size(), presses,
-                chartPath.c_str());
     return 0;
 }
 
@@ -274,12 +257,28 @@ int main(int argc, char** argv) {
         if (cmd != "release") hand.Button(b, true);
         if (cmd == "click") std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (cmd != "press") hand.Button(b, false);
-    } else if (cmd == "play" && argc >= 5) {
-        const float sens = argc >= 6 ? float(std::atof(argv[5])) : 1.2f;
-        const double until = argc >= 7 ? std::atof(argv[6]) : 1e12;
-        return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens, until);
-    } else if (cmd == "keys" && argc >= 5) {
-        return PlayKeys(hand, argv[2], std::atoi(argv[3]), argv[4]);
+    } else if ((cmd == "play" || cmd == "keys") && argc >= 5) {
+        // Options after the positional words: --style early|beat, --sent FILE.
+        std::vector<std::string> words;
+        Style style = kEarly;
+        std::string sentLog;
+        for (int i = 2; i < argc; ++i) {
+            const std::string w = argv[i];
+            if (w == "--style" && i + 1 < argc) {
+                style = std::string(argv[++i]) == "beat" ? kBeat : kEarly;
+            } else if (w == "--sent" && i + 1 < argc) {
+                sentLog = argv[++i];
+            } else {
+                words.push_back(w);
+            }
+        }
+        if (words.size() < 3) {
+            std::fprintf(stderr, "ri-hand: play CHART COMPLEXITY PLAYLOG [SENS [UNTIL_MS]]\n");
+            return 2;
+        }
+        const float sens = words.size() >= 4 ? float(std::atof(words[3].c_str())) : 1.2f;
+        const double until = words.size() >= 5 ? std::atof(words[4].c_str()) : 1e12;
+        return Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog, cmd == "keys");
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;
