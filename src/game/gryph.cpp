@@ -784,7 +784,6 @@ int TGryph::Draw() {
 
     g.DrawImage(IMAGE_GRYPH_BACK.get(), 0, 0);
     g.SetBlend(plat::BLEND_ALPHA);
-    neckaid::DrawAidStrings();
     g.SetAlpha(GryphLightAlpha);
     if (GryphLightAlpha >= kInvisibleAlpha) g.DrawImage(IMAGE_GRYPH_LIGHT.get(), 0, 0);
     g.SetAlpha(1);
@@ -803,6 +802,8 @@ int TGryph::Draw() {
     g.SetScale(1, 1);
     g.SetAlpha(1);
     g.SetBlend(plat::BLEND_ALPHA);
+    // Over the strings' own colours and their blaze.
+    neckaid::DrawAidStrings();
 
     for (size_t i = 0; i < EmittersBack.size(); ++i) EmittersBack[i]->Draw();
 

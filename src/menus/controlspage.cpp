@@ -141,6 +141,7 @@ int TControlsWindow::Draw() {
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
+    g.SetOrigin(0, 0);  // screen coordinates, as the cells have them
     const float X = _x, Y = _y;
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     // Column heads.

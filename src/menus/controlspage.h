@@ -22,7 +22,7 @@ public:
     static constexpr int CB_STICK_ID = 4;
     static constexpr int kCellIdBase = 100;  // + action * DEVICE_COUNT + device
     // Where the table is drawn (window coordinates).
-    static constexpr int kTableTop = 92, kRowHeight = 34, kCellWidth = 150, kCellHeight = 28;
+    static constexpr int kTableTop = 92, kRowHeight = 32, kCellWidth = 150, kCellHeight = 26;
     static constexpr int kFirstColumn = 250, kColumnStep = 168;
 
     struct TCell {

@@ -182,6 +182,7 @@ int TOptions::Draw() {
     auto& g = plat::Gfx();
     {
         TGraphicsStateGuard keep;
+        g.SetOrigin(0, 0);  // the sliders know where they are on the screen
         if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
         g.SetColor(250, 232, 190);
         char buf[32];
