@@ -11,6 +11,7 @@
 #endif
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/fatal.h"
 #include "base/globals.h"
 #include "base/settings.h"
@@ -30,6 +31,7 @@
 #include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
+#include "platform/controller.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -197,6 +199,9 @@ int TApp::Init() {
     plat::GetInput().ShowPointer(true);
     InstallProfileHooks();
     CreateMenus();
+    comfort::ApplyLineColours();
+    // Gamepads and guitars, with the player's own mappings beside the saves.
+    plat::InitControllers("gamecontrollerdb.txt");
     Game = std::make_shared<TGame>();
     Game->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(Game);

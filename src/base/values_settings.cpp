@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "platform/stream.h"
@@ -87,7 +88,8 @@ bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
     if (t.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    // Compared as the float it is kept in: the bounds themselves, as written, read back.
+    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || float(v) < lo || float(v) > hi) return false;
     out = float(v);
     return true;
 }
@@ -128,6 +130,7 @@ bool Load(const std::string& path) {
         std::fprintf(stderr, "%s could not be read; using the default settings\n", path.c_str());
         return false;
     }
+    comfort::BeginReading();
     for (const std::string& raw : ReadLines(path)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
@@ -172,6 +175,8 @@ bool Load(const std::string& path) {
                 MouseSensitivity = v;
             else
                 std::fprintf(stderr, "%s: mouse_sensitivity \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else {
+            comfort::ReadSetting(key, value, path);
         }
     }
     // The ramp's bounds the wrong way round: the one read last gives way.
@@ -187,7 +192,7 @@ bool Save(const std::string& path) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
         if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap" ||
-            WindowKey(key))
+            WindowKey(key) || comfort::Owns(key))
             continue;
         if (IsPracticeKey(key)) continue;
         if (!line.empty()) out += line + "\n";
@@ -209,6 +214,7 @@ bool Save(const std::string& path) {
                       Window.y, Window.w, Window.h, Window.maximised ? 1 : 0);
         out += win;
     }
+    out += comfort::WriteSettings();
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

@@ -514,6 +514,10 @@ void LoadScopeList(const sdXMLnode* element, const std::string& scope) {
             std::string i = XmlGetAttribute(n, "idprefix", "#NONE#");
             if (p != "#NONE#") pathPrefix = p;
             if (i != "#NONE#") idPrefix = i;
+        } else if (path.empty()) {
+            // An entry that names no file (one cut short in a damaged list) is
+            // no resource: its id stays unknown, as if it were not listed.
+            continue;
         } else if (tag == "image") {
             TResRef r =
                 ResManager->ResLoadImage(pathPrefix + path, idPrefix + id, scope, XmlGetAttributeInt(n, "midhandle", 0),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
@@ -13,6 +14,8 @@
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/hooks.h"
+#include "game/neckaid.h"
+#include "game/pickinput.h"
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/clock.h"
@@ -129,8 +132,8 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     auto& audio = plat::GetAudio();
     GuitarChannel = audio.PlaySound(GuitarSound, nullptr, true);
     SongChannel = audio.PlaySound(SongSound, nullptr, true);
-    if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
-    if (SongChannel) SongChannel->SetVolume(SoundVolume);
+    if (GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
+    if (SongChannel) SongChannel->SetVolume(comfort::MusicLevel());
     // Both tracks start in the same mixer update, so they never drift apart.
     // A practice pass starts them itself, where it begins.
     const bool practice = pending.toMs > 0;
@@ -163,8 +166,9 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     songLocked_ = true;
     nextClockLogMs_ = SongClockMs;
     seenLosses_ = audio.DeviceLosses();
-    stepButton_ = plat::GetInput().MouseDown(1);
-    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    stepMouse_ = plat::GetInput().MouseDown(1);
+    stepSpace_ = pickinput::ClickKeyHeld();
+    stepButton_ = stepMouse_ || stepSpace_;
     levelRng_ = uint32_t(plat::Rand(1, 0x7ffffffe));
     if (playlog::Enabled()) {
         char line[160];
@@ -297,7 +301,8 @@ int TGryph::GetItemType(const TMidiNote& note, float& speed) const {
 }
 
 float TGryph::ReleaseTime(const TMidiNote& note, float speed) const {
-    return float(note.StartTime) - float(GryphTime) / speed;
+    // Notes drawn slower or ahead of the music come onto the neck that much earlier.
+    return float(note.StartTime) - float(GryphTime) / speed - neckaid::ExtraLeadMs(speed);
 }
 
 TItemRef TGryph::AddNote(const TMidiNoteRef& n) {
@@ -467,8 +472,10 @@ int TGryph::LevelRand(uint32_t n) {
     return int((levelRng_ >> 8) % n);
 }
 
-bool TGryph::ButtonDown() const { return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1); }
-bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : plat::GetInput().KeyDown(plat::KEY_SPACE); }
+bool TGryph::ButtonDown() const {
+    return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1) || pickinput::ClickKeyHeld();
+}
+bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : pickinput::ClickKeyHeld(); }
 
 void TGryph::RuleStep(float f) {
     TrackMouseButton();
@@ -545,12 +552,23 @@ void TGryph::RunRules() {
                 if (at > upTo) break;
                 last = at;
                 if (Bat) Bat->ApplyEvent(e);
-                if (e.kind == plat::InputEvent::Button && e.code == 1) {
-                    stepButton_ = e.down;
+                const bool mouse = e.kind == plat::InputEvent::Button && e.code == 1;
+                const bool clickKey = e.kind == plat::InputEvent::Key && pickinput::IsClickKey(e.code);
+                if (mouse || clickKey) {
+                    if (mouse) stepMouse_ = e.down;
+                    if (clickKey) {
+                        clickKeysHeld_ = std::max(0, clickKeysHeld_ + (e.down ? 1 : -1));
+                        stepSpace_ = clickKeysHeld_ > 0;
+                    }
                     instant.At(float(start + at));
+                    // Every press is a click, also one made while another
+                    // source (Space held for frets) keeps the "button" down.
+                    if (e.down && stepButton_) {
+                        stepButton_ = false;
+                        TrackMouseButton();
+                    }
+                    stepButton_ = stepMouse_ || stepSpace_;
                     TrackMouseButton();  // a press and release inside one step both count
-                } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
-                    stepSpace_ = e.down;
                 }
             }
         };
@@ -570,8 +588,10 @@ void TGryph::RunRules() {
         Bat->InputTaken = true;
     }
     // What the window back end holds now (a focus change can drop keys unseen).
-    stepButton_ = plat::GetInput().MouseDown(1) && stepButton_;
-    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    stepMouse_ = plat::GetInput().MouseDown(1) && stepMouse_;
+    stepSpace_ = pickinput::ClickKeyHeld();
+    clickKeysHeld_ = stepSpace_ ? std::max(clickKeysHeld_, 1) : 0;
+    stepButton_ = (stepMouse_ || stepSpace_) && stepButton_;
     stepping_ = false;
 }
 
@@ -759,6 +779,7 @@ int TGryph::DrawMessages() {
     if (MessagesImage && MessagesCurrentPos) {
         auto& g = plat::Gfx();
         TGraphicsStateGuard keep;
+        g.SetMirror(false);  // words read the right way round on the mirrored neck too
         g.SetAlpha(MessagesAlpha->value);
         g.DrawImage(MessagesImage.get(), MessagesCurrentPos->x, MessagesCurrentPos->y);
     }
@@ -818,6 +839,10 @@ int TGryph::Draw() {
     if (MIDI && playlog::Enabled()) playlog::FrameShows(SongNowMs());
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
+    // The left-handed neck: the whole playfield mirrored about the neck's middle.
+    if (comfort::Lefty) g.SetMirror(true, geo::VanishingPoint.x);
+    // Without flashing, the strings' and the sky's flashes stay dark.
+    const bool calm = comfort::ReducedFlashing;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     // A sky at full strength hides the ones under it: they are not drawn.
@@ -853,22 +878,22 @@ int TGryph::Draw() {
     DrawGlaza(MultGlaza3, 0, 1, 3);
 
     g.SetAlpha(LightSFXAlpha->value);
-    if (LightSFXAlpha->value >= kInvisibleAlpha)
+    if (LightSFXAlpha->value >= kInvisibleAlpha && !calm)
         g.DrawImage(IMAGE_GRYPH_LIGHTSFX.get(), geo::LightSfxPos.x, geo::LightSfxPos.y);
 
     g.SetAlpha(LinesLightAlpha->value);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     g.SetBlend(plat::BLEND_LIGHT);
-    if (LinesLightAlpha->value >= kInvisibleAlpha) g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
+    if (LinesLightAlpha->value >= kInvisibleAlpha && !calm) g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
     g.SetScale(1, 1);
     g.SetAlpha(1);
     g.SetBlend(plat::BLEND_ALPHA);
+    // Over the strings' own colours and their blaze.
+    neckaid::DrawAidStrings();
 
     for (size_t i = 0; i < EmittersBack.size(); ++i) EmittersBack[i]->Draw();
 
-    g.SetBlend(plat::BLEND_ALPHA);
-    g.SetAlpha(1);
-    for (size_t i = 0; i < Items.size(); ++i) Items[i]->Draw();
+    neckaid::DrawItems(Items);
     if (Bat) Bat->draw();
     DrawMessages();
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
@@ -1038,7 +1063,7 @@ int TGryph::PickUpItem(TItem& item) {
     if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);
     if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) Session.Prize("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.
-    if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
+    if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
     return 0;
 }
 

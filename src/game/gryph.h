@@ -203,8 +203,10 @@ private:
     void UnpauseEmitters();
     // While the rules step: the button and space bar as of the step's instant.
     bool stepping_ = false;
-    bool stepButton_ = false;
-    bool stepSpace_ = false;
+    bool stepButton_ = false;  // the left button or a click key, as the steps see it
+    bool stepSpace_ = false;   // a click key held (frets are taken while it is)
+    bool stepMouse_ = false;
+    int clickKeysHeld_ = 0;
     // The game clock at the last update: what a frame took.
     float lastGameTime_ = 0;
     bool songLocked_ = false;

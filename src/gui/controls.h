@@ -78,6 +78,9 @@ public:
     int MouseLeave() override;
     int MouseEnter() override;
     int SetHided(int flag) override;
+    bool Focusable() const override { return !Listener.expired(); }
+    int Activate() override;
+    void FocusChanged(int focused) override;
 };
 using TButtonWidgetRef = std::shared_ptr<TButtonWidget>;
 
@@ -104,6 +107,11 @@ public:
     int MouseMove(int dx, int dy) override;
     int AddedToManager() override;
     int SetPosition(int x, int y) override;
+    // Left and right move it by a twentieth.
+    bool Focusable() const override { return true; }
+    int NavCommand(int cmd) override;
+    // Sets the value (clamped to 0..1) and tells the listener.
+    void SetValue(float v);
 };
 using TScrollBarHRef = std::shared_ptr<TScrollBarH>;
 
@@ -120,6 +128,8 @@ public:
     int Draw() override;
     int SetPosition(int x, int y) override;
     int MouseUp(int button) override;
+    bool Focusable() const override { return true; }
+    int Activate() override;  // ticks or unticks it
 };
 using TCheckboxRef = std::shared_ptr<TCheckbox>;
 
@@ -137,6 +147,8 @@ public:
 
     int MouseUp(int button) override;
     int Draw() override;
+    bool Focusable() const override { return !Listener.expired(); }
+    int Activate() override;
 };
 using THyperLinkRef = std::shared_ptr<THyperLink>;
 
@@ -154,5 +166,8 @@ public:
     int Draw() override;
     int MouseDown_(int button) override;
     float RowHeight() const;
+    // Up and down choose the row above or below.
+    bool Focusable() const override { return !List.empty(); }
+    int NavCommand(int cmd) override;
 };
 using TListboxRef = std::shared_ptr<TListbox>;

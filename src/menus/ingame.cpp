@@ -81,6 +81,12 @@ int TInGameMenu::DePress(int pressed) {
     return 0;
 }
 
+int TInGameMenu::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_RESUME_ID);
+    return 1;
+}
+
 int TInGameMenu::Draw() {
     TDialog::Draw();
     auto& audio = plat::GetAudio();

@@ -26,6 +26,9 @@ public:
     int RemovedFromManager() override;
     int OnShow() override;
     int DePress(int id) override;
+    // Esc (or a controller's back) resumes; the focus starts on "resume".
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_RESUME.get(); }
 };
 using TInGameMenuRef = std::shared_ptr<TInGameMenu>;
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
@@ -145,7 +146,7 @@ void TSongListMenu::Select(size_t row) {
         uint32_t from = uint32_t(e.previewMs);
         if (from >= PreviewSound->DurationMs()) from = 0;
         Preview = plat::GetAudio().PlaySound(PreviewSound, nullptr, false, from);
-        if (Preview) Preview->SetVolume(SoundVolume);
+        if (Preview) Preview->SetVolume(comfort::MusicLevel());
     }
 }
 
@@ -241,6 +242,13 @@ int TSongListMenu::Update(float f) {
         if (in.EnterHit() && List.Details(Selected).problem.empty()) DePress(Button_EASY_ID);
     }
     return TDialog::Update(f);
+}
+
+int TSongListMenu::NavCommand(int cmd) {
+    const size_t n = List.Size();
+    if (TypingPath || n == 0 || (cmd != NAV_UP && cmd != NAV_DOWN)) return 0;
+    Select(cmd == NAV_DOWN ? std::min(n - 1, Selected + 1) : (Selected > 0 ? Selected - 1 : 0));
+    return 1;
 }
 
 int TSongListMenu::Draw() {

@@ -60,6 +60,9 @@ public:
     ~TSongListMenu() override;
     int AddedToManager() override;
     int Update(float f) override;
+    // Letters (and Space) jump to songs; up and down choose the row.
+    bool TakesTyping() const override { return true; }
+    int NavCommand(int cmd) override;
     int Draw() override;
     int DePress(int id) override;
     int SetHided(int flag) override;

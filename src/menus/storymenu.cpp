@@ -125,7 +125,7 @@ int TPoint::Draw() {
     // Bursts and stars reach past the point's own rectangle.
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
 
-    if (IsOver && !locked) {
+    if ((IsOver || HasFocus) && !locked) {
         if (!OverEmitterFlag) {
             OverEmitterFlag = 1;
             Emitter = StartEmitter(_x + cx, _y + cy, EFFECT_MAP);
@@ -158,6 +158,12 @@ int TPoint::Draw() {
         }
     }
     return 0;
+}
+
+int TPoint::Activate() {
+    if (locked || !TStoryMenu::Instance) return 0;
+    TStoryMenu::Instance->StartLevel(num);
+    return 1;
 }
 
 int TPoint::MouseUp(int) {
@@ -252,7 +258,7 @@ TPointTipText TPointTip::TextFor(int level, bool locked) {
 int TPointTip::Draw() {
     const TPoint* over = nullptr;
     for (const auto& p : TStoryMenu::Points)
-        if (p->IsOver && p->Visible) over = p.get();
+        if ((p->IsOver || p->HasFocus) && p->Visible) over = p.get();
     if (!over || !FONT_HELP || !FONT_HELP_B) return 0;
     const TPointTipText t = TextFor(over->num, over->locked != 0);
 
@@ -549,6 +555,30 @@ int TStoryMenu::DePress(int id_) {
         if (OnBack) OnBack();
     }
     return 0;
+}
+
+TWidget* TStoryMenu::DefaultFocus() {
+    const int level = std::clamp(StoryCurrentLevel(), 1, int(Points.size()));
+    for (auto& p : Points)
+        if (p->num == level) return p.get();
+    return nullptr;
+}
+
+int TStoryMenu::NavCommand(int cmd) {
+    if (cmd == NAV_BACK) {
+        DePress(Button_BACK_ID);
+        return 1;
+    }
+    if (cmd != NAV_UP && cmd != NAV_DOWN && cmd != NAV_LEFT && cmd != NAV_RIGHT) return 0;
+    const int open = std::min(StoryCurrentLevel(), int(Points.size()));
+    if (open < 1) return 0;
+    // From the level in focus (or the one the player is at) to its neighbour.
+    int at = std::clamp(StoryCurrentLevel(), 1, open);
+    if (auto* p = dynamic_cast<TPoint*>(WidgetManager->Focus())) at = p->num;
+    const int to = std::clamp(at + (cmd == NAV_LEFT || cmd == NAV_UP ? -1 : 1), 1, open);
+    for (auto& p : Points)
+        if (p->num == to) WidgetManager->SetFocus(p, true);
+    return 1;
 }
 
 bool TStoryMenu::StartLevel(int levelId) {

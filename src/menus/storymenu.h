@@ -34,6 +34,9 @@ public:
     static std::shared_ptr<TPoint> Create(int x, int y);
     int Draw() override;
     int MouseUp(int button) override;
+    // Open levels take the focus; Return plays them.
+    bool Focusable() const override { return !locked; }
+    int Activate() override;
 };
 using TPointRef = std::shared_ptr<TPoint>;
 
@@ -113,6 +116,11 @@ public:
     int Draw() override;
     int SetHided(int flag) override;
     int DePress(int id) override;
+    // The arrows walk the open levels (left and up to the one before, right
+    // and down to the next); Esc goes back. The focus starts on the level
+    // the player is at.
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override;
 
 private:
     void DrawMap(bool water);

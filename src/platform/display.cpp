@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/gl_renderer.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -478,6 +479,7 @@ void SetWindowTitle(const std::string& utf8) {
 
 void ProcessEvents() {
     DisplayState& d = D();
+    PumpControllers();
     if (!d.window) return;
     Input& in = GetInput();
     // What the raw reader has is taken first: the window's events match it.
@@ -562,7 +564,7 @@ void ProcessEvents() {
                 for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
                 break;
             }
-            default: break;
+            default: HandleControllerEvent(e); break;
         }
     }
     if (d.raw) {

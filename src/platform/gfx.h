@@ -143,6 +143,10 @@ struct DrawState {
     IRect viewport{0, 0, kScreenW, kScreenH};
     float originX = 0, originY = 0;
     ImageFontRef font;
+    // When set, everything drawn is mirrored left to right about x = mirrorAxis
+    // (the left-handed neck).
+    bool mirror = false;
+    float mirrorAxis = 0;
 };
 
 // What a draw call was, kept by the recording back end for tests.
@@ -198,6 +202,11 @@ public:
     float OriginX() const { return st_.originX; }
     float OriginY() const { return st_.originY; }
     void SetViewport(int x, int y, int w, int h) { st_.viewport = {x, y, w, h}; }
+    // Mirrors what follows about the vertical line x = axis (screen units), or stops.
+    void SetMirror(bool on, float axis = 0) {
+        st_.mirror = on;
+        st_.mirrorAxis = axis;
+    }
     const IRect& GetViewport() const { return st_.viewport; }
     void SetImageFont(ImageFontRef f) { st_.font = std::move(f); }
     const ImageFontRef& GetImageFont() const { return st_.font; }

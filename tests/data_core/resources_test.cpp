@@ -109,6 +109,12 @@ TEST_F(ResourceTest, MissingOrEmptyListRegistersNothing) {
     t.Write("empty.xml", "");
     LoadResourceList("empty.xml");
     EXPECT_TRUE(ResManager->Resources.empty());
+    // A list cut short inside an entry: what names no file is no resource
+    // (it would be the folder itself, and "not found" ends the game).
+    t.Write("cut.xml", R"(<res><resources id="Menu"><setdefaults path="media/gfx/help/" idprefix="IMAGE_HELP_"/>
+<image id="01" path="page_1.png"/><image id="02" pa)");
+    LoadResourceList("cut.xml");
+    EXPECT_EQ(ResManager->Resources.size(), 1u);
 }
 
 TEST_F(ResourceTest, LookUpsByIdAndScope) {

@@ -29,7 +29,7 @@ TEST_F(OptionsWindowTest, OpensWithTheCurrentSettings) {
     ASSERT_NE(w->CB_FullScreen, nullptr);
     EXPECT_FLOAT_EQ(w->Scroll_Sound->Value, 0.6f);
     EXPECT_EQ(w->CB_FullScreen->Checked, 1);
-    EXPECT_EQ(w->CB_FullScreen->_width, 200);  // the caption area is clickable too
+    EXPECT_EQ(w->CB_FullScreen->_width, 300);  // the caption area is clickable too
     EXPECT_FLOAT_EQ(SavedSoundVolume, 0.6f);
     EXPECT_EQ(SavedFullScreen, 1);
     EXPECT_EQ(w->CB_FullScreen->_x, w->_x + 70);

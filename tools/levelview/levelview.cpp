@@ -4,6 +4,7 @@
 //
 //   ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]
 //                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]
+//                [--set KEY=VALUE]...
 //
 // --full opens the display full screen and saves the whole screen at its own
 // size (bars and all) instead of the 800x600 picture.
@@ -11,6 +12,8 @@
 // longnote (a long note with its starred tail on the way), held (a long note
 // being held), melody (a melody row filling), message (an on-screen message),
 // x2, x4, goldrush (a few seconds into a gold rush), hint (a hint showing).
+// --set applies a comfort setting as settings.ini holds it (lefty=1,
+// colour_aid=1, note_speed=1.5, ...).
 // --dense replaces the chart from 1.5 s on with a dense stream of every kind of
 // item and starts warm, for a look at the heaviest scene.
 // The clock is a manual one stepped 13/14 ms per frame, so a run repeats.
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "bot.h"
 #include "data/language.h"
@@ -137,10 +141,19 @@ int main(int argc, char** argv) {
             dense = true;
         } else if (a == "--full") {
             g_full = true;
+        } else if (a == "--set" && more) {
+            // A comfort setting as settings.ini writes it: --set lefty=1 --set colour_aid=1
+            const std::string kv = argv[++i];
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || !comfort::ReadSetting(kv.substr(0, eq), kv.substr(eq + 1), "--set")) {
+                std::fprintf(stderr, "--set wants KEY=VALUE of a comfort setting\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
                          "usage: ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]\n"
-                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]\n");
+                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]\n"
+                         "                    [--set KEY=VALUE]...\n");
             return 2;
         }
     }
@@ -167,6 +180,7 @@ int main(int argc, char** argv) {
     }
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
     plat::Gfx().SetClsColor(20, 24, 52);
+    comfort::ApplyLineColours();
 
     auto levels = sim::ReadLevels();
     TLevelInfoRef level;
