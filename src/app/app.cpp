@@ -83,6 +83,7 @@ struct Pacing {
     double work = 4;          // ms from a frame's start to its swap, followed slowly
 };
 Pacing s_pacing;
+int s_pacedCap = -1;  // the frame cap the pacing was chosen for
 
 // Pumps the window's events every millisecond until the clock reads `until`.
 void PumpUntil(double until) {
@@ -142,6 +143,8 @@ void WaitForNextFrame() {
 }
 
 void RunFrame() {
+    // The options' frame rate takes effect at the next frame.
+    if (s_pacedCap >= 0 && FrameCap != s_pacedCap) ChooseFramePacing();
     plat::Gfx().Cls();
     WaitForNextFrame();
     StepFrame();
@@ -157,6 +160,7 @@ void ChooseFramePacing() {
     const int hz = plat::DisplayRefreshHz();
     const bool vsync = hz >= 30 && plat::PresentWaitsForVsync();
     s_pacing = Pacing{};
+    s_pacedCap = FrameCap;
     if (vsync && (FrameCap == 0 || FrameCap <= hz)) {
         const int every = FrameCap > 0 ? std::max(1, (hz + FrameCap - 1) / FrameCap) : 1;
         s_pacing.vsync = true;

@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "base/settings.h"
 #include "data/language.h"
+#include "data/strings.h"
 #include "fx/bindings.h"
 #include "fx/curves.h"
 #include "game/hooks.h"
@@ -149,6 +150,9 @@ int TOptions::AddedToManager() {
     if (BUTTON_LANGUAGE)
         if (const lang::Language* l = lang::Find(ChosenLanguage)) BUTTON_LANGUAGE->Label = plat::Utf8To16(l->name);
     BuildButton(this, "controls", Button_CONTROLS_ID, 1);
+    BUTTON_FRAMECAP = BuildButton(this, "frame_cap", Button_FRAMECAP_ID, 1);
+    ChosenFrameCap = FrameCap;
+    if (BUTTON_FRAMECAP) BUTTON_FRAMECAP->Label = FrameCapLabel(ChosenFrameCap);
     auto slider = [&](const char* name, int id, float value) {
         TScrollBarHRef s = BuildScrollBar(this, name, id, 1);
         if (s) s->Value = value;
@@ -239,6 +243,23 @@ int TOptions::DePress(int pressed) {
     if (pressed == Button_TIMING_ID) ShowTiming();
     if (pressed == Button_LANGUAGE_ID) NextLanguage();
     if (pressed == Button_CONTROLS_ID) ShowControls();
+    if (pressed == Button_FRAMECAP_ID) NextFrameCap();
+    return 0;
+}
+
+std::u16string TOptions::FrameCapLabel(int cap) {
+    return cap > 0 ? plat::Utf8To16(std::to_string(cap)) : GetString(889);
+}
+
+int TOptions::NextFrameCap() {
+    int next = kFrameCaps[0];  // after the largest: as the display
+    for (int cap : kFrameCaps)
+        if (cap > ChosenFrameCap) {
+            next = cap;
+            break;
+        }
+    ChosenFrameCap = next;
+    if (BUTTON_FRAMECAP) BUTTON_FRAMECAP->Label = FrameCapLabel(next);
     return 0;
 }
 
@@ -327,7 +348,10 @@ int TOptions::OK() {
                                 c.visualOffset != comfort::VisualOffsetMs || c.sensitivity != MouseSensitivity ||
                                 c.lefty != comfort::Lefty || c.colourAid != comfort::ColourAid ||
                                 c.flashing != comfort::ReducedFlashing;
-    if ((newLanguage || comfortChanged) && !settings::Save())
+    const bool newFrameCap = ChosenFrameCap != FrameCap;
+    // The game loop sees the new cap at its next frame and paces by it.
+    if (newFrameCap) FrameCap = ChosenFrameCap;
+    if ((newLanguage || comfortChanged || newFrameCap) && !settings::Save())
         Say(std::string("The settings could not be saved to ") + settings::kFile + ".");
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     // After the window has gone, so every screen left re-reads its words once.

@@ -34,12 +34,17 @@ public:
     static constexpr int CB_COLOURAID_ID = 16;
     static constexpr int CB_FLASHING_ID = 17;
     static constexpr int Button_CONTROLS_ID = 18;
+    static constexpr int Button_FRAMECAP_ID = 19;
     // Slider positions below this are silence.
     static constexpr float kVolumeFloor = 0.03f;
 
-    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL, BUTTON_TIMING, BUTTON_LANGUAGE;
+    TButtonWidgetRef BUTTON_OK, BUTTON_CANCEL, BUTTON_TIMING, BUTTON_LANGUAGE, BUTTON_FRAMECAP;
     // The language the button shows; applied (and kept in settings.ini) by OK.
     std::string ChosenLanguage;
+    // The frame cap the button shows (0: as the display); applied by OK.
+    int ChosenFrameCap = 0;
+    // What the frame rate button offers, in its order.
+    static constexpr int kFrameCaps[] = {0, 30, 60, 75, 120, 144, 240};
     TCheckboxRef CB_FullScreen, CB_Lefty, CB_ColourAid, CB_Flashing;
     TScrollBarHRef Scroll_Sound, Scroll_Music, Scroll_Guitar, Scroll_Effects;
     TScrollBarHRef Scroll_NoteSpeed, Scroll_Sensitivity, Scroll_VisualOffset;
@@ -74,6 +79,11 @@ public:
     int CANCEL();
     // The language button: the next language, in its own name on the button.
     int NextLanguage();
+    // The frame rate button: the next cap it offers (a cap set by hand in
+    // settings.ini is shown as it is, then the next larger one follows).
+    int NextFrameCap();
+    // What the frame rate button says for a cap.
+    static std::u16string FrameCapLabel(int cap);
     // The menu music follows SoundVolume (and the music's own volume) at once.
     static int UpdatePlayingChannels();
 

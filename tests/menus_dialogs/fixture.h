@@ -76,6 +76,7 @@ inline const char* kLayout = R"(<?xml version="1.0"?>
   <button window_id="window_options" id="ok" image="IMAGE_B" pos="60 284"/>
   <button window_id="window_options" id="cancel" image="IMAGE_B" pos="250 284"/>
   <button window_id="window_options" id="language" image="IMAGE_B" pos="250 230"/>
+  <button window_id="window_options" id="frame_cap" image="IMAGE_B" pos="250 120"/>
   <scrollbarh window_id="window_options" id="music" image_empty="IMAGE_E" image_full="IMAGE_F"
               image_marker="IMAGE_M" height="28" pos="70 20"/>
   <scrollbarh window_id="window_options" id="note_speed" image_empty="IMAGE_E" image_full="IMAGE_F"
