@@ -12,9 +12,9 @@
 # screen's). Benchmarks measure and report; this script never fails on a figure.
 # --all also runs the smaller benchmarks (XML, archive, chart reading,
 # particles, widget frames). The raw results are kept as JSON in
-# <build dir>/bench-results/. Takes about twelve minutes after the build (eight
+# <build dir>/bench-results/. Takes about fourteen minutes after the build (nine
 # of them are whole levels played in real time: one for memory, two for the
-# game clock against the music).
+# game clock against the music, one through a PulseAudio server).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -76,7 +76,7 @@ echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
   bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist bench_practice \
-  bench_data_parse bench_midi_parse bench_fx_particles bench_frame
+  bench_data_parse bench_midi_parse bench_fx_particles bench_frame ri-hand ri-listen
 
 OUT="$BUILD/bench-results"
 mkdir -p "$OUT"
@@ -96,6 +96,11 @@ run_on() {  # run_on <screen> <out subfolder> <filter> [KEY=VALUE...]
     bash "$ROOT/bench/run.sh" --inside-process "$dir" "$BUILD/bin" "$filter" "$@"
 }
 run_on 2560x1440 2560x1440 'start/first_frame/|start/bare_full_screen|menu/idle/|menu/detail|level/peak'
+# Level 1 through a private PulseAudio server (the end-to-end test of that
+# name): what was heard against what was seen, and a sink unloaded mid-song.
+echo "   e2e_sound_server (a PulseAudio null sink, recorded)"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$BUILD" -R '^e2e_sound_server$' -V --timeout 300 \
+  >"$OUT/sound_server.log" 2>&1 || echo "   (e2e_sound_server failed: see $OUT/sound_server.log)"
 run_on 800x600 800x600 'menu/detail'
 run_on 2560x1440 2560x1440-1x 'menu/detail' RI_PICTURE_DENSITY=1
 
@@ -198,6 +203,17 @@ row "song clock against the music, whole level (p99, OpenAL null)" "$(value benc
 row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
 row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5
 row "  the same, p99 of the distance"                           "$(value bench_sync_heard sync/heard p99_abs_ms)" ms -
+pulse() {  # pulse <key>: a figure of the sound-server run's "sync" line
+  sed -n "s/.*sync notes=.* $1=\([-0-9.]*\).*/\1/p" "$OUT/sound_server.log" | head -1 | grep . || echo "-"
+}
+row "through PulseAudio: note on the catch line to its click heard (median)" "$(pulse median)" ms 5
+row "  the same, p99"                                            "$(pulse p99)" ms 12
+if grep -q "ok: every note before and after the lost device is caught" "$OUT/sound_server.log" 2>/dev/null; then
+  LOSS="paused, resumed, nothing missed"
+else
+  LOSS="-"
+fi
+row "  sink unloaded 20 s into the level: the level"             "$LOSS" - -
 row "practice at 75 %: note on the catch line to its pluck (median)" "$(value bench_sync_practice sync/practice median_ms)" ms 5
 row "  the same, p90 of |pluck - picture|"                       "$(value bench_sync_practice sync/practice p90_abs_ms)" ms 10
 echo
