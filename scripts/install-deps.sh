@@ -9,6 +9,8 @@ PACKAGES=(
   # the game
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libfreetype-dev libx11-dev
+  # players' song folders: stems in any format, resampling, zipped folders
+  libsndfile1-dev libsamplerate0-dev libzip-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
   # the content pack

@@ -5,6 +5,8 @@
 //   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
 //   language           the language the player chose in the options ("de",
 //                      "pt-BR", ...); absent or empty: from the environment
+//   library_folders    the folders of the player's song library, separated by
+//                      '|'; absent or empty: the songs folder of the data folder
 #pragma once
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
 // and '_' (the language layer decides whether it names one of ours), or empty
 // for "as the environment says". Written only when not empty.
 extern std::string Language;
+// The song library's folders as written in the file ('|' between them).
+extern std::string LibraryFolders;
 
 // Reads the file into AudioOffsetMs, MouseSensitivity and Language. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a

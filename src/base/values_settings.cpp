@@ -13,6 +13,7 @@
 namespace settings {
 
 std::string Language;
+std::string LibraryFolders;
 
 namespace {
 
@@ -76,6 +77,8 @@ bool Load(const std::string& path) {
                 Language = code;
             else
                 std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
+        } else if (key == "library_folders") {
+            LibraryFolders = Trim(value);
         } else if (key == "mouse_sensitivity") {
             if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
                 MouseSensitivity = v;
@@ -93,7 +96,8 @@ bool Save(const std::string& path) {
         const std::string line = Trim(raw);
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language") continue;
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "library_folders")
+            continue;
         if (!line.empty()) out += line + "\n";
     }
     char buf[96];
@@ -101,6 +105,7 @@ bool Save(const std::string& path) {
                   double(MouseSensitivity));
     out += buf;
     if (!Language.empty()) out += "language=" + Language + "\n";
+    if (!LibraryFolders.empty()) out += "library_folders=" + LibraryFolders + "\n";
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

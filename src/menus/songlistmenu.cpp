@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "base/globals.h"
+#include "base/settings.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/level.h"
 #include "gui/layout.h"
 #include "import/importer.h"
+#include "import/library.h"
 #include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
@@ -29,6 +31,24 @@ songimport::SongSort LastSort = songimport::SongSort::Title;
 std::string LastKey;
 // Where "back" leads.
 std::function<void()> Back;
+
+// The library: scanned once a run in the background (and again on
+// "Rescan"); what the last scan found.
+struct Library {
+    songimport::LibraryScan scan;
+    std::vector<songimport::LibrarySong> songs;
+    bool started = false;
+};
+Library& TheLibrary() {
+    static Library lib;
+    return lib;
+}
+
+std::vector<std::string> LibraryFolders() {
+    std::vector<std::string> folders = songimport::SplitFolders(settings::LibraryFolders);
+    if (folders.empty()) folders.push_back(songimport::kSongsFolder);
+    return folders;
+}
 
 std::string ProfileName() { return CurrentUser ? plat::Utf16To8(CurrentUser->name) : std::string(); }
 
@@ -98,6 +118,8 @@ int TSongListMenu::AddedToManager() {
     BuildButton(this, "sort_artist", Button_SORT_ARTIST_ID, 1);
     BuildButton(this, "sort_length", Button_SORT_LENGTH_ID, 1);
     BuildButton(this, "import", Button_IMPORT_ID, 1);
+    BuildButton(this, "rescan", Button_RESCAN_ID, 1);
+    if (!TheLibrary().started) Rescan();
     Refresh();
     return TDialog::AddedToManager();
 }
@@ -107,8 +129,27 @@ void TSongListMenu::Refresh() {
     for (const auto& l : TStoryMenu::LevelList) story.push_back({l->song, l->id});
     std::string keep = List.Size() ? List.At(Selected).key : LastKey;
     if (!List.Size()) List.Sort(LastSort);
-    List.Load(story, StoryCurrentLevel(), "media/songs", songimport::kSongsFolder);
+    List.Load(story, StoryCurrentLevel(), "media/songs", songimport::kSongsFolder, &TheLibrary().songs);
     Scores.Load(songimport::kSongScoresFile);
+    ApplySearch();
+    Selected = 0;
+    for (size_t i = 0; i < List.Size(); ++i)
+        if (List.At(i).key == keep) Selected = i;
+    First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+}
+
+void TSongListMenu::Rescan() {
+    Library& lib = TheLibrary();
+    if (lib.scan.Running()) return;
+    lib.started = true;
+    lib.scan.Start(LibraryFolders(), songimport::kLibraryCacheFile);
+}
+
+void TSongListMenu::ApplySearch() {
+    std::string keep = List.Size() && Selected < List.Size() ? List.At(Selected).key : LastKey;
+    songimport::SongFilter f = List.Filter();
+    f.text = Search;
+    List.SetFilter(f);
     Selected = 0;
     for (size_t i = 0; i < List.Size(); ++i)
         if (List.At(i).key == keep) Selected = i;
@@ -181,6 +222,13 @@ void TSongListMenu::StartImport(const std::string& source) {
 int TSongListMenu::Update(float f) {
     if (!Visible) return TDialog::Update(f);
     auto& in = plat::GetInput();
+    if (Library& lib = TheLibrary(); lib.scan.Done()) {
+        std::vector<songimport::LibrarySong> found = lib.scan.Take();
+        if (!found.empty() || !lib.songs.empty()) {
+            lib.songs = std::move(found);
+            Refresh();
+        }
+    }
     if (Job && Job->done) {
         std::shared_ptr<TSongImportJob> job = std::move(Job);
         {
@@ -206,6 +254,21 @@ int TSongListMenu::Update(float f) {
         if (in.KeyHit(plat::KEY_ESCAPE)) TypingPath = false;
         return TDialog::Update(f);
     }
+    // Typing narrows the list.
+    {
+        std::string was = Search;
+        for (char16_t c = in.GetChar(); c; c = in.GetChar())
+            if (c >= 32) Search += plat::Utf16To8(std::u16string(1, c));
+        if (in.KeyHit(plat::KEY_BACKSPACE) && !Search.empty()) {
+            Search.pop_back();
+            while (!Search.empty() && (static_cast<unsigned char>(Search.back()) & 0xC0) == 0x80) Search.pop_back();
+        }
+        if (in.KeyHit(plat::KEY_ESCAPE)) Search.clear();
+        if (Search != was) {
+            ApplySearch();
+            StopPreview();
+        }
+    }
     const size_t n = List.Size();
     if (n) {
         size_t to = Selected;
@@ -213,16 +276,7 @@ int TSongListMenu::Update(float f) {
         if (in.KeyHit(plat::KEY_UP)) to = Selected > 0 ? Selected - 1 : 0;
         if (in.KeyHit(plat::KEY_HOME)) to = 0;
         if (in.KeyHit(plat::KEY_END)) to = n - 1;
-        // Type to jump: letters typed within a second of each other make one prefix.
-        for (char16_t c = in.GetChar(); c; c = in.GetChar()) {
-            if (c < 32) continue;
-            uint32_t now = plat::Millisecs();
-            if (now - TypedAt > 1000) Typed.clear();
-            TypedAt = now;
-            Typed += plat::Utf16To8(std::u16string(1, c));
-            size_t found = List.Find(Typed, Typed.size() == 1 ? (Selected + 1) % n : Selected);
-            if (found < n) to = found;
-        }
+
         if (in.MouseHit(1)) {
             float mx = in.MouseX() - float(_x), my = in.MouseY() - float(_y);
             if (mx >= 20 && mx < float(_width - 20) && my >= kRowsTop && my < kRowsTop + kRows * kRowHeight) {
@@ -287,8 +341,25 @@ int TSongListMenu::Draw() {
         }
         g.DrawText(cut(best, float(_width) - cols[4] - 20), cols[4], y);
     }
-    // The import line above the buttons.
+    // The import line above the buttons; the library's scan draws its bar there.
     std::string line = Status;
+    const Library& lib = TheLibrary();
+    if (lib.scan.Running()) {
+        const float x = 30, y = float(kRowsTop + kRows * kRowHeight + 4), w = float(_width - 60), h = 18;
+        const size_t seen = lib.scan.Seen(), expected = std::max<size_t>(lib.scan.Expected(), 1);
+        const float done = lib.scan.Expected() ? std::min(1.0f, float(seen) / float(expected))
+                                               : float(seen % 100) / 100.0f;  // unknown: it runs round
+        g.SetColor(60, 40, 20);
+        g.SetAlpha(0.8f);
+        g.DrawRect(x, y, w, h);
+        g.SetColor(230, 170, 60);
+        g.DrawRect(x + 2, y + 2, (w - 4) * done, h - 4);
+        line = Fill(961, std::to_string(seen));
+    } else if (!Search.empty() && !Job && !TypingPath) {
+        line = Fill(962, Search) + "   " + std::to_string(List.Size()) + " / " + std::to_string(List.Total());
+    } else if (line.empty() && !Job && !TypingPath && Selected < List.Size() && !List.At(Selected).charter.empty()) {
+        line = Fill(963, List.At(Selected).charter);
+    }
     if (Job) {
         std::lock_guard<std::mutex> g(Job->lock);
         line = Fill(718, std::to_string(int(Job->progress * 100)) + " % " + Job->stage);
@@ -346,6 +417,7 @@ int TSongListMenu::DePress(int pressed) {
             First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
             break;
         }
+        case Button_RESCAN_ID: Rescan(); break;
         case Button_IMPORT_ID:
             if (!Job) {
                 TypingPath = true;

@@ -1,7 +1,9 @@
 // Free play ("window_songlist"): every song the player has opened in the
-// story and every imported song, with its best results per difficulty. A
-// song is chosen with the mouse or the arrow keys, or by typing the start of
-// its title (or artist, when sorted by artist); selecting one plays its
+// story, every imported song and every song of the player's library (found
+// by a scan in the background, with a progress bar), with its best results
+// per difficulty. A song is chosen with the mouse or the arrow keys; typing
+// narrows the list to the songs whose title, artist or album hold every word
+// typed (Escape clears it). Selecting one plays its
 // music as a preview, and a difficulty button plays it on the neck like a
 // story level. Results go to SongScores.dat, never to the story's progress.
 #pragma once
@@ -37,6 +39,7 @@ public:
     static constexpr int Button_SORT_ARTIST_ID = 6;
     static constexpr int Button_SORT_LENGTH_ID = 7;
     static constexpr int Button_IMPORT_ID = 8;
+    static constexpr int Button_RESCAN_ID = 9;
     static constexpr int kRows = 12;
     static constexpr int kRowsTop = 160;
     static constexpr int kRowHeight = 27;
@@ -45,8 +48,7 @@ public:
     songimport::SongScores Scores;
     size_t First = 0;  // the row shown at the top
     size_t Selected = 0;
-    std::string Typed;  // type-to-jump prefix
-    uint32_t TypedAt = 0;
+    std::string Search;  // typed: the list shows the songs whose title, artist or album hold every word
     plat::SoundRef PreviewSound;
     plat::ChannelRef Preview;
     // Import: a path typed (or dropped) after pressing "Import", then Enter.
@@ -65,6 +67,10 @@ public:
 
     // Reads the songs folder and the scores again.
     void Refresh();
+    // Walks the library folders again in the background (the list stays usable).
+    void Rescan();
+    // Shows the songs the search lets through.
+    void ApplySearch();
     void Select(size_t row);
     void StopPreview();
     // Starts importing a song folder or a MIDI file into the songs folder.
