@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "audio.h"
+#include "import/library.h"
 #include "import/midiimport.h"
 #include "import/stems.h"
 
@@ -372,6 +373,30 @@ ImportResult ImportOne(const fs::path& src, const fs::path& songs, const ImportO
 }
 
 }  // namespace
+
+bool PrepareToPlay(const std::string& folder, const std::string& cacheRoot, std::string& playFolder, std::string& why,
+                   const std::function<void(float, const std::string&)>& progress) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(FolderFingerprint(folder)));
+    const fs::path dest = fs::path(cacheRoot) / name;
+    std::error_code ec;
+    // song.ini is written last: a folder with it is whole.
+    if (fs::exists(dest / "song.ini", ec)) {
+        playFolder = dest.string();
+        return true;
+    }
+    fs::remove_all(dest, ec);
+    ImportOptions o;
+    o.name = name;
+    o.progress = progress;
+    ImportResult r = Import(folder, cacheRoot, o);
+    if (!r.ok) {
+        why = r.reason;
+        return false;
+    }
+    playFolder = r.folder;
+    return true;
+}
 
 ImportResult Import(const std::string& source, const std::string& songsFolder, const ImportOptions& o) {
     ImportResult r;

@@ -84,6 +84,11 @@ bool DescribeSongFolder(const std::string& folder, uint64_t fingerprint, Library
     SongIni ini;
     std::string bytes;
     if (std::string p = files.Find("song.ini"); !p.empty() && ReadHead(p, 1u << 20, bytes)) ini = ParseSongIni(bytes);
+    // A folder of the game's own (an imported song: its song.ini says which
+    // parts its levels came from) is listed with the imported songs.
+    if (!mid.empty() && !ini.Get("difficulties").empty() && !files.Find("guitar.ogg").empty() &&
+        !files.Find("song.ogg").empty())
+        return false;
     FiveLaneChart chart;
     std::string why;
     bool read = false;
@@ -97,8 +102,6 @@ bool DescribeSongFolder(const std::string& folder, uint64_t fingerprint, Library
     } else {
         why = "cannot read " + fs::path(chartFile).filename().string();
     }
-    // A folder of the game's own (an imported song) is no library song.
-    if (!mid.empty() && !read && !files.Find("guitar.ogg").empty() && !ini.Get("difficulties").empty()) return false;
     for (const char* key : {"name", "artist", "album", "charter", "genre"})
         if (ini.Get(key).empty() && chart.info.count(key)) ini.values[key] = ToUtf8(chart.info[key]);
     out.title = ini.Get("name", out.title);
@@ -260,7 +263,8 @@ std::vector<LibrarySong> ScanLibrary(const std::vector<std::string>& roots, cons
             continue;
         }
         LibrarySong song;
-        if (DescribeSongFolder(folder, fp, song)) found.push_back(std::move(song));
+        if (!DescribeSongFolder(folder, fp, song)) continue;
+        found.push_back(std::move(song));
         if (progress) ++progress->songsRead;
     }
     return found;

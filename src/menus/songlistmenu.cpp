@@ -219,6 +219,47 @@ void TSongListMenu::StartImport(const std::string& source) {
     }).detach();
 }
 
+void TSongListMenu::Play(const songimport::SongEntry& e, int complexity) {
+    StopPreview();
+    if (e.library && e.folder.rfind(songimport::kPlayCacheFolder, 0) != 0) {
+        // Its chart is converted and its stems made the game's two tracks
+        // first (once: kept under the folder's fingerprint).
+        auto job = std::make_shared<TSongImportJob>();
+        job->playKey = e.key;
+        job->playComplexity = complexity;
+        Job = job;
+        Status.clear();
+        std::string folder = e.folder.substr(0, e.folder.size() - 1);
+        std::thread([job, folder] {
+            std::string play, why;
+            bool ok = songimport::PrepareToPlay(folder, songimport::kPlayCacheFolder, play, why,
+                                                [job](float f, const std::string& what) {
+                                                    job->progress = f;
+                                                    std::lock_guard<std::mutex> g(job->lock);
+                                                    job->stage = what;
+                                                });
+            {
+                std::lock_guard<std::mutex> g(job->lock);
+                job->ok = ok;
+                job->playFolder = play;
+                job->message = ok ? play : why;
+            }
+            job->done = true;
+        }).detach();
+        return;
+    }
+    // The window leaves while the song plays (a modal window would hold the
+    // level still) and is made again afterwards.
+    LastSort = List.SortedBy();
+    LastKey = e.key;
+    TWidgetRef keep = shared_from_this();
+    WidgetManager->RemoveWidget(keep);
+    if (!StartFreePlay(e, complexity)) {
+        PlayingKey.clear();
+        ShowSongList();
+    }
+}
+
 int TSongListMenu::Update(float f) {
     if (!Visible) return TDialog::Update(f);
     auto& in = plat::GetInput();
@@ -227,6 +268,21 @@ int TSongListMenu::Update(float f) {
         if (!found.empty() || !lib.songs.empty()) {
             lib.songs = std::move(found);
             Refresh();
+        }
+    }
+    if (Job && Job->done && !Job->playKey.empty()) {
+        std::shared_ptr<TSongImportJob> job = std::move(Job);
+        std::lock_guard<std::mutex> g(job->lock);
+        if (!job->ok) {
+            Status = Fill(715, job->message);
+        } else {
+            for (size_t i = 0; i < List.Size(); ++i)
+                if (List.At(i).key == job->playKey) {
+                    songimport::SongEntry e = List.At(i);
+                    e.folder = job->playFolder + "/";
+                    Play(e, job->playComplexity);
+                    return 0;
+                }
         }
     }
     if (Job && Job->done) {
@@ -393,18 +449,8 @@ int TSongListMenu::DePress(int pressed) {
         case Button_EASY_ID + 2: {
             if (Selected >= List.Size()) break;
             songimport::SongEntry e = List.Details(Selected);
-            if (!e.problem.empty()) break;
-            StopPreview();
-            // The window leaves while the song plays (a modal window would
-            // hold the level still) and is made again afterwards.
-            LastSort = List.SortedBy();
-            LastKey = e.key;
-            TWidgetRef keep = shared_from_this();
-            WidgetManager->RemoveWidget(keep);
-            if (!StartFreePlay(e, pressed - Button_EASY_ID + 1)) {
-                PlayingKey.clear();
-                ShowSongList();
-            }
+            if (!e.problem.empty() || Job) break;
+            Play(e, pressed - Button_EASY_ID + 1);
             break;
         }
         case Button_SORT_TITLE_ID:

@@ -29,6 +29,11 @@ struct TSongImportJob {
     std::string stage;  // what it does now
     bool ok = false;
     std::string message;  // the song's name, or why it failed
+    // A library song made ready to play: its key, the complexity chosen and
+    // the folder it plays from.
+    std::string playKey;
+    int playComplexity = 0;
+    std::string playFolder;
 };
 
 class TSongListMenu : public TDialog {
@@ -75,6 +80,8 @@ public:
     void StopPreview();
     // Starts importing a song folder or a MIDI file into the songs folder.
     void StartImport(const std::string& source);
+    // Plays a song (a library song is made ready first, in the background).
+    void Play(const songimport::SongEntry& e, int complexity);
 };
 using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
 
