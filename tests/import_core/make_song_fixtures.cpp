@@ -1,11 +1,15 @@
 // Writes the importer's fixtures into a folder, for the command-line, end-to-end
-// and benchmark runs: five_lane_mid/ and five_lane_chart/ (song folders) and
+// and benchmark runs: five_lane_mid/ and five_lane_chart/ (song folders),
+// player_opus_stems/ (a folder as players' downloads are: an Expert part only
+// whose first note comes early, Windows-made names and song.ini, the backing
+// as Opus stems: bass at 110 Hz, drums at 330 Hz, the guitar at 440 Hz) and
 // general_midi.mid.
 //   make_song_fixtures OUT
 #include <cstdio>
 #include <filesystem>
 
 #include "gm_fixture.h"
+#include "player_folders.h"
 #include "song_fixtures.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +21,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     songfix::WriteFolder(out / "five_lane_mid", "mid");
     songfix::WriteFolder(out / "five_lane_chart", "chart");
+    const std::filesystem::path p = out / "player_opus_stems";
+    std::filesystem::create_directories(p);
+    playerfix::WriteExpertOnlyMid(p / "Notes.mid", 40, 120, 1);
+    songfix::WriteText(p / "Song.ini", "[Song]\r\nName = Stems \x96 Opus\r\nArtist = The Testers\r\n");
+    playerfix::WriteTone(p / "Guitar.opus", playerfix::Kind::Opus, 20, 440);
+    playerfix::WriteTone(p / "bass.opus", playerfix::Kind::Opus, 20, 110);
+    playerfix::WriteTone(p / "drums.opus", playerfix::Kind::Opus, 20, 330);
     std::vector<uint8_t> gm = songfix::GeneralMidiSong(10);
     songfix::WriteText(out / "general_midi.mid", std::string(gm.begin(), gm.end()));
     return 0;
