@@ -32,12 +32,11 @@ std::string LastKey;
 // Where "back" leads.
 std::function<void()> Back;
 
-// The library: scanned once a run in the background (and again on
-// "Rescan"); what the last scan found.
+// The library: scanned in the background whenever the list is made and on
+// "Rescan"; what the last scan found.
 struct Library {
     songimport::LibraryScan scan;
     std::vector<songimport::LibrarySong> songs;
-    bool started = false;
 };
 Library& TheLibrary() {
     static Library lib;
@@ -119,7 +118,9 @@ int TSongListMenu::AddedToManager() {
     BuildButton(this, "sort_length", Button_SORT_LENGTH_ID, 1);
     BuildButton(this, "import", Button_IMPORT_ID, 1);
     BuildButton(this, "rescan", Button_RESCAN_ID, 1);
-    if (!TheLibrary().started) Rescan();
+    // Each time the list is made (from the main menu, after a song): the
+    // cache makes a walk over unchanged folders quick, and it runs behind.
+    Rescan();
     Refresh();
     return TDialog::AddedToManager();
 }
@@ -141,7 +142,6 @@ void TSongListMenu::Refresh() {
 void TSongListMenu::Rescan() {
     Library& lib = TheLibrary();
     if (lib.scan.Running()) return;
-    lib.started = true;
     lib.scan.Start(LibraryFolders(), songimport::kLibraryCacheFile);
 }
 
