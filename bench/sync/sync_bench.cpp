@@ -4,9 +4,10 @@
 //                bot on OpenAL Soft's null device (it keeps real time without a
 //                sound card). Every frame compares the song clock the chart runs
 //                on with the position of the music stream (its mixer offset less
-//                the output latency, carried on between mixer updates) read in
-//                the same instant. Reports p50, p99 and max of the difference in
-//                ms. Target: p99 under 2 ms.
+//                the output latency, carried on between mixer updates), both at
+//                one instant after the frame. Reports p50, p99 and max of the difference in
+//                ms. Target: p99 under 2 ms. The music is read afresh after each
+//                frame, not taken from the reading the clock was pulled towards.
 //   sync/heard:  the same level with its guitar track replaced by a sharp click
 //                on every chart note, on OpenAL Soft's wave-file writer. For each
 //                note, the moment its frame shows it on the catch line
@@ -113,14 +114,16 @@ void BM_Clock(benchmark::State& state) {
         const bool ok = PlayRealTime(h, *level, [&](double shown) {
             TGryph& g = *Game->Gryph;
             if (!g.SongChannel || !g.SongChannel->Playing()) return;
-            // The music as the clock step read it, in the same instant.
-            const double music = g.MusicAtStepMs;
-            if (trace)
-                std::fprintf(trace, "%.3f %.3f %.3f %u\n", shown, g.SongClockMs, music, g.SongChannel->PositionMs());
+            // The music read afresh after the frame, not the reading the
+            // clock was pulled towards: the song clock carried on to this
+            // moment against where the music is heard now.
+            const double readAt = plat::PreciseMs();
+            const double music = g.SongChannel->PlayPositionMs() - double(AudioOffsetMs);
+            const double clock = g.SongClockMs + (readAt - double(FrameClockMs));
+            if (trace) std::fprintf(trace, "%.3f %.3f %.3f %u\n", shown, clock, music, g.SongChannel->PositionMs());
             // The first mixer update starts the music: from then on.
-            if (music <= 0) return;
-            (void)shown;
-            diff.push_back(std::fabs(g.SongClockMs - music));
+            if (g.MusicAtStepMs <= 0 || music <= 0) return;
+            diff.push_back(std::fabs(clock - music));
         });
         if (trace) std::fclose(trace);
         plat::InitAudio(plat::AudioBackend::Silent);

@@ -1,11 +1,14 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/fatal.h"
 #include "base/globals.h"
+#include "game/playlog.h"
 #include "gui/widget.h"
+#include "menus/profiles.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -46,9 +49,56 @@ static void OpenDisplayMode(bool full) {
 void SetDisplayFullScreen() { OpenDisplayMode(true); }
 void SetDisplayWindowed() { OpenDisplayMode(false); }
 
+namespace {
+
+// How long after its clock reading a frame is seen: the median of the last
+// frames, so one slow swap does not move the neck.
+struct PresentLags {
+    static constexpr int kFrames = 15;
+    float lag[kFrames] = {};
+    int n = 0, next = 0;
+    void Add(float v) {
+        lag[next] = v;
+        next = (next + 1) % kFrames;
+        n = std::min(n + 1, kFrames);
+    }
+    float Median() const {
+        if (n == 0) return 0;
+        float sorted[kFrames];
+        std::copy(lag, lag + n, sorted);
+        std::nth_element(sorted, sorted + n / 2, sorted + n);
+        return sorted[n / 2];
+    }
+};
+PresentLags s_lags;
+
+// Frame pacing. With vertical sync a frame starts so that its swap meets the
+// screen's next refresh with a little to spare: the wait before it pumps the
+// window's events every millisecond instead of sleeping inside the swap.
+struct Pacing {
+    bool vsync = false;       // frames follow the screen's refreshes
+    bool swapSync = true;     // what the swap is asked for
+    double period = 0;        // ms between the frames shown, with vsync
+    double lastPresent = -1;  // precise clock when the last swap returned
+    double work = 4;          // ms from a frame's start to its swap, followed slowly
+};
+Pacing s_pacing;
+
+// Pumps the window's events every millisecond until the clock reads `until`.
+void PumpUntil(double until) {
+    auto& clock = plat::GetClock();
+    for (double now = clock.PreciseMs(); now < until; now = clock.PreciseMs()) {
+        plat::PumpEvents();
+        clock.SleepPrecise(std::min(1.0, until - now));
+    }
+}
+
+}  // namespace
+
 float StepFrame() {
     // One clock read a frame: the time that passed is exactly the time the
     // next frame measures from, so the clock never loses what a frame took.
+    const double started = plat::PreciseMs();
     const int32_t now = NowMs();
     const int32_t elapsed = now - LastFrameTime;
     LastFrameTime = now;
@@ -62,29 +112,56 @@ float StepFrame() {
     plat::GetInput().EndFrame();
     plat::ProcessEvents();
     plat::GetAudio().Update();
-    plat::Gfx().Flip(true);
+    const double swapAt = plat::PreciseMs();
+    plat::Gfx().Flip(s_pacing.swapSync);
+    const double presented = plat::PreciseMs();
+    if (playlog::Enabled()) playlog::FramePresented(plat::MonotonicMsAtClockZero() + presented);
+    // The picture is seen when the swap returns: at the refresh it waited for
+    // with vertical sync, once it is copied to the window without.
+    s_lags.Add(float(presented - double(now)));
+    PresentLeadMs = s_lags.Median();
+    s_pacing.lastPresent = presented;
+    s_pacing.work += (std::clamp(swapAt - started, 0.0, 50.0) - s_pacing.work) * 0.1;
     // Closing the window ends the game like "quit" does: everything a player
     // changes is saved when it changes, so there is nothing left to lose.
     if (plat::CloseRequested()) TApp::Terminate();
     return step;
 }
 
+void WaitForNextFrame() {
+    if (s_pacing.vsync && s_pacing.lastPresent >= 0) {
+        // Start so the frame's work is done 2 ms before the refresh it is for.
+        PumpUntil(s_pacing.lastPresent + s_pacing.period - s_pacing.work - 2.0);
+    } else {
+        FrameTimer.Wait();
+    }
+}
+
 void RunFrame() {
     plat::Gfx().Cls();
-    FrameTimer.Wait();
+    WaitForNextFrame();
     StepFrame();
 }
 
 // With a display that paces presentation (vertical sync on real hardware),
 // frames follow the screen: 60, 75, 144 Hz alike, the game steps by the time
-// each frame took. The timer then only caps a driver that ignores the swap
-// interval. Without it (software OpenGL, a virtual X server), the 75 Hz timer.
+// each frame took; a frame cap below the refresh shows every second (third...)
+// refresh, one above it lets frames go without waiting for the screen.
+// Without vertical sync (software OpenGL, a virtual X server), the timer: the
+// cap, or 75 Hz.
 void ChooseFramePacing() {
     const int hz = plat::DisplayRefreshHz();
-    if (hz >= 30 && plat::PresentWaitsForVsync())
-        FrameTimer = plat::FrameTimer(hz + hz / 2);
-    else
-        FrameTimer = plat::FrameTimer(75);
+    const bool vsync = hz >= 30 && plat::PresentWaitsForVsync();
+    s_pacing = Pacing{};
+    if (vsync && (FrameCap == 0 || FrameCap <= hz)) {
+        const int every = FrameCap > 0 ? std::max(1, (hz + FrameCap - 1) / FrameCap) : 1;
+        s_pacing.vsync = true;
+        s_pacing.period = 1000.0 * every / hz;
+        FrameTimer = plat::FrameTimer(hz * 2);  // the start-up frames and a driver that ignores the interval
+    } else {
+        s_pacing.swapSync = !vsync;  // above the refresh: swaps do not wait for it
+        FrameTimer = plat::FrameTimer(FrameCap > 0 ? FrameCap : 75);
+    }
 }
 
 void RunLoop() {
@@ -145,6 +222,8 @@ int TApp::ShowSplash(const plat::ImageRef& image) {
 }
 
 void TApp::Terminate() {
+    // A prize saved in the background is on disk before the game ends.
+    TUserOptions::FinishSaves();
     // Tests install a hook that leaves the loop by throwing.
     if (TerminateHook) TerminateHook(0);
     plat::ShutdownAudio();

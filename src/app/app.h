@@ -37,11 +37,14 @@ extern int32_t LastFrameTime;
 extern float TimeScale;
 
 void CenterWindow();
-// Sets the frame timer for the display: its refresh rate when presenting waits
-// for vertical sync, 75 Hz otherwise.
+// Sets the frame pacing for the display and the frame cap: the screen's
+// refreshes when presenting waits for vertical sync, else a timer (the cap,
+// or 75 Hz).
 void ChooseFramePacing();
 void RunLoop();
-// One frame: clear, wait for the 75 Hz timer, then StepFrame().
+// Waits for the next frame, pumping the window's events every millisecond.
+void WaitForNextFrame();
+// One frame: clear, wait for the next frame, then StepFrame().
 void RunFrame();
 // The frame after the timer: measure time, advance GameTime, update and draw the
 // widget tree, deliver window events, present. Returns the frame step.

@@ -56,6 +56,12 @@ extern float FrameElapsedMs;
 extern float AudioOffsetMs;
 // Pick movement per unit of mouse motion (1.2 unless the player changed it).
 extern float MouseSensitivity;
+// Frames a second at most (settings.ini frame_cap); 0: as the display
+// presents with vertical sync, else 75.
+extern int FrameCap;
+// How long after a frame reads the clock its picture is seen (ms, measured
+// over the last frames): the neck is drawn for that moment.
+extern float PresentLeadMs;
 // Volume given to every sound when it starts, 0..1.
 extern float SoundVolume;
 // Speed factor of the level being played.

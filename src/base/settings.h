@@ -7,6 +7,9 @@
 //                      "pt-BR", ...); absent or empty: from the environment
 //   library_folders    the folders of the player's song library, separated by
 //                      '|'; absent or empty: the songs folder of the data folder
+//   frame_cap          frames a second at most (20..1000); 0 or absent: as
+//                      the display presents (its refresh with vertical sync,
+//                      else 75)
 #pragma once
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@ namespace settings {
 inline constexpr const char* kFile = "settings.ini";
 inline constexpr float kMinOffsetMs = -300, kMaxOffsetMs = 300;
 inline constexpr float kMinSensitivity = 0.3f, kMaxSensitivity = 4.0f;
+inline constexpr int kMinFrameCap = 20, kMaxFrameCap = 1000;
 
 // The language setting as written in the file: a short code of letters, '-'
 // and '_' (the language layer decides whether it names one of ours), or empty
@@ -24,19 +28,21 @@ extern std::string Language;
 // The song library's folders as written in the file ('|' between them).
 extern std::string LibraryFolders;
 
-// Reads the file into AudioOffsetMs, MouseSensitivity and Language. A missing file
+// Reads the file into AudioOffsetMs, MouseSensitivity, FrameCap and Language. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a
 // line on stderr). Returns false only when the file exists but cannot be read.
 bool Load(const std::string& path = kFile);
 // Writes them atomically; false (nothing changed on disk) when it failed.
 bool Save(const std::string& path = kFile);
 
-// Latency calibration: the player clicks along with a steady click. Each click
-// is matched with the nearest beat (clicks further than a third of a beat from
-// every beat are stray and ignored); the offset is the mean of the middle half
-// of the differences, so one fumbled click does not move it. False (offset
-// untouched) with fewer than `minClicks` matched clicks. Times in ms of the
-// click track's position.
+// Latency calibration: the player clicks along with a steady click. Where the
+// clicks fall within the beat is first read from all of them together (the
+// mean direction of their phases, taken as a delay from a quarter beat early
+// to three quarters of a beat late); then each click is matched with the beat
+// that reading points to, clicks further than a quarter beat from it are
+// stray, and the offset is the mean of the middle half of the differences, so
+// one fumbled click does not move it. False (offset untouched) with fewer
+// than `minClicks` matched clicks. Times in ms of the click track's position.
 bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<double>& clicksMs, double& offsetMs,
                      size_t minClicks = 6);
 

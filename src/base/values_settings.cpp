@@ -79,6 +79,12 @@ bool Load(const std::string& path) {
                 std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
         } else if (key == "library_folders") {
             LibraryFolders = Trim(value);
+        } else if (key == "frame_cap") {
+            if (ParseNumber(value, 0, float(kMaxFrameCap), v) && (v == 0 || v >= float(kMinFrameCap)) &&
+                v == std::floor(v))
+                FrameCap = int(v);
+            else
+                std::fprintf(stderr, "%s: frame_cap \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
         } else if (key == "mouse_sensitivity") {
             if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
                 MouseSensitivity = v;
@@ -96,7 +102,8 @@ bool Save(const std::string& path) {
         const std::string line = Trim(raw);
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "library_folders")
+        if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap" ||
+            key == "library_folders")
             continue;
         if (!line.empty()) out += line + "\n";
     }
@@ -104,6 +111,7 @@ bool Save(const std::string& path) {
     std::snprintf(buf, sizeof buf, "audio_offset_ms=%d\nmouse_sensitivity=%.2f\n", int(std::lround(AudioOffsetMs)),
                   double(MouseSensitivity));
     out += buf;
+    if (FrameCap != 0) out += "frame_cap=" + std::to_string(FrameCap) + "\n";
     if (!Language.empty()) out += "language=" + Language + "\n";
     if (!LibraryFolders.empty()) out += "library_folders=" + LibraryFolders + "\n";
     return plat::WriteFileAtomic(path, out.data(), out.size());
@@ -111,20 +119,36 @@ bool Save(const std::string& path) {
 
 bool MeasureOffsetMs(const std::vector<double>& beatsMs, const std::vector<double>& clicksMs, double& offsetMs,
                      size_t minClicks) {
-    if (beatsMs.size() < 2) return false;
+    if (beatsMs.size() < 2 || clicksMs.empty()) return false;
     std::vector<double> beats = beatsMs;
     std::sort(beats.begin(), beats.end());
     double gap = 1e300;
     for (size_t i = 1; i < beats.size(); ++i) gap = std::min(gap, beats[i] - beats[i - 1]);
-    if (!(gap > 0)) return false;
+    if (!(gap > 0) || !std::isfinite(gap)) return false;
+    // First where the clicks fall within the beat, from all of them at once:
+    // the mean direction of their phases, so no window around the beats cuts
+    // a late player's clicks off. Read as a delay from a quarter beat early
+    // to three quarters late (-150..450 ms at 100 bpm).
+    constexpr double kTau = 6.283185307179586;
+    double sx = 0, sy = 0;
+    for (double c : clicksMs) {
+        const double a = kTau * (c - beats[0]) / gap;
+        sx += std::cos(a);
+        sy += std::sin(a);
+    }
+    if (std::hypot(sx, sy) < 1e-9) return false;  // no common phase at all
+    double guess = std::atan2(sy, sx) / kTau * gap;
+    while (guess < -gap / 4) guess += gap;
+    while (guess >= gap * 3 / 4) guess -= gap;
+    // Then each click against its own beat, the one the guess points to;
+    // clicks further than a quarter beat from the guess are stray.
     std::vector<double> diffs;
     for (double c : clicksMs) {
-        auto it = std::lower_bound(beats.begin(), beats.end(), c);
+        auto it = std::lower_bound(beats.begin(), beats.end(), c - guess);
         double best = 1e300;
-        if (it != beats.end()) best = *it - c;
-        if (it != beats.begin() && std::fabs(c - *(it - 1)) < std::fabs(best)) best = *(it - 1) - c;
-        const double d = -best;  // click minus beat
-        if (std::fabs(d) <= gap / 3) diffs.push_back(d);
+        for (auto b : {it, it == beats.begin() ? it : it - 1})
+            if (b != beats.end() && std::fabs(c - *b - guess) < std::fabs(best - guess)) best = c - *b;
+        if (std::fabs(best - guess) <= gap / 4) diffs.push_back(best);
     }
     if (diffs.size() < std::max<size_t>(minClicks, 1)) return false;
     // The mean of the middle half: a fumbled click at either end does not move

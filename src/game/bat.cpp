@@ -107,12 +107,29 @@ void SetLine(TBat& bat) {
 
 }  // namespace
 
+namespace {
+
+// The line a key puts the pick on, or -1.
+int LineOfKey(int key) {
+    for (int k = 0; k < 5; ++k)
+        if (key == kLineKeys[k]) return k;
+    return -1;
+}
+
+}  // namespace
+
 void TBat::ApplyEvent(const plat::InputEvent& e) {
     if (e.kind == plat::InputEvent::Motion) {
         mx += e.dx * MouseSensitivity;
-    } else if (e.kind == plat::InputEvent::Key && e.down) {
-        for (int k = 0; k < 5; ++k)
-            if (e.code == kLineKeys[k]) mx = geo::PickKeyX[k];
+    } else if (e.kind == plat::InputEvent::Key) {
+        const int line = LineOfKey(e.code);
+        if (line < 0) return;
+        // Rolling from key to key: the newest held key wins, and letting it
+        // go hands the pick back to the one still held.
+        std::erase(HeldLines, line);
+        if (e.down) HeldLines.push_back(line);
+        if (HeldLines.empty()) return;
+        mx = geo::PickKeyX[HeldLines.back()];
     } else {
         return;
     }
@@ -121,13 +138,15 @@ void TBat::ApplyEvent(const plat::InputEvent& e) {
 
 void TBat::ApplyHeldKeys() {
     auto& in = plat::GetInput();
-    bool held = false;
-    for (int k = 0; k < 5; ++k)
-        if (in.KeyDown(kLineKeys[k])) {
-            mx = geo::PickKeyX[k];
-            held = true;
-        }
-    if (held) SetLine(*this);
+    // Keys let go unseen (the window lost the focus) are dropped; keys held
+    // but never seen pressed go under the ones seen, which are newer.
+    std::erase_if(HeldLines, [&](int line) { return !in.KeyDown(kLineKeys[line]); });
+    for (int k = 4; k >= 0; --k)
+        if (in.KeyDown(kLineKeys[k]) && std::find(HeldLines.begin(), HeldLines.end(), k) == HeldLines.end())
+            HeldLines.insert(HeldLines.begin(), k);
+    if (HeldLines.empty()) return;
+    mx = geo::PickKeyX[HeldLines.back()];
+    SetLine(*this);
 }
 
 int TBat::Update(float f) {

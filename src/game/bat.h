@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "fx/curves.h"
 #include "game/items.h"
@@ -41,8 +42,11 @@ public:
     // One input event of the frame: motion moves the wanted x, a line key puts
     // it on its line. The neck feeds them at the instants they happened.
     void ApplyEvent(const plat::InputEvent& e);
-    // The line keys held at the end of the frame keep the pick on their line.
+    // The line keys held at the end of the frame keep the pick on the line of
+    // the newest of them.
     void ApplyHeldKeys();
+    // The lines whose keys are held, oldest press first.
+    std::vector<int> HeldLines;
     // Set when the frame's events were already fed (Update then reads none).
     bool InputTaken = false;
     int Update(float f) override;

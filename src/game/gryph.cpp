@@ -127,7 +127,21 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     // Both tracks start in the same mixer update, so they never drift apart.
     audio.ResumeTogether(GuitarChannel, SongChannel);
 
+    // The level ends once the music has been heard to its end and every note
+    // within it has had its whole catch window; notes after the music are
+    // not part of the song.
+    const double musicMs = double(std::max(GuitarSound->DurationMs(), SongSound->DurationMs()));
+    double lastNote = -1e9;
+    for (const TMidiNoteRef& n : MIDI->notes)
+        if (((n->note >= MIDI_LINE_FIRST && n->note <= MIDI_LINE_LAST) || n->note == MIDI_FRET ||
+             n->note == MIDI_BONUS) &&
+            double(n->StartTime) <= musicMs)
+            lastNote = std::max(lastNote, double(n->StartTime));
+    const double late = std::ceil(double(rules::kCatchLate) * 30.0 / std::max(0.1, double(LevelSpeed))) + 1.0;
+    TailEndMs = std::max(musicMs - double(AudioOffsetMs), lastNote + late);
+
     RazogrevList.clear();
+    PendingClicks.clear();
     hooks::ResetGameClock();
     StartTime = int(GameTime);
     // The chart runs behind the music by the latency the player set, so a
@@ -138,6 +152,8 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     SongTime = int(std::floor(SongClockMs));
     lastGameTime_ = GameTime;
     songLocked_ = true;
+    nextClockLogMs_ = SongClockMs;
+    seenLosses_ = audio.DeviceLosses();
     stepButton_ = plat::GetInput().MouseDown(1);
     stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
     levelRng_ = uint32_t(plat::Rand(1, 0x7ffffffe));
@@ -386,14 +402,27 @@ bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : plat::GetInput(
 
 void TGryph::RuleStep(float f) {
     TrackMouseButton();
+    // The items on the neck at this step (one leaving it now, a fret missed,
+    // is still judged in it).
+    stepItems_.clear();
     for (size_t i = 0; i < Items.size(); ++i) {
         TItem& item = *Items[i];
         if (!item.OnSongClock || item.IsOut) continue;
+        stepItems_.push_back(i);
         item.time = item.ProgressAt(SongClockMs);
         if (auto* n = dynamic_cast<TNote*>(&item); n && n->Held()) n->PickNoteStars();
         item.CheckHeldAndOut();
-        if (CanPickUpItem(item)) PickUpItem(item);
-        if (item.time > 83 && item.SongError == 0 && item.PickUpStarted == 0) ErrorPick(item);
+    }
+    // A click goes first to a note caught a moment ago that still waits for it.
+    SettleClicks();
+    for (size_t i : stepItems_) {
+        TItem& item = *Items[i];
+        if (CanPickUpItem(item)) {
+            PickUpItem(item);
+            if (item.ClickPending) PendingClicks.push_back(Items[i]);
+        }
+        if (item.time > geo::CatchTime + rules::kCatchLate && item.SongError == 0 && item.PickUpStarted == 0)
+            ErrorPick(item);
     }
     UpdateRazogrev(f);
 }
@@ -415,6 +444,19 @@ void TGryph::RunRules() {
     stepping_ = true;
     size_t next = 0;
     double last = from;
+    if (playlog::Enabled()) {
+        // When the hand acted, on the monotonic clock (the middle of the
+        // event's millisecond), for the scripts that check the stamps.
+        const double zero = plat::MonotonicMsAtClockZero();
+        for (const plat::InputEvent& e : events) {
+            if (e.kind == plat::InputEvent::Motion) continue;
+            char line[96];
+            std::snprintf(line, sizeof line, "input kind=%s code=%d down=%d monotonic_ms=%.1f",
+                          e.kind == plat::InputEvent::Button ? "button" : "key", e.code, e.down ? 1 : 0,
+                          zero + double(e.ms) + 0.5);
+            playlog::Write(line);
+        }
+    }
     {
         // Each rule step is judged at its own instant; the clock reads the frame's
         // time again once the steps are done.
@@ -456,8 +498,30 @@ void TGryph::RunRules() {
     stepping_ = false;
 }
 
+void TGryph::LogClock() {
+    // Where the song is against the monotonic clock, as of this frame's
+    // clock reading: a hand playing from outside follows it.
+    if (!playlog::Enabled() || SongClockMs < nextClockLogMs_) return;
+    nextClockLogMs_ = SongClockMs + 250;
+    char line[120];
+    std::snprintf(line, sizeof line, "clock song_ms=%.1f monotonic_ms=%.1f", SongClockMs + double(AudioOffsetMs),
+                  plat::MonotonicMsAtClockZero() + double(FrameClockMs));
+    playlog::Write(line);
+}
+
 int TGryph::Update(float f) {
+    // The music stopped where the device went: nothing moves, nothing is
+    // judged, nothing ends until the level has paused and the sound is back.
+    auto& audio = plat::GetAudio();
+    if (MIDI && (audio.DeviceLost() || audio.DeviceLosses() != seenLosses_)) {
+        if (audio.DeviceLosses() != seenLosses_ && playlog::Enabled()) playlog::Write("sound lost");
+        seenLosses_ = audio.DeviceLosses();
+        lastGameTime_ = GameTime;
+        if (OnSoundLost) OnSoundLost();
+        return 0;
+    }
     AdvanceSongClock();
+    LogClock();
     if (MIDI && MIDI->notes.empty() && Items.empty()) Session.Prize("notesended");
     ReleaseEvents();
     RunRules();
@@ -469,7 +533,10 @@ int TGryph::Update(float f) {
     TImpulseEffectController::Update(f);
     const bool guitar = GuitarChannel && GuitarChannel->Playing();
     const bool song = SongChannel && SongChannel->Playing();
-    if (!guitar && !song && MIDI && OnSongEnd) OnSongEnd();
+    // Mixing ends before the ear hears the end, and the chart runs the
+    // player's latency behind the music: the song's last notes are judged
+    // before the level ends.
+    if (!guitar && !song && MIDI && OnSongEnd && SongClockMs >= TailEndMs) OnSongEnd();
     return 0;
 }
 
@@ -525,6 +592,7 @@ int TGryph::StopGame() {
     // Remove() stops a held long note's sound with the level.
     for (auto& item : Items) item->Remove();
     Items.clear();
+    PendingClicks.clear();
     LastItem.reset();
     songLocked_ = false;
     plat::GetInput().CapturePointer(false);
@@ -661,6 +729,7 @@ bool TGryph::AddMovingRects(std::vector<plat::IRect>& out) const {
 }
 
 int TGryph::Draw() {
+    if (MIDI && playlog::Enabled()) playlog::FrameShows(SongNowMs());
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
@@ -779,7 +848,8 @@ void TGryph::UpdateRazogrev(float f) {
 int TGryph::CanPickUpItem(TItem& item) {
     const float t = item.time;
     // The window runs from 0.25 units before the catch point to 1.5 after it.
-    if (!(geo::CatchTime - t < 0.25f && t - geo::CatchTime < 1.5f) || item.PickUpStarted == 1) return 0;
+    if (!(geo::CatchTime - t < rules::kCatchEarly && t - geo::CatchTime < rules::kCatchLate) || item.PickUpStarted == 1)
+        return 0;
     const float d = std::fabs(geo::CatchTime - t);
 
     if (dynamic_cast<TFret*>(&item)) {
@@ -800,40 +870,85 @@ int TGryph::CanPickUpItem(TItem& item) {
     if (auto* note = dynamic_cast<TNote*>(&item)) {
         if (ClickAvailable()) {
             UseClick();
-            if (note->Starred) {
-                item.Points = rules::StarClickPoints(d);
-                LinesLightAlpha->value = 1;
-                TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
-                AddRazogrev(rules::kWarmStarClicked);
-                Session.Prize("starclick");
-                Session.Hint("starpick");
-            } else {
-                Session.Prize("noteclick");
-            }
+            NoteClicked(*note, d);
             return 1;
         }
-        if (note->Starred) {
-            Session.Hint("starpick");
-            Session.Prize("starclickfailed");
-            AddRazogrev(rules::kWarmStarUnclicked);
+        if (note->Starred) Session.Hint("starpick");
+        if (item.OnSongClock) {
+            // The window opens 7.5 ms before the note arrives: a hand that
+            // clicks on the beat clicks after this catch. Its click still
+            // belongs to this note (SettleClicks).
+            item.ClickPending = 1;
+        } else {
+            NoteUnclicked(*note);
         }
         return 1;
     }
     return 1;  // a bonus
 }
 
+void TGryph::NoteClicked(TNote& note, float d) {
+    if (note.Starred) {
+        // A star's click is worth more the nearer the catch point; a long
+        // note keeps what its tail earned meanwhile.
+        note.Points += rules::StarClickPoints(d) - rules::kNotePoints;
+        LinesLightAlpha->value = 1;
+        TImpulseEffectController::CreateImpulse(EFFECT_IMPULSE_STAR);
+        AddRazogrev(rules::kWarmStarClicked);
+        Session.Prize("starclick");
+        Session.Hint("starpick");
+    } else {
+        Session.Prize("noteclick");
+    }
+}
+
+void TGryph::NoteUnclicked(TNote& note) {
+    if (!note.Starred) return;
+    Session.Prize("starclickfailed");
+    AddRazogrev(rules::kWarmStarUnclicked);
+}
+
+void TGryph::SettleClicks() {
+    for (size_t i = 0; i < PendingClicks.size();) {
+        TItem& item = *PendingClicks[i];
+        auto* note = dynamic_cast<TNote*>(&item);
+        // A plain note may have left the neck already; its click is still its own.
+        const float t = item.ProgressAt(SongClockMs);
+        const bool open = note && t - geo::CatchTime < rules::kCatchLate && !(note->Starred && item.PickUpEnded);
+        if (open && !ClickAvailable()) {
+            ++i;
+            continue;
+        }
+        item.ClickPending = 0;
+        if (note) {
+            if (open) {
+                UseClick();
+                NoteClicked(*note, std::fabs(geo::CatchTime - t));
+            } else {
+                NoteUnclicked(*note);
+            }
+            LogCatch(item);
+        }
+        PendingClicks.erase(PendingClicks.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void TGryph::LogCatch(const TItem& item) const {
+    if (!playlog::Enabled()) return;
+    const char* kind = dynamic_cast<const TFret*>(&item)                                              ? "fret"
+                       : dynamic_cast<const TBonus50*>(&item)                                         ? "bonus"
+                       : dynamic_cast<const TNote*>(&item) && static_cast<const TNote&>(item).Starred ? "star"
+                                                                                                      : "note";
+    char line[160];
+    std::snprintf(line, sizeof line, "catch kind=%s line=%d at_ms=%d song_ms=%.1f points=%d", kind, item.LineNum,
+                  item.MidiNote ? item.MidiNote->StartTime : -1, double(GameTime) - double(StartTime), item.Points);
+    playlog::Write(line);
+}
+
 int TGryph::PickUpItem(TItem& item) {
     item.PickUp();
-    if (playlog::Enabled()) {
-        const char* kind = dynamic_cast<TFret*>(&item)                                        ? "fret"
-                           : dynamic_cast<TBonus50*>(&item)                                   ? "bonus"
-                           : dynamic_cast<TNote*>(&item) && static_cast<TNote&>(item).Starred ? "star"
-                                                                                              : "note";
-        char line[160];
-        std::snprintf(line, sizeof line, "catch kind=%s line=%d at_ms=%d song_ms=%.1f points=%d", kind, item.LineNum,
-                      item.MidiNote ? item.MidiNote->StartTime : -1, double(GameTime) - double(StartTime), item.Points);
-        playlog::Write(line);
-    }
+    // A note still waiting for its click is logged once that is settled.
+    if (!item.ClickPending) LogCatch(item);
     if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);
     if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) Session.Prize("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.

@@ -40,6 +40,8 @@ public:
     static constexpr int ITEM_BONUS50 = 3;
 
     std::vector<TItemRef> Items;  // newest first
+    // Notes caught before their click came, oldest first (SettleClicks).
+    std::vector<TItemRef> PendingClicks;
     std::shared_ptr<TMidiFile> MIDI;
     int StartTime = 0;
     int SongTime = 0;
@@ -89,14 +91,23 @@ public:
     // The melody row over the neck that catches and misses are counted on
     // (none on a bare neck).
     TNoteLineWidget* MelodyRow = nullptr;
-    // Called when both tracks have ended, from inside Update.
+    // Called (from inside Update) when the sound device went away: the level
+    // must pause until it is back.
+    std::function<void()> OnSoundLost;
+    // Called when both tracks have ended and the song clock has reached
+    // TailEndMs, from inside Update.
     std::function<void()> OnSongEnd;
+    // The song time the level ends at: the music heard to its end and the
+    // catch window of its last note closed.
+    double TailEndMs = 0;
 
     explicit TGryph(TPlaySession& session);
     ~TGryph() override;
 
     // What the items, the pick and the displays ask of the neck.
-    double SongNowMs() const override { return SongClockMs; }
+    // Items are drawn where they will be when the frame is seen, so a note
+    // is on the catch line on screen at the millisecond it is judged.
+    double SongNowMs() const override { return SongClockMs + double(PresentLeadMs); }
     int PickLine() const override;
     float WarmUp() const override { return Razogrev; }
     int PointsMult() const override;
@@ -144,6 +155,15 @@ public:
     void RunRules();
     // One step of the rules at song time ms.
     void RuleStep(float f);
+    // The rewards of a note caught with a click (d: its distance from the
+    // catch point), or of a starred one caught without.
+    void NoteClicked(TNote& note, float d);
+    void NoteUnclicked(TNote& note);
+    // Notes caught before their click came: a click while the window is open
+    // counts for them; a closed window settles them as caught unclicked.
+    void SettleClicks();
+    // The play log's line for a catch whose verdict is known.
+    void LogCatch(const TItem& item) const;
     // A press waiting to be used, or a release less than 300 ms ago.
     bool ClickAvailable() const;
     void UseClick();
@@ -163,6 +183,13 @@ private:
     // The game clock at the last update: what a frame took.
     float lastGameTime_ = 0;
     bool songLocked_ = false;
+    // The sound device's losses already acted on.
+    uint32_t seenLosses_ = 0;
+    // The items a rule step judges (their places in Items).
+    std::vector<size_t> stepItems_;
+    // The play log's song clock lines: the next is due at this song time.
+    double nextClockLogMs_ = 0;
+    void LogClock();
     // Bonus lines and pictures come from the level's own generator, so the
     // same chart gives the same bonuses whatever else drew random numbers.
     uint32_t levelRng_ = 1;

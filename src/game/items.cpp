@@ -280,7 +280,9 @@ int TNote::IsOutCheck() {
     if (IsOut) return 0;
     const float tail = time - length * SpeedCoef;
     if (Held()) {
-        if (tail <= geo::CatchTime) return 0;
+        // A star still waiting for its click stays until the click is settled:
+        // its points are not known before.
+        if (tail <= geo::CatchTime || (ClickPending && Starred)) return 0;
         IsOut = 1;
         if (IsLong()) {
             if (owner) owner->Session.Prize("longpick");

@@ -49,6 +49,10 @@ public:
     int IsOut = 0;
     int PickUpStarted = 0;
     int PickUpEnded = 0;
+    // Caught on the pick's line before any click came: a click in the rest of
+    // its window (up to 45 ms after the catch point at speed 1) still counts
+    // for it. The neck settles it (TGryph::SettleClicks).
+    int ClickPending = 0;
     int single = 0;
     TItemRef Prev;  // the earlier note of a melody link
     TAnimImageRef AnimImage;

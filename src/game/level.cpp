@@ -11,6 +11,7 @@
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 #include "platform/stream.h"
 
 TGameRef Game;
@@ -28,12 +29,16 @@ TGame::TGame() {
 }
 
 TGame::~TGame() {
-    if (Gryph) Gryph->OnSongEnd = nullptr;
+    if (Gryph) {
+        Gryph->OnSongEnd = nullptr;
+        Gryph->OnSoundLost = nullptr;
+    }
 }
 
 int TGame::AddedToManager() {
     Gryph = std::make_shared<TGryph>(Session);
     Gryph->OnSongEnd = [this] { LevelComplete(); };
+    Gryph->OnSoundLost = [this] { Report({TGameReport::PauseAsked, nullptr, 0, true}); };
     Gryph->Resize(0, 0, 800, 600);
     WidgetManager->AddWidget(Gryph);
     NoteLineWidget = std::make_shared<TNoteLineWidget>();
@@ -140,6 +145,8 @@ int TGame::PauseGame() {
 }
 
 int TGame::ResumeGame() {
+    // Not without sound: the music would not run and every note would be missed.
+    if (plat::GetAudio().DeviceLost()) return 0;
     // The level's clock stands still while paused.
     GameClock.Set(float(PauseStartTime));
     if (Gryph) Gryph->Resume();

@@ -39,8 +39,9 @@ inline std::string LevelSongFolder(const TLevelInfo& l) {
 struct TGameReport {
     enum Kind { LevelCompleted, PauseAsked, ExitAsked };
     Kind What = LevelCompleted;
-    TLevelStatRef Stat;  // LevelCompleted: what the level earned
-    int FinalLevel = 0;  // LevelCompleted: 1 after the last level of the story
+    TLevelStatRef Stat;      // LevelCompleted: what the level earned
+    int FinalLevel = 0;      // LevelCompleted: 1 after the last level of the story
+    bool SoundLost = false;  // PauseAsked: because the sound device went away
 };
 
 class TGame : public TWidget {

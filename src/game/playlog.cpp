@@ -20,6 +20,24 @@ void Write(const std::string& line) {
     }
 }
 
+namespace {
+double s_frameChart = 0;
+bool s_frameShows = false;
+}  // namespace
+
+void FrameShows(double chartMs) {
+    s_frameChart = chartMs;
+    s_frameShows = true;
+}
+
+void FramePresented(double monotonicMs) {
+    if (!s_frameShows) return;
+    s_frameShows = false;
+    char line[96];
+    std::snprintf(line, sizeof line, "frame chart_ms=%.2f presented_ms=%.2f", s_frameChart, monotonicMs);
+    Write(line);
+}
+
 double MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -12,5 +12,11 @@ bool Enabled();
 void Write(const std::string& line);
 // CLOCK_MONOTONIC in milliseconds, with a fraction.
 double MonotonicMs();
+// The chart time the neck draws in the frame being made (a level calls it
+// while drawing); once the frame is on screen, FramePresented writes
+// "frame chart_ms=... presented_ms=..." (monotonic), for the scripts that
+// set what was seen against what was heard. Nothing when no neck was drawn.
+void FrameShows(double chartMs);
+void FramePresented(double monotonicMs);
 
 }  // namespace playlog

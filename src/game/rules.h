@@ -11,6 +11,13 @@
 
 namespace rules {
 
+// ---------------------------------------------------------------- the catch window
+
+// An item can be caught from this many progress units before the catch point
+// to this many after it (at speed 1, a unit is 30 ms: 7.5 ms early, 45 ms late).
+inline constexpr float kCatchEarly = 0.25f;
+inline constexpr float kCatchLate = 1.5f;
+
 // ---------------------------------------------------------------- points
 
 inline constexpr int kNotePoints = 100;     // a plain or long note, a star not clicked

@@ -12,7 +12,7 @@ void ActOnGameReport(const TGameReport& report) {
             RecordFreePlayResult(report.Stat);
             ShowLevelComplete(report.Stat, report.FinalLevel);
             break;
-        case TGameReport::PauseAsked: ShowInGameMenu(); break;
+        case TGameReport::PauseAsked: ShowInGameMenu(report.SoundLost); break;
         case TGameReport::ExitAsked: QuitGame(); break;
     }
 }

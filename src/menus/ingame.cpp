@@ -10,9 +10,12 @@
 #include "menus/quit.h"
 #include "menus/users.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 
 namespace {
 TGame* PlayingGame() { return Game.get(); }
+// "The sound device was lost..." and "The sound is back...".
+constexpr int kSoundLostText = 900, kSoundBackText = 901;
 }  // namespace
 
 TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }
@@ -44,6 +47,8 @@ int TInGameMenu::DePress(int pressed) {
     };
     switch (pressed) {
         case Button_RESUME_ID:
+            // Without sound the level stays paused (the menu says why).
+            if (plat::GetAudio().DeviceLost()) break;
             if (TGame* g = PlayingGame()) g->ResumeGame();
             close();
             break;
@@ -66,8 +71,24 @@ int TInGameMenu::DePress(int pressed) {
     return 0;
 }
 
-std::shared_ptr<TInGameMenu> ShowInGameMenu() {
+int TInGameMenu::Draw() {
+    TDialog::Draw();
+    auto& audio = plat::GetAudio();
+    if (!SoundLost && !audio.DeviceLost()) return 0;
+    // Under the buttons: why the level waits, or that it need not any more.
+    const std::u16string text = GetString(audio.DeviceLost() ? kSoundLostText : kSoundBackText);
+    auto& g = plat::Gfx();
+    TGraphicsStateGuard keep;
+    g.SetBlend(plat::BLEND_ALPHA);
+    if (FONT_HELP) g.SetImageFont(FONT_HELP);
+    g.SetColor(250, 232, 190);
+    DrawTextBlock(16, float(_height) - 62, text, _width - 32, 1, 1);
+    return 0;
+}
+
+std::shared_ptr<TInGameMenu> ShowInGameMenu(bool soundLost) {
     auto menu = std::make_shared<TInGameMenu>();
+    menu->SoundLost = soundLost;
     if (TGame* g = PlayingGame()) g->PauseGame();
     SetupWindow(menu);
     return menu;

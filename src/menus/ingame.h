@@ -14,15 +14,19 @@ public:
     static constexpr int Button_HELP_ID = 4;
 
     TButtonWidgetRef BUTTON_RESUME, BUTTON_EXIT_TO_MENU;
+    // Opened because the sound device went away: says so, and says when it is back.
+    bool SoundLost = false;
 
     TInGameMenu();
 
     int AddedToManager() override;
+    int Draw() override;
     int RemovedFromManager() override;
     int OnShow() override;
     int DePress(int id) override;
 };
 using TInGameMenuRef = std::shared_ptr<TInGameMenu>;
 
-// Pauses the level (Game->PauseGame()) and opens the pause menu over it.
-std::shared_ptr<TInGameMenu> ShowInGameMenu();
+// Pauses the level (Game->PauseGame()) and opens the pause menu over it;
+// soundLost: because the sound device went away.
+std::shared_ptr<TInGameMenu> ShowInGameMenu(bool soundLost = false);

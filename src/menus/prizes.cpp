@@ -106,9 +106,11 @@ void TPrizesControl::SendEvent(const std::string& event) {
         if (!ProfileHasPrize(name)) {
             // Saved at once: a level left through the pause menu, or a game
             // closed in the middle of one, must not take the prize with it.
+            // In the background: the frame of a good catch must not wait for
+            // the disk.
             if (CurrentUser && CurrentUser->GameData) {
                 CurrentUser->GameData->AddPrize(name);
-                TUserOptions::SaveUserList();
+                TUserOptions::SaveUserListSoon();
             }
             TVector at;
             at.x = 150;

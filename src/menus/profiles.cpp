@@ -204,6 +204,8 @@ std::vector<uint8_t> TUserOptions::UserListBytes() {
 }
 
 int TUserOptions::SaveUserList() {
+    // A write still waiting in the background must not land over this one.
+    plat::FlushBackgroundWrites();
     if (plat::WriteFileAtomic(kUserFile, UserListBytes())) return 1;
 
     // The old file is untouched; the player must know that progress is not kept.
@@ -216,6 +218,14 @@ int TUserOptions::SaveUserList() {
         plat::ShowMessageBox("Riff Islands", text);
     }
     return 0;
+}
+
+void TUserOptions::SaveUserListSoon() { plat::WriteFileInBackground(kUserFile, UserListBytes()); }
+
+bool TUserOptions::FinishSaves() {
+    if (plat::FlushBackgroundWrites()) return true;
+    // One failed: try again now, and tell the player if that fails too.
+    return SaveUserList() == 1;
 }
 
 TUserListLoadResult TUserOptions::ParseUserList(const std::vector<uint8_t>& bytes) {

@@ -122,6 +122,12 @@ public:
     // Writes UserList to "User.dat" (atomically). 1 on success, 0 when the
     // file could not be written (the old file stays as it was).
     static int SaveUserList();
+    // The same without waiting for the disk (a prize won in the middle of a
+    // level): written in the background, in order.
+    static void SaveUserListSoon();
+    // Waits for the saves in the background; one that failed is tried again
+    // now (with the message if it fails again). False when progress is not kept.
+    static bool FinishSaves();
     // Reads "User.dat" into UserList. A missing file gives no profiles. A
     // damaged file keeps every profile that could be read and is first copied
     // to "User.dat.bad" (or "User.dat.bad.2"...), so that no progress is lost

@@ -11,6 +11,7 @@
 #include "game/hooks.h"
 #include "gui/layout.h"
 #include "menus/menusound.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
 
@@ -108,13 +109,15 @@ int TTimingWindow::Update(float f) {
             Finish();
             return 0;
         }
+        const double readAt = plat::PreciseMs();
         const double now = TrackMs = Track->PlayPositionMs();
         State = now < kFirstBeatMs + kBeatMs * (kCountIn - 0.5) ? Phase::CountIn : Phase::Clicking;
-        // Each press at the instant it happened, on the track's clock.
+        // Each press at the instant it happened (the middle of its
+        // millisecond), on the track's heard clock read just now.
         for (const plat::InputEvent& e : in.Events()) {
             const bool press = e.down && ((e.kind == plat::InputEvent::Button && e.code == 1) ||
                                           (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE));
-            if (press) Clicks.push_back(now - double(std::max(0, int32_t(FrameClockMs - e.ms))));
+            if (press) Clicks.push_back(now - std::max(0.0, readAt - (double(e.ms) + 0.5)));
         }
         if (now > kLastBeatMs + kBeatMs * 0.6) Finish();
         if (in.KeyHit(plat::KEY_ESCAPE)) Close(false);

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -9,17 +10,28 @@ namespace plat {
 
 namespace {
 
+// Counts from one second before the process first asked. Small values
+// matter: the loading screen copies the clock into the float game clock,
+// which holds whole milliseconds only below 2^24 (about 4.6 hours).
+const std::chrono::steady_clock::time_point& RealStart() {
+    static const std::chrono::steady_clock::time_point start =
+        std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    return start;
+}
+
 class RealClock : public Clock {
 public:
     uint32_t Millisecs() override {
         using namespace std::chrono;
-        // Counts from one second before the process first asked. Small values
-        // matter: the loading screen copies the clock into the float game clock,
-        // which holds whole milliseconds only below 2^24 (about 4.6 hours).
-        static const steady_clock::time_point start = steady_clock::now() - seconds(1);
-        return uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now() - RealStart()).count());
+    }
+    double PreciseMs() override {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - RealStart()).count();
     }
     void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void SleepPrecise(double ms) override {
+        if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+    }
 };
 
 std::shared_ptr<Clock>& CurrentClock() {
@@ -38,6 +50,10 @@ std::mt19937& Rng() {
 
 Clock& GetClock() { return *CurrentClock(); }
 
+double MonotonicMsAtClockZero() {
+    return std::chrono::duration<double, std::milli>(RealStart().time_since_epoch()).count();
+}
+
 void SetClock(std::shared_ptr<Clock> clock) {
     CurrentClock() = clock ? std::move(clock) : std::make_shared<RealClock>();
 }
@@ -49,7 +65,7 @@ FrameTimer::FrameTimer(int hz) : hz_(hz > 0 ? hz : 1) {}
 void FrameTimer::Wait() {
     Clock& clock = GetClock();
     const double period = 1000.0 / hz_;
-    double now = clock.Millisecs();
+    double now = clock.PreciseMs();
     if (next_ < 0 || now - next_ > 1000.0 || next_ - now > 1000.0) {
         // First wait, a long stall or a clock swap: restart the tick train from now.
         next_ = now + period;
@@ -61,14 +77,14 @@ void FrameTimer::Wait() {
         next_ += period * (std::floor((now - next_) / period) + 1);
         return;
     }
-    // Sleep in short slices so the window keeps answering while we wait. A
-    // manual clock jumps straight to the tick and never blocks.
+    // Sleep in slices of a millisecond, pumping the window's events between
+    // them: an input is stamped when it is pumped (where the X server's own
+    // stamp is not known), so no input waits longer than that. A manual clock
+    // jumps straight to the tick and never blocks.
     while (now < next_) {
         PumpEvents();
-        double left = next_ - now;
-        uint32_t slice = uint32_t(std::ceil(left < 2.0 ? left : 2.0));
-        clock.Sleep(slice == 0 ? 1 : slice);
-        now = clock.Millisecs();
+        clock.SleepPrecise(std::min(1.0, next_ - now));
+        now = clock.PreciseMs();
     }
     next_ += period;
 }

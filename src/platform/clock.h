@@ -11,8 +11,14 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual uint32_t Millisecs() = 0;
+    // The same clock with the fraction of its millisecond.
+    virtual double PreciseMs() { return double(Millisecs()); }
     // Blocks for about ms milliseconds (a manual clock just advances).
     virtual void Sleep(uint32_t ms) = 0;
+    // Blocks for about ms milliseconds, a fraction too where the clock can.
+    virtual void SleepPrecise(double ms) {
+        if (ms > 0) Sleep(uint32_t(ms) < ms ? uint32_t(ms) + 1 : uint32_t(ms));
+    }
 };
 
 class ManualClock : public Clock {
@@ -31,6 +37,10 @@ private:
 Clock& GetClock();
 void SetClock(std::shared_ptr<Clock> clock);  // null restores the real clock
 inline uint32_t Millisecs() { return GetClock().Millisecs(); }
+inline double PreciseMs() { return GetClock().PreciseMs(); }
+// Where the real clock's 0 lies on the system's monotonic clock (ms), which
+// the X server and the sound server stamp their events with.
+double MonotonicMsAtClockZero();
 
 // A periodic timer: Wait returns at once if a tick passed since the previous wait,
 // otherwise blocks (pumping window events through the hook) until the next tick.

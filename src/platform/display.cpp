@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/stream.h"
 #include "platform/text.h"
+#include "platform/x11input.h"
 
 namespace plat {
 
@@ -30,6 +31,14 @@ struct DisplayState {
     bool closeRequested = false;
     std::string title = "Riff Islands";
     unsigned generation = 0;
+    // The X server's own stamps for the hand's events (none off X11).
+    std::unique_ptr<x11::RawInput> raw;
+    std::vector<x11::RawEvent> rawPending;
+    // While the pointer is captured its motion comes from the raw events, as
+    // long as they come from devices that report motion.
+    uint32_t captureSince = 0;
+    bool rawMotion = true;
+    int sdlMotionsSinceCapture = 0, rawMotionsSinceCapture = 0;
 };
 
 DisplayState& D() {
@@ -60,6 +69,12 @@ void ShowSystemPointer(bool show) {
 // Wayland's relative pointer) and never hands the game a warped position.
 void CaptureSystemPointer(bool capture) {
     if (!D().window) return;
+    if (capture) {
+        DisplayState& d = D();
+        d.captureSince = Millisecs();
+        d.rawMotion = d.raw != nullptr;
+        d.sdlMotionsSinceCapture = d.rawMotionsSinceCapture = 0;
+    }
     if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
         std::fprintf(stderr, "display: no relative mouse mode (%s)\n", SDL_GetError());
     if (!capture) SDL_ShowCursor(GetInput().PointerShown() ? SDL_ENABLE : SDL_DISABLE);
@@ -74,6 +89,45 @@ uint32_t EventMs(Uint32 sdlTicks) {
 }
 
 void PumpHook() { ProcessEvents(); }
+
+// The time a button or key event of the window happened: the stamp the X
+// server gave the same press or release, when the raw reader saw it (SDL's
+// own stamp is the moment the events were pumped).
+uint32_t StampOf(InputEvent::Kind kind, int code, bool down, uint32_t pumped) {
+    DisplayState& d = D();
+    auto& raw = d.rawPending;
+    auto same = [&](const x11::RawEvent& r) { return r.kind == kind && r.code == code && r.down == down; };
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (!same(raw[i])) continue;
+        if (int32_t(raw[i].ms - pumped) > 2) break;  // a later press of the same: not this one
+        const uint32_t ms = raw[i].ms;
+        // Older ones of the same never reached the window (it had no focus).
+        size_t at = 0;
+        std::erase_if(raw, [&](const x11::RawEvent& r) { return at++ <= i && same(r); });
+        return ms;
+    }
+    return pumped;
+}
+
+// The raw motion of the captured pointer, at the instants it happened.
+void FeedRawMotion() {
+    DisplayState& d = D();
+    Input& in = GetInput();
+    auto& raw = d.rawPending;
+    for (const x11::RawEvent& r : raw) {
+        if (r.kind != InputEvent::Motion) continue;
+        if (!in.PointerCaptured() || int32_t(r.ms - d.captureSince) < 0) continue;
+        ++d.rawMotionsSinceCapture;
+        // A tablet or a virtual machine's pointer gives positions: the
+        // window's relative motion is the one to follow then.
+        if (r.absolute) d.rawMotion = false;
+        if (d.rawMotion) in.FeedMouseMotion(r.dx, r.dy, r.ms);
+    }
+    // Presses and releases wait a second for the window's own event.
+    const uint32_t now = Millisecs();
+    std::erase_if(raw,
+                  [&](const x11::RawEvent& r) { return r.kind == InputEvent::Motion || int32_t(now - r.ms) > 1000; });
+}
 
 int MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -136,6 +190,7 @@ int MapButton(Uint8 b) {
 // then would tear down a GL context still in use. End at once instead: saves
 // are written whole or not at all, so nothing is left half-done.
 int DisplayLost(::Display*) {
+    FlushBackgroundWrites();  // a prize just won is kept
     std::fflush(stdout);
     std::fputs("display: the connection to the X server was lost\n", stderr);
     std::_Exit(1);
@@ -247,7 +302,11 @@ bool OpenDisplay(bool fullScreen) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);
-    if (X11DisplayOf(d.window)) XSetIOErrorHandler(DisplayLost);
+    if (::Display* x = X11DisplayOf(d.window)) {
+        XSetIOErrorHandler(DisplayLost);
+        const char* use = std::getenv("RI_RAW_INPUT");
+        if (!(use && std::strcmp(use, "0") == 0)) d.raw = x11::StartRawInput(DisplayString(x));
+    }
     if (fullScreen) ApplyWindowMode(true);
     d.fullScreen = fullScreen;
     d.closeRequested = false;
@@ -282,6 +341,8 @@ void CloseDisplay() {
     GetInput().pointerHook = nullptr;
     GetInput().captureHook = nullptr;
     SDL_StopTextInput();
+    d.raw.reset();
+    d.rawPending.clear();
     SDL_GL_DeleteContext(d.context);
     SDL_DestroyWindow(d.window);
     d.context = nullptr;
@@ -303,6 +364,8 @@ void ProcessEvents() {
     DisplayState& d = D();
     if (!d.window) return;
     Input& in = GetInput();
+    // What the raw reader has is taken first: the window's events match it.
+    if (d.raw) d.raw->Drain(d.rawPending);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -329,14 +392,25 @@ void ProcessEvents() {
             case SDL_MOUSEMOTION:
                 // A captured pointer has no position worth reading, only motion.
                 if (!in.PointerCaptured()) FeedMousePos(float(e.motion.x), float(e.motion.y));
-                if (e.motion.xrel != 0 || e.motion.yrel != 0)
+                if (e.motion.xrel != 0 || e.motion.yrel != 0) {
+                    if (in.PointerCaptured()) {
+                        ++d.sdlMotionsSinceCapture;
+                        // Raw motion that never comes (a server that keeps it
+                        // from us): follow the window's.
+                        if (d.rawMotion && d.rawMotionsSinceCapture == 0 && d.sdlMotionsSinceCapture > 8)
+                            d.rawMotion = false;
+                        if (d.rawMotion) break;
+                    }
                     in.FeedMouseMotion(float(e.motion.xrel), float(e.motion.yrel), EventMs(e.motion.timestamp));
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (!in.PointerCaptured()) FeedMousePos(float(e.button.x), float(e.button.y));
-                if (int b = MapButton(e.button.button))
-                    in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, EventMs(e.button.timestamp));
+                if (int b = MapButton(e.button.button)) {
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    in.FeedMouseButton(b, down, StampOf(InputEvent::Button, b, down, EventMs(e.button.timestamp)));
+                }
                 break;
             case SDL_MOUSEWHEEL: {
                 // Some mice and touchpads turn the other way round by choice.
@@ -355,7 +429,7 @@ void ProcessEvents() {
                 if (down && e.key.repeat && key != KEY_BACKSPACE && key != KEY_DELETE && key != KEY_LEFT &&
                     key != KEY_RIGHT)
                     break;
-                in.FeedKey(key, down, EventMs(e.key.timestamp));
+                in.FeedKey(key, down, StampOf(InputEvent::Key, key, down, EventMs(e.key.timestamp)));
                 if (down && c) in.FeedChar(c);
                 break;
             }
@@ -371,6 +445,10 @@ void ProcessEvents() {
             }
             default: break;
         }
+    }
+    if (d.raw) {
+        d.raw->Drain(d.rawPending);
+        FeedRawMotion();
     }
 }
 

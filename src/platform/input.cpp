@@ -49,7 +49,12 @@ void Input::CapturePointer(bool capture) {
 
 void Input::Log(const InputEvent& e) {
     // A frame that never ends (a long stall) must not grow the log for ever.
-    if (events_.size() < 4096) events_.push_back(e);
+    if (events_.size() >= 4096) return;
+    // In the order they happened: the window's events and the raw motion of
+    // the same pump come in two runs. Equal times keep the order they came in.
+    auto at = events_.end();
+    while (at != events_.begin() && int32_t((at - 1)->ms - e.ms) > 0) --at;
+    events_.insert(at, e);
 }
 
 void Input::FeedMouseMotion(float dx, float dy) { FeedMouseMotion(dx, dy, Millisecs()); }

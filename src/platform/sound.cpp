@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -41,6 +42,9 @@ class ALSound;
 struct Core {
     std::mutex m;
     bool alive = true;
+    // The output device went away: every channel holds its place until the
+    // worker has opened the default device again.
+    bool lost = false;
     std::set<ALChannel*> channels;
     std::set<ALSound*> sounds;
     // Offset and output latency of a source in one query, where OpenAL Soft
@@ -80,12 +84,12 @@ public:
         snd::Format fmt = snd::Sniff(path_);
         if (fmt == snd::Format::None) return false;
         ms_ = snd::DurationMs(path_);
-        if (fmt == snd::Format::Ogg && ms_ > kStreamAboveMs) {
-            snd::OggFile probe;
-            if (!probe.Open(path_)) return false;
-            stream_ = true;
-            rate_ = probe.Rate();
-            return true;
+        if (ms_ > kStreamAboveMs) {
+            if (snd::DecoderRef probe = snd::OpenDecoder(path_)) {
+                stream_ = true;
+                rate_ = probe->Rate();
+                return true;
+            }
         }
         snd::Pcm pcm;
         if (!snd::DecodeWhole(path_, pcm) || pcm.bytes.empty()) return false;
@@ -109,6 +113,11 @@ public:
         if (buffer_) alDeleteBuffers(1, &buffer_);
         buffer_ = 0;
     }
+    // On a new device: the buffer of a whole sound is made again.
+    void ReviveLocked() {
+        buffer_ = 0;  // went with the old device
+        if (!stream_ && !Load()) std::fprintf(stderr, "sound: %s could not be loaded again\n", path_.c_str());
+    }
 
 private:
     std::shared_ptr<Core> core_;
@@ -118,6 +127,57 @@ private:
     int rate_ = 44100;
     ALuint buffer_ = 0;
 };
+
+// A piece of a stream decoded ahead, waiting for a free buffer.
+struct Piece {
+    std::vector<int16_t> pcm;
+    long frames = 0;
+};
+
+// Decodes the next piece of a stream; a looping stream wraps around inside the
+// piece so the seam is seamless. False once the sound has no more to give
+// (the piece holds what was left, perhaps nothing).
+bool DecodePiece(snd::Decoder& dec, bool loop, Piece& p) {
+    const int ch = dec.Channels();
+    p.pcm.resize(size_t(kStreamBufferFrames) * size_t(ch));
+    long got = 0;
+    int rewinds = 0;
+    while (got < kStreamBufferFrames) {
+        const long n = dec.Read(p.pcm.data() + got * ch, kStreamBufferFrames - got);
+        if (n > 0) {
+            got += n;
+            continue;
+        }
+        if (loop && rewinds++ == 0 && dec.Rewind()) continue;
+        break;
+    }
+    p.frames = got;
+    return got > 0 && (got == kStreamBufferFrames || loop);
+}
+
+// Decoding the worker does with the core unlocked, for one channel's start.
+struct DecodeJob {
+    ALChannel* channel = nullptr;
+    uint64_t start = 0;  // the channel's start it was asked for
+    snd::DecoderRef dec;
+    bool loop = false;
+    int wanted = 0;
+    std::vector<Piece> pieces;
+    bool end = false;
+    void Run() {
+        for (int i = 0; i < wanted && !end; ++i) {
+            Piece p;
+            end = !DecodePiece(*dec, loop, p);
+            if (p.frames > 0) pieces.push_back(std::move(p));
+        }
+    }
+};
+
+std::atomic<bool> s_loseDevice{false};
+
+// Every start of a channel gets its own number: decoding finished for an
+// earlier start (or a channel gone since) is dropped.
+std::atomic<uint64_t> s_starts{0};
 
 class ALChannel : public Channel {
 public:
@@ -132,10 +192,33 @@ public:
     }
 
     void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs) {
+        // A stream is opened and its first second and a half decoded before
+        // the core is locked: the worker goes on feeding the other streams.
+        snd::DecoderRef dec;
+        DecodeJob first;
+        int64_t skipped = 0;
+        if (s->Streamed()) {
+            dec = snd::OpenDecoder(s->Path());
+            if (dec && startMs > 0) {
+                // Frames the decoder skips count as played, so positions stay
+                // measured from the start of the sound.
+                int64_t at = dec->FrameAtSourceMs(double(startMs));
+                if (dec->Frames() > 0) at = std::min(at, dec->Frames());
+                if (dec->SeekFrame(at)) skipped = at;
+            }
+            if (dec) {
+                first.dec = dec;
+                first.loop = s->Looping();
+                first.wanted = kStreamBuffers;
+                first.Run();
+            }
+        }
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive) return;
         ResetLocked();
         sound_ = std::move(s);
+        start_ = ++s_starts;
+        lastReported_ = double(startMs);  // where a lost device would take it up again
         stopped_ = false;
         paused_ = paused;
         if (!source_) {
@@ -152,23 +235,18 @@ public:
         }
         alSourcef(source_, AL_GAIN, volume_);
         if (sound_->Streamed()) {
-            ogg_ = std::make_unique<snd::OggFile>();
-            if (!ogg_->Open(sound_->Path())) {
-                ogg_.reset();
+            if (!dec) {
                 stopped_ = true;
                 return;
             }
-            if (startMs > 0) {
-                // Frames the decoder skips count as played, so positions stay
-                // measured from the start of the sound.
-                int64_t at = int64_t(startMs) * ogg_->Rate() / 1000;
-                if (ogg_->Frames() > 0) at = std::min(at, ogg_->Frames());
-                if (ogg_->SeekFrame(at)) playedFrames_ = at;
-            }
+            dec_ = std::move(dec);
+            playedFrames_ = skipped;
             alGenBuffers(kStreamBuffers, buffers_);
             haveBuffers_ = true;
-            for (ALuint b : buffers_)
-                if (!FillLocked(b)) break;
+            free_.assign(buffers_, buffers_ + kStreamBuffers);
+            for (Piece& p : first.pieces) pending_.push_back(std::move(p));
+            eof_ = first.end;
+            QueuePendingLocked();
         } else {
             alSourcei(source_, AL_LOOPING, sound_->Looping() ? AL_TRUE : AL_FALSE);
             alSourcei(source_, AL_BUFFER, ALint(sound_->Buffer()));
@@ -194,23 +272,25 @@ public:
     float Volume() const override { return volume_; }
     void Pause() override {
         std::lock_guard<std::mutex> lock(core_->m);
-        if (!core_->alive || !source_ || stopped_ || paused_ || !PlayingLocked()) return;
-        paused_ = true;
+        if (!CanPauseLocked()) return;
+        SetPausedLocked(true);
         alSourcePause(source_);
     }
     void Resume() override {
         std::lock_guard<std::mutex> lock(core_->m);
-        if (!core_->alive || !source_ || stopped_ || !paused_) return;
+        if (!CanResumeLocked()) return;
         SetPausedLocked(false);
         alSourcePlay(source_);
     }
-    // Can this channel take part in a paused/resumed pair now? Core locked.
+    // Can this channel take part in a paused/resumed group now? Core locked.
     bool CanResumeLocked() const { return core_->alive && source_ && !stopped_ && paused_; }
     bool CanPauseLocked() { return core_->alive && source_ && !stopped_ && !paused_ && PlayingLocked(); }
     void Stop() override {
         std::lock_guard<std::mutex> lock(core_->m);
         stopped_ = true;
         paused_ = false;
+        held_ = false;
+        group_ = 0;
         if (core_->alive && source_) alSourceStop(source_);
     }
     bool Playing() override {
@@ -226,22 +306,25 @@ public:
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         // A source cued part way in reads 0 until it first plays.
         if (state == AL_INITIAL && offset == 0) offset = ALint(cuedFrames_);
-        int64_t frames = playedFrames_ + offset;
-        if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
-        return uint32_t(frames * 1000 / sound_->Rate());
+        if (!dec_ && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
+        return uint32_t(MsAtLocked(double(playedFrames_ + offset)));
     }
 
     double PlayPositionMs() override {
         std::lock_guard<std::mutex> lock(core_->m);
         if (!core_->alive || !source_ || !sound_) return 0;
-        if (!sound_->Streamed() && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
+        // From now on the worker watches this channel's mixer updates too.
+        clocked_ = true;
+        if (core_->lost) return lastReported_;  // nothing is heard: the place holds
+        if (!dec_ && !sound_->Looping() && !PlayingLocked()) return sound_->DurationMs();
         ObserveLocked();
         double ms = heardMs_;
-        if (!paused_ && !stopped_ && rawMs_ > 0 && anchors_ > 0) {
+        if (!paused_ && !held_ && !stopped_ && rawMs_ > 0 && anchors_ > 0) {
             // The line through the recent mixer updates, read at now: single
             // updates seen a little early or late, and a mixer that catches up
             // in a burst, average out. Never far from the last update.
-            ms = std::clamp(FitAt(SteadyMs()), heardMs_ - kMaxExtrapolateMs, heardMs_ + kMaxExtrapolateMs);
+            const double reach = kMaxExtrapolateMs * TempoLocked();
+            ms = std::clamp(FitAt(SteadyMs()), heardMs_ - reach, heardMs_ + reach);
         }
         // The listener never hears backwards.
         if (ms < lastReported_ && !paused_) ms = lastReported_;
@@ -255,7 +338,7 @@ public:
     // look and the previous one; one seen late (the worker was not scheduled
     // in time) is not used for the line. Core locked.
     void ObserveLocked() {
-        if (!core_->alive || !source_ || !sound_ || stopped_) return;
+        if (!core_->alive || !source_ || !sound_ || stopped_ || core_->lost) return;
         double offsetSec = 0, latencySec = 0;
         if (core_->getSourcedv) {
             ALdouble v[2] = {0, 0};
@@ -265,16 +348,19 @@ public:
         } else {
             ALint offset = 0;
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-            offsetSec = double(offset) / sound_->Rate();
+            offsetSec = double(offset) / RateLocked();
         }
         const double now = SteadyMs();
-        const double raw = double(playedFrames_) * 1000.0 / sound_->Rate() + offsetSec * 1000.0;
+        const double played = double(playedFrames_) + offsetSec * RateLocked();
+        const double raw = MsAtLocked(played);
         if (raw != rawMs_) {
-            const double heard = std::max(0.0, raw - latencySec * 1000.0);
+            // What the listener hears now left the mixer the output's latency ago.
+            const double heard = MsAtLocked(std::max(0.0, played - latencySec * RateLocked()));
             const bool sharp = lastLookAt_ > 0 && now - lastLookAt_ <= 3.0;
             // A jump (a new stream, a resume, a stall) starts the line afresh.
+            const double tempo = TempoLocked();
             if (anchors_ > 0 &&
-                std::fabs((heard - heardMs_) - (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
+                std::fabs((heard - heardMs_) - tempo * (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
                 anchors_ = 0;
             rawMs_ = raw;
             heardMs_ = heard;
@@ -292,7 +378,8 @@ public:
     double FitAt(double t) const {
         const int n = anchors_;
         const int last = (anchorNext_ + kAnchors - 1) % kAnchors;
-        if (n < 4) return anchorH_[last] + (t - anchorT_[last]);
+        const double tempo = TempoLocked();
+        if (n < 4) return anchorH_[last] + tempo * (t - anchorT_[last]);
         const double t0 = anchorT_[last];
         double st = 0, sh = 0, stt = 0, sth = 0;
         for (int i = 0; i < n; ++i) {
@@ -304,15 +391,17 @@ public:
             sth += x * y;
         }
         const double den = double(n) * stt - st * st;
-        double slope = den > 1e-9 ? (double(n) * sth - st * sh) / den : 1.0;
-        slope = std::clamp(slope, 0.9, 1.1);  // music plays at about its speed
+        double slope = den > 1e-9 ? (double(n) * sth - st * sh) / den : tempo;
+        slope = std::clamp(slope, 0.9 * tempo, 1.1 * tempo);  // music plays at about its speed
         const double icept = (sh - slope * st) / double(n);
         return anchorH_[last] + icept + slope * (t - t0);
     }
 
-    // Worker and Update: keeps a stream's queue full. Core locked.
+    // Worker and game thread: hands played buffers back, queues what the
+    // worker decoded, restarts a stream that ran dry. Never decodes. Core locked.
     void RefillLocked() {
-        if (!ogg_ || stopped_ || finished_ || !source_) return;
+        // Without a device every queued buffer reads as played: none is taken.
+        if (!dec_ || stopped_ || finished_ || !source_ || core_->lost) return;
         ALint processed = 0;
         alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
         while (processed-- > 0) {
@@ -322,23 +411,52 @@ public:
                 playedFrames_ += queuedFrames_.front();
                 queuedFrames_.pop_front();
             }
-            if (!eof_) FillLocked(b);
+            free_.push_back(b);
         }
+        QueuePendingLocked();
         ALint state = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED && !paused_) {
-            if (!queuedFrames_.empty())
+            if (queuedFrames_.empty()) {
+                if (eof_ && pending_.empty()) finished_ = true;
+            } else if (!group_) {
                 alSourcePlay(source_);  // ran dry during a stall: carry on
-            else if (eof_)
-                finished_ = true;
+            }
+            // A track of a group waits for the worker, which starts the
+            // group again as one (RestartGroupLocked).
         }
     }
-    bool IsStream() const { return ogg_ != nullptr; }
+
+    // The decoding this channel needs, if any. Core locked.
+    void AddJobLocked(std::vector<DecodeJob>& jobs) {
+        if (!dec_ || stopped_ || finished_ || eof_ || free_.size() <= pending_.size()) return;
+        DecodeJob j;
+        j.channel = this;
+        j.start = start_;
+        j.dec = dec_;
+        j.loop = sound_->Looping();
+        j.wanted = int(free_.size() - pending_.size());
+        jobs.push_back(std::move(j));
+    }
+    // What the worker decoded for this channel. Core locked.
+    void TakeLocked(DecodeJob& j) {
+        if (j.start != start_ || !dec_) return;
+        for (Piece& p : j.pieces) pending_.push_back(std::move(p));
+        if (j.end) eof_ = true;
+        RefillLocked();
+    }
+
+    bool IsStream() const { return dec_ != nullptr; }
+    // A channel whose heard position someone follows (a stream, or a whole
+    // sound asked for its position: the calibration's click track).
+    bool WatchedLocked() const { return dec_ != nullptr || (clocked_ && !stopped_); }
     ALuint Source() const { return source_; }
-    bool PausedLocked() const { return paused_; }
-    bool AudibleStreamLocked() const { return ogg_ && !paused_ && !stopped_ && !finished_; }
+    uint64_t Group() const { return group_; }
+    void SetGroupLocked(uint64_t g) { group_ = dec_ ? g : 0; }
+    bool AudibleStreamLocked() const { return (dec_ || clocked_) && !paused_ && !stopped_ && !finished_; }
     void SetPausedLocked(bool p) {
         paused_ = p;
+        held_ = false;
         if (!p) anchors_ = 0, lastLookAt_ = 0;  // the line starts again from the next updates
     }
     bool Reapable() {
@@ -351,45 +469,136 @@ public:
         source_ = 0;
     }
 
+    // --- a group's restart after an underrun (worker, core locked) ---
+    // A member that takes part: a stream started, not paused by the game, not over.
+    bool InGroupPlayLocked() const { return dec_ && source_ && !stopped_ && !finished_ && !paused_; }
+    ALint StateLocked() const {
+        ALint state = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        return state;
+    }
+    // Holds a member that still plays while another ran dry.
+    void HoldLocked() {
+        alSourcePause(source_);
+        held_ = true;
+    }
+    bool HasQueuedLocked() const { return !queuedFrames_.empty(); }
+    // Where the member is in the song (ms) while paused or stopped.
+    double StoppedAtMsLocked() const {
+        ALint offset = 0;
+        if (StateLocked() == AL_PAUSED) alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        return MsAtLocked(double(playedFrames_ + offset));
+    }
+    // Moves the member to ms within what it has queued (not played yet).
+    void CueLocked(double ms) {
+        int64_t queued = 0;
+        for (long f : queuedFrames_) queued += f;
+        const int64_t at =
+            std::clamp<int64_t>(dec_->FrameAtSourceMs(ms) - playedFrames_, 0, std::max<int64_t>(0, queued - 1));
+        alSourcei(source_, AL_SAMPLE_OFFSET, ALint(at));
+    }
+    void ReleaseHoldLocked() {
+        held_ = false;
+        anchors_ = 0;
+        lastLookAt_ = 0;
+    }
+
+    // --- a lost device (worker, core locked) ---
+    // Where the channel is taken up again: what was last heard of it.
+    double ResumeMsLocked() const { return lastReported_ > 0 ? lastReported_ : heardMs_; }
+    void SetResumeMsLocked(double ms) { lastReported_ = heardMs_ = ms; }
+    // The device is gone: a stream keeps its place, a whole sound ends.
+    void FreezeLocked() {
+        if (stopped_ || finished_ || !sound_) return;
+        if (!dec_) {
+            stopped_ = true;
+            return;
+        }
+        const double at = ResumeMsLocked();
+        lastReported_ = heardMs_ = at;
+        anchors_ = 0;
+    }
+    // On the new device: a new source, and a stream decoded again from where
+    // it was. True when it should play now (it was not paused).
+    bool ReviveLocked() {
+        source_ = 0;  // the old ids went with the old device
+        haveBuffers_ = false;
+        free_.clear();
+        pending_.clear();
+        queuedFrames_.clear();
+        held_ = false;
+        if (stopped_ || finished_ || !sound_ || !dec_) return false;
+        alGetError();
+        alGenSources(1, &source_);
+        if (alGetError() != AL_NO_ERROR) {
+            source_ = 0;
+            stopped_ = true;
+            return false;
+        }
+        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source_, AL_POSITION, 0, 0, 0);
+        alSourcef(source_, AL_GAIN, volume_);
+        start_ = ++s_starts;  // decoding asked for before is dropped
+        const double at = ResumeMsLocked();
+        int64_t frame = dec_->FrameAtSourceMs(at);
+        if (dec_->Frames() > 0) frame = std::min(frame, dec_->Frames());
+        if (!dec_->SeekFrame(frame)) {
+            frame = 0;
+            dec_->Rewind();
+        }
+        playedFrames_ = frame;
+        eof_ = false;
+        alGenBuffers(kStreamBuffers, buffers_);
+        haveBuffers_ = true;
+        free_.assign(buffers_, buffers_ + kStreamBuffers);
+        DecodeJob first;
+        first.dec = dec_;
+        first.loop = sound_->Looping();
+        first.wanted = kStreamBuffers;
+        first.Run();
+        for (Piece& p : first.pieces) pending_.push_back(std::move(p));
+        eof_ = first.end;
+        QueuePendingLocked();
+        rawMs_ = 0;
+        heardMs_ = lastReported_ = at;
+        anchors_ = 0;
+        lastLookAt_ = 0;
+        return !paused_;
+    }
+
 private:
     bool PlayingLocked() {
         if (!core_->alive || stopped_ || !source_ || !sound_) return false;
         if (paused_) return true;
-        if (ogg_) {
+        if (dec_) {
             RefillLocked();
             return !finished_;
         }
+        if (core_->lost) return false;  // a whole sound is not taken up again
         ALint state = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING || state == AL_PAUSED || state == AL_INITIAL;
     }
 
-    // Decodes the next piece of the stream into b and queues it; a looping
-    // stream wraps around inside the buffer so the seam is seamless.
-    bool FillLocked(ALuint b) {
-        std::vector<int16_t>& pcm = scratch_;
-        const int ch = ogg_->Channels();
-        pcm.resize(size_t(kStreamBufferFrames) * size_t(ch));
-        long got = 0;
-        int rewinds = 0;
-        while (got < kStreamBufferFrames) {
-            long n = ogg_->Read(pcm.data() + got * ch, kStreamBufferFrames - got);
-            if (n > 0) {
-                got += n;
-                continue;
-            }
-            if (sound_->Looping() && rewinds++ == 0 && ogg_->Rewind()) continue;
-            break;
+    double RateLocked() const { return dec_ ? double(dec_->Rate()) : double(sound_->Rate()); }
+    double TempoLocked() const { return dec_ ? dec_->Tempo() : 1.0; }
+    // The sound's own time at a frame of output.
+    double MsAtLocked(double frames) const {
+        return dec_ ? dec_->SourceMsAt(frames) : frames * 1000.0 / double(sound_->Rate());
+    }
+
+    // Puts decoded pieces into free buffers and queues them.
+    void QueuePendingLocked() {
+        while (!free_.empty() && !pending_.empty()) {
+            const ALuint b = free_.back();
+            const Piece& p = pending_.front();
+            const int ch = dec_->Channels();
+            alBufferData(b, FormatOf(ch, 16), p.pcm.data(), ALsizei(p.frames * ch * 2), dec_->Rate());
+            alSourceQueueBuffers(source_, 1, &b);
+            queuedFrames_.push_back(p.frames);
+            free_.pop_back();
+            pending_.pop_front();
         }
-        if (got < kStreamBufferFrames && !sound_->Looping()) eof_ = true;
-        if (got == 0) {
-            eof_ = true;
-            return false;
-        }
-        alBufferData(b, FormatOf(ch, 16), pcm.data(), ALsizei(got * ch * 2), ogg_->Rate());
-        alSourceQueueBuffers(source_, 1, &b);
-        queuedFrames_.push_back(got);
-        return true;
     }
 
     void ResetLocked() {
@@ -399,11 +608,16 @@ private:
         }
         if (haveBuffers_) alDeleteBuffers(kStreamBuffers, buffers_);
         haveBuffers_ = false;
-        ogg_.reset();
+        dec_.reset();
+        free_.clear();
+        pending_.clear();
         queuedFrames_.clear();
         playedFrames_ = 0;
         cuedFrames_ = 0;
         eof_ = finished_ = false;
+        held_ = false;
+        clocked_ = false;
+        group_ = 0;
         rawMs_ = heardMs_ = lastReported_ = 0;
         anchors_ = anchorNext_ = 0;
         lastLookAt_ = 0;
@@ -414,10 +628,16 @@ private:
     ALuint source_ = 0;
     float volume_ = 1;
     bool stopped_ = true, paused_ = false;
+    bool held_ = false;     // paused by the worker while another track of its group ran dry
+    bool clocked_ = false;  // its heard position is asked for
+    uint64_t group_ = 0;    // tracks started together restart together (0: alone)
+    uint64_t start_ = 0;    // which start of the channel this is
     // streaming
-    std::unique_ptr<snd::OggFile> ogg_;
+    snd::DecoderRef dec_;
     ALuint buffers_[kStreamBuffers] = {};
     bool haveBuffers_ = false;
+    std::vector<ALuint> free_;   // buffers not queued
+    std::deque<Piece> pending_;  // decoded, waiting for a free buffer
     std::deque<long> queuedFrames_;
     int64_t playedFrames_ = 0;
     int64_t cuedFrames_ = 0;  // where a whole sound was cued to start
@@ -428,7 +648,6 @@ private:
     double anchorT_[kAnchors] = {}, anchorH_[kAnchors] = {};  // steady ms, heard ms of each update
     int anchors_ = 0, anchorNext_ = 0;
     double lastLookAt_ = 0;  // steady ms of the previous look at the source
-    std::vector<int16_t> scratch_;
 };
 
 // True when an OpenAL Soft configuration file (system, per user, or the one
@@ -521,27 +740,71 @@ public:
 
     void Update() override { Reap(); }
 
-    void PauseTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, false); }
-    void ResumeTogether(const ChannelRef& a, const ChannelRef& b) override { Together(a, b, true); }
+    uint32_t DeviceLosses() const override { return losses_.load(); }
+    bool DeviceLost() const override { return lost_.load(); }
+
+    void PauseTogether(const std::vector<ChannelRef>& tracks) override { Together(tracks, false); }
+    void ResumeTogether(const std::vector<ChannelRef>& tracks) override { Together(tracks, true); }
 
 private:
-    // One alSourcePlayv/alSourcePausev for both: the mixer starts or stops
-    // them in the same update.
-    void Together(const ChannelRef& a, const ChannelRef& b, bool play) {
+    // One alSourcePlayv/alSourcePausev for all: the mixer starts or stops
+    // them in the same update. Streams resumed together are a group from then
+    // on: after an underrun they start again together, at one place.
+    void Together(const std::vector<ChannelRef>& tracks, bool play) {
         std::lock_guard<std::mutex> lock(core_->m);
-        ALuint ids[2];
-        ALsizei n = 0;
-        for (const ChannelRef& c : {a, b}) {
+        std::vector<ALuint> ids;
+        std::vector<ALChannel*> members;
+        for (const ChannelRef& c : tracks) {
             auto* ch = dynamic_cast<ALChannel*>(c.get());
             if (!ch || !(play ? ch->CanResumeLocked() : ch->CanPauseLocked())) continue;
             ch->SetPausedLocked(!play);
-            ids[n++] = ch->Source();
+            ids.push_back(ch->Source());
+            members.push_back(ch);
         }
-        if (n == 0) return;
-        if (play)
-            alSourcePlayv(n, ids);
-        else
-            alSourcePausev(n, ids);
+        if (ids.empty()) return;
+        if (play) {
+            const uint64_t group = members.size() > 1 ? ++groups_ : 0;
+            for (ALChannel* ch : members) ch->SetGroupLocked(group);
+            alSourcePlayv(ALsizei(ids.size()), ids.data());
+        } else {
+            alSourcePausev(ALsizei(ids.size()), ids.data());
+        }
+    }
+
+    // A track of a group that ran dry (the machine stalled longer than the
+    // music decoded ahead) must not leave the others playing on alone: they
+    // are held where they are until every track has music again, and then all
+    // start in one call at the same place in the song. Core locked.
+    void RestartGroupsLocked() {
+        std::vector<uint64_t> done;
+        for (ALChannel* ch : core_->channels) {
+            const uint64_t g = ch->Group();
+            if (!g || !ch->InGroupPlayLocked() || std::find(done.begin(), done.end(), g) != done.end()) continue;
+            done.push_back(g);
+            std::vector<ALChannel*> members;
+            bool dry = false;
+            for (ALChannel* m : core_->channels)
+                if (m->Group() == g && m->InGroupPlayLocked()) {
+                    members.push_back(m);
+                    dry = dry || m->StateLocked() == AL_STOPPED;
+                }
+            if (!dry) continue;
+            bool ready = true;
+            for (ALChannel* m : members) {
+                if (m->StateLocked() == AL_PLAYING) m->HoldLocked();
+                ready = ready && m->HasQueuedLocked();
+            }
+            if (!ready) continue;
+            double at = 0;
+            for (ALChannel* m : members) at = std::max(at, m->StoppedAtMsLocked());
+            std::vector<ALuint> ids;
+            for (ALChannel* m : members) {
+                m->CueLocked(at);
+                m->ReleaseHoldLocked();
+                ids.push_back(m->Source());
+            }
+            alSourcePlayv(ALsizei(ids.size()), ids.data());
+        }
     }
 
     // Frees channels that nobody can hear or resume any more.
@@ -566,22 +829,132 @@ private:
 
     void Work() {
         std::unique_lock<std::mutex> lock(core_->m);
+        std::vector<DecodeJob> jobs;
         while (running_) {
+            if (WatchDeviceLocked()) {
+                wake_.wait_for(lock, std::chrono::milliseconds(20));
+                continue;
+            }
             bool streaming = false;
+            jobs.clear();
             for (ALChannel* ch : core_->channels)
-                if (ch->IsStream()) {
+                if (ch->WatchedLocked()) {
                     ch->RefillLocked();
                     ch->ObserveLocked();
+                    ch->AddJobLocked(jobs);
                     streaming = streaming || ch->AudibleStreamLocked();
                 }
+            RestartGroupsLocked();
+            if (!jobs.empty()) {
+                // Decoding takes milliseconds: never while the game may be
+                // waiting for the lock.
+                lock.unlock();
+                for (DecodeJob& j : jobs) j.Run();
+                lock.lock();
+                for (DecodeJob& j : jobs)
+                    if (core_->channels.count(j.channel)) j.channel->TakeLocked(j);
+                // Channels gone meanwhile leave their decoders to be freed here.
+                lock.unlock();
+                jobs.clear();
+                lock.lock();
+                continue;
+            }
             // While music plays, look often enough to see each mixer update
             // within a millisecond or two (the game clock follows them).
             wake_.wait_for(lock, std::chrono::milliseconds(streaming ? 1 : 20));
         }
     }
 
+    // The output device: is it still there? (A USB headset unplugged, a
+    // Bluetooth one gone, the sound server restarted.) While it is away every
+    // channel holds its place, and the default device is tried again every
+    // half second; when one opens, the sounds and streams are made again on
+    // it and whatever was playing carries on from where it was heard last.
+    // True while there is no device. Core locked.
+    bool WatchDeviceLocked() {
+        const double now = SteadyMs();
+        if (!core_->lost) {
+            if (now - lastDeviceCheck_ < 20) return false;
+            lastDeviceCheck_ = now;
+            if (Connected()) return false;
+            std::fprintf(stderr, "sound: the output device was lost\n");
+            core_->lost = true;
+            lost_ = true;
+            ++losses_;
+            for (ALChannel* ch : core_->channels) ch->FreezeLocked();
+            // The tracks of a song are taken up again at one place.
+            for (ALChannel* ch : core_->channels) {
+                if (!ch->Group()) continue;
+                double at = ch->ResumeMsLocked();
+                for (ALChannel* m : core_->channels)
+                    if (m->Group() == ch->Group()) at = std::min(at, m->ResumeMsLocked());
+                ch->SetResumeMsLocked(at);
+            }
+            lastReopen_ = now;
+            return true;
+        }
+        if (now - lastReopen_ < 500) return true;
+        lastReopen_ = now;
+        if (!ReopenLocked()) return true;
+        std::fprintf(stderr, "sound: the output device is back\n");
+        for (ALSound* snd : core_->sounds) snd->ReviveLocked();
+        std::vector<ALChannel*> play;
+        for (ALChannel* ch : core_->channels)
+            if (ch->ReviveLocked()) play.push_back(ch);
+        core_->lost = false;
+        lost_ = false;
+        // What was playing goes on; a song's tracks start in one call.
+        while (!play.empty()) {
+            const uint64_t g = play.front()->Group();
+            std::vector<ALuint> ids;
+            for (size_t i = 0; i < play.size();) {
+                if (play[i] == play.front() || (g && play[i]->Group() == g)) {
+                    ids.push_back(play[i]->Source());
+                    play.erase(play.begin() + std::ptrdiff_t(i));
+                } else {
+                    ++i;
+                }
+            }
+            alSourcePlayv(ALsizei(ids.size()), ids.data());
+        }
+        return false;
+    }
+
+    bool Connected() {
+        if (s_loseDevice.exchange(false)) return false;
+        if (!device_ || !alcIsExtensionPresent(device_, "ALC_EXT_disconnect")) return device_ != nullptr;
+        ALCint connected = 1;
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+        return connected != 0;
+    }
+
+    // A new device and context in place of the lost ones. Core locked.
+    bool ReopenLocked() {
+        alcMakeContextCurrent(nullptr);
+        if (context_) alcDestroyContext(context_);
+        if (device_) alcCloseDevice(device_);
+        context_ = nullptr;
+        device_ = alcOpenDevice(nullptr);
+        if (!device_) return false;
+        context_ = alcCreateContext(device_, nullptr);
+        if (!context_ || !alcMakeContextCurrent(context_) || !Connected()) {
+            if (context_) {
+                alcMakeContextCurrent(nullptr);
+                alcDestroyContext(context_);
+            }
+            alcCloseDevice(device_);
+            context_ = nullptr;
+            device_ = nullptr;
+            return false;
+        }
+        core_->getSourcedv = alIsExtensionPresent("AL_SOFT_source_latency")
+                                 ? reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"))
+                                 : nullptr;
+        return true;
+    }
+
     void Close() {
-        if (!device_) return;
+        if (!running_ && !device_) return;
         {
             std::lock_guard<std::mutex> lock(core_->m);
             running_ = false;
@@ -596,8 +969,8 @@ private:
         }
         active_.clear();  // channels see a dead core and touch no AL object
         alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context_);
-        alcCloseDevice(device_);
+        if (context_) alcDestroyContext(context_);
+        if (device_) alcCloseDevice(device_);
         context_ = nullptr;
         device_ = nullptr;
     }
@@ -609,6 +982,10 @@ private:
     std::thread worker_;
     std::condition_variable wake_;
     bool running_ = false;
+    uint64_t groups_ = 0;
+    std::atomic<uint32_t> losses_{0};
+    std::atomic<bool> lost_{false};
+    double lastDeviceCheck_ = 0, lastReopen_ = 0;
 };
 
 std::unique_ptr<Audio>& CurrentAudio() {
@@ -617,6 +994,10 @@ std::unique_ptr<Audio>& CurrentAudio() {
 }
 
 }  // namespace
+
+namespace snd {
+void LoseDeviceForTests() { s_loseDevice = true; }
+}  // namespace snd
 
 Audio& InitAudio(AudioBackend which) {
     ShutdownAudio();

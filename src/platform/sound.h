@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -57,16 +58,27 @@ public:
                                  uint32_t startMs = 0) = 0;
     // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
     virtual void Update() = 0;
-    // Pauses or resumes two channels at the same sample (the two tracks of a
-    // song must never drift apart by a mixer period).
-    virtual void PauseTogether(const ChannelRef& a, const ChannelRef& b) {
-        if (a) a->Pause();
-        if (b) b->Pause();
+    // Pauses or resumes the tracks of a song at the same sample: they must
+    // never drift apart by a mixer period. Streams resumed together stay
+    // together: when one runs dry in a stall, all start again as one.
+    virtual void PauseTogether(const std::vector<ChannelRef>& tracks) {
+        for (const ChannelRef& c : tracks)
+            if (c) c->Pause();
     }
-    virtual void ResumeTogether(const ChannelRef& a, const ChannelRef& b) {
-        if (a) a->Resume();
-        if (b) b->Resume();
+    virtual void ResumeTogether(const std::vector<ChannelRef>& tracks) {
+        for (const ChannelRef& c : tracks)
+            if (c) c->Resume();
     }
+    // How many times the output device went away (a headset unplugged, the
+    // sound server restarted) since the back end opened, and whether it is
+    // away now. While it is, nothing plays and every stream holds its place:
+    // its position stands still and it does not end. The back end opens the
+    // default device again by itself, and what was playing carries on from
+    // where it was last heard.
+    virtual uint32_t DeviceLosses() const { return 0; }
+    virtual bool DeviceLost() const { return false; }
+    void PauseTogether(const ChannelRef& a, const ChannelRef& b) { PauseTogether(std::vector<ChannelRef>{a, b}); }
+    void ResumeTogether(const ChannelRef& a, const ChannelRef& b) { ResumeTogether(std::vector<ChannelRef>{a, b}); }
 };
 
 // Opens the audio back end. Auto tries OpenAL and falls back to Silent when no

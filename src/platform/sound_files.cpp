@@ -121,6 +121,25 @@ bool OggFile::Rewind() { return open_ && ov_pcm_seek(&vf_, 0) == 0; }
 
 bool OggFile::SeekFrame(int64_t frame) { return open_ && frame >= 0 && ov_pcm_seek(&vf_, ogg_int64_t(frame)) == 0; }
 
+namespace {
+std::function<DecoderRef(DecoderRef)>& DecoderHook() {
+    static std::function<DecoderRef(DecoderRef)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetDecoderHook(std::function<DecoderRef(DecoderRef)> hook) { DecoderHook() = std::move(hook); }
+
+DecoderRef OpenDecoder(const std::string& path) {
+    DecoderRef dec;
+    if (Sniff(path) == Format::Ogg) {
+        auto ogg = std::make_shared<OggFile>();
+        if (ogg->Open(path)) dec = ogg;
+    }
+    if (dec && DecoderHook()) dec = DecoderHook()(dec);
+    return dec;
+}
+
 bool DecodeWhole(const std::string& path, Pcm& out) {
     out = Pcm{};
     Format fmt = Sniff(path);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,20 +27,53 @@ struct WavInfo {
 // Reads the header of a PCM WAV file; false for anything else.
 bool ReadWavInfo(const std::string& path, WavInfo& info);
 
-// An open Ogg Vorbis file (closes itself).
-class OggFile {
+// A streamed track, read a piece at a time as interleaved 16-bit frames.
+// The audio worker reads it without holding any lock the game takes, and
+// only one thread reads a decoder at a time.
+class Decoder {
 public:
-    ~OggFile();
+    virtual ~Decoder() = default;
+    virtual int Channels() const = 0;  // 1 or 2
+    virtual int Rate() const = 0;
+    virtual int64_t Frames() const = 0;  // frames of output in all; 0 when unknown
+    // Decodes up to maxFrames frames into out; returns the frames decoded (0
+    // at the end or on a hard error).
+    virtual long Read(int16_t* out, long maxFrames) = 0;
+    virtual bool Rewind() { return SeekFrame(0); }
+    // Moves to that output frame; the next Read starts there.
+    virtual bool SeekFrame(int64_t frame) = 0;
+    // The sound's own time (ms) at an output frame counted from its start.
+    // Frames over the rate, unless the decoder changes the time of what it
+    // reads (a slowed-down track maps its output back to the song).
+    virtual double SourceMsAt(double frame) const { return frame * 1000.0 / double(Rate()); }
+    // The output frame at a time of the sound: where a start part way in seeks to.
+    virtual int64_t FrameAtSourceMs(double ms) const { return int64_t(ms * double(Rate()) / 1000.0); }
+    // Milliseconds of the sound's own time per millisecond of output, about now.
+    virtual double Tempo() const { return 1.0; }
+};
+using DecoderRef = std::shared_ptr<Decoder>;
+
+// A stream of the file in whatever format its first bytes say; null when no
+// reader takes it.
+DecoderRef OpenDecoder(const std::string& path);
+
+// Tests: every decoder a stream opens is passed through this first (null: none).
+void SetDecoderHook(std::function<DecoderRef(DecoderRef)> hook);
+// Tests: the next look at the output device finds it gone, as when a headset
+// is unplugged (OpenAL back end).
+void LoseDeviceForTests();
+
+// An open Ogg Vorbis file (closes itself).
+class OggFile : public Decoder {
+public:
+    ~OggFile() override;
     bool Open(const std::string& path);
-    int Channels() const { return channels_; }
-    int Rate() const { return rate_; }
-    int64_t Frames() const { return frames_; }  // 0 when unknown
-    // Decodes up to maxFrames interleaved 16-bit frames into out; returns the
-    // frames decoded (0 at the end or on a hard error).
-    long Read(int16_t* out, long maxFrames);
-    bool Rewind();
-    // Moves to that frame; the next Read starts there.
-    bool SeekFrame(int64_t frame);
+    int Channels() const override { return channels_; }
+    int Rate() const override { return rate_; }
+    int64_t Frames() const override { return frames_; }  // 0 when unknown
+    long Read(int16_t* out, long maxFrames) override;
+    bool Rewind() override;
+    bool SeekFrame(int64_t frame) override;
 
 private:
     OggVorbis_File vf_{};

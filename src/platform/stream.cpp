@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -245,5 +250,93 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
     return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
+
+namespace {
+
+class BackgroundWriter {
+public:
+    ~BackgroundWriter() {
+        Flush();
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Add(const std::string& path, std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> lock(m_);
+        // Only the newest content of a file matters, and it goes where the
+        // file's first waiting write stood: the order of the files is kept.
+        bool replaced = false;
+        for (Job& j : jobs_)
+            if (j.path == path) {
+                j.bytes = std::move(bytes);
+                replaced = true;
+                break;
+            }
+        if (!replaced) jobs_.push_back({path, std::move(bytes)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+    }
+    bool Flush() {
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+        const bool ok = !failed_;
+        failed_ = false;
+        return ok;
+    }
+    void SetHook(std::function<void(const std::string&)> hook) {
+        std::lock_guard<std::mutex> lock(m_);
+        hook_ = std::move(hook);
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, nothing left
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            auto hook = hook_;
+            lock.unlock();
+            if (hook) hook(job.path);
+            const bool ok = WriteFileAtomic(job.path, job.bytes);
+            if (!ok) std::fprintf(stderr, "%s could not be written\n", job.path.c_str());
+            lock.lock();
+            busy_ = false;
+            if (!ok) failed_ = true;
+            done_.notify_all();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    bool busy_ = false, failed_ = false, stop_ = false;
+    std::function<void(const std::string&)> hook_;
+    std::thread thread_;
+};
+
+BackgroundWriter& Writer() {
+    static BackgroundWriter w;
+    return w;
+}
+
+}  // namespace
+
+void WriteFileInBackground(const std::string& path, std::vector<uint8_t> bytes) {
+    // The folder it is meant for, whatever the working folder is by the time it is written.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(NormalisePath(path), ec);
+    Writer().Add(ec ? path : full.string(), std::move(bytes));
+}
+bool FlushBackgroundWrites() { return Writer().Flush(); }
+void SetBackgroundWriteHook(std::function<void(const std::string& path)> hook) { Writer().SetHook(std::move(hook)); }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // little-endian reads and writes. Paths given with backslashes are accepted.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,5 +86,15 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
 // leaves either the old file or the new one, never half of one.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The same, on a thread of its own, so a frame never waits for the disk: the
+// writes are done in the order they were asked for (a newer write of a path
+// still waiting replaces the older one).
+void WriteFileInBackground(const std::string& path, std::vector<uint8_t> bytes);
+// Waits until every background write asked for is on disk. False when one
+// failed since the last flush (that file keeps what it held before).
+bool FlushBackgroundWrites();
+// Tests: called on the writer's thread before each write (null: none).
+void SetBackgroundWriteHook(std::function<void(const std::string& path)> hook);
 
 }  // namespace plat

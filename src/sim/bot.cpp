@@ -29,6 +29,7 @@ void Bot::Reset() {
     if (buttonDown_) in.FeedMouseButton(1, false);
     if (spaceDown_) in.FeedKey(plat::KEY_SPACE, false);
     buttonDown_ = spaceDown_ = false;
+    fumbleEnds_ = -1e9f;
     pressedFor_ = nullptr;
     downFrames_ = 0;
 }
@@ -141,10 +142,15 @@ void Bot::BeforeFrame(uint32_t frameMs) {
         return;
     }
     const float pressLead = 3.0f * frame + 20.0f;
+    if (GameTime < fumbleEnds_) return;
     for (const Candidate& c : clicks) {
         if (c.at > pressLead) break;
         if (c.at < -frame) continue;
-        if (Fumbles(*c.item, 3, dynamic_cast<const TFret*>(c.item) ? 0.15 : 0.2)) continue;  // too late
+        if (Fumbles(*c.item, 3, dynamic_cast<const TFret*>(c.item) ? 0.15 : 0.2)) {  // too late
+            const float late = rules::kCatchLate * float(MIDI_TIME_UNIT_MS) / std::max(0.1f, c.item->SpeedCoef);
+            fumbleEnds_ = GameTime + c.at + late + 1;
+            break;
+        }
         in.FeedMouseButton(1, true);
         buttonDown_ = true;
         pressedFor_ = c.item;

@@ -41,6 +41,10 @@ private:
     bool spaceDown_ = false;
     const void* pressedFor_ = nullptr;  // the star or fret the held button is for
     int downFrames_ = 0;
+    // A fair player who misses a click presses nothing else until the
+    // fumbled item's window has closed (GameTime): a press meant for the next
+    // one would still count for it.
+    float fumbleEnds_ = -1e9f;
 };
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // settings.ini (audio offset, mouse sensitivity) and the latency calibration.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,6 +17,7 @@ struct SettingsFixture : ::testing::Test {
     void SetUp() override {
         AudioOffsetMs = 0;
         MouseSensitivity = 1.2f;
+        FrameCap = 0;
         settings::Language.clear();
     }
     void TearDown() override { SetUp(); }
@@ -97,7 +99,7 @@ TEST(Calibration, APlayerClicking40msLateMeasures40) {
     struct Case {
         double late;
         bool measured;
-    } table[] = {{0, true}, {-60, true}, {150, true}, {250, false}};
+    } table[] = {{0, true}, {-60, true}, {150, true}, {250, true}, {300, true}, {400, true}};
     for (const Case& c : table) {
         std::vector<double> k;
         for (double b : beats) k.push_back(b + c.late);
@@ -110,4 +112,56 @@ TEST(Calibration, APlayerClicking40msLateMeasures40) {
     double o = 0;
     EXPECT_FALSE(settings::MeasureOffsetMs(beats, {beats[0] + 30, beats[1] + 30}, o)) << "two clicks are too few";
     EXPECT_FALSE(settings::MeasureOffsetMs({}, {1000, 1600}, o));
+}
+
+TEST(Calibration, DelaysUpToTheSlidersEndMeasureWithoutBias) {
+    // Simulated players at every delay the slider offers, their clicks spread
+    // like a person's (20 ms standard deviation), now and then a fumbled or a
+    // missing click: over many players the measure is centred on the truth,
+    // never fails, and one player's measure stays near it.
+    std::vector<double> beats;
+    for (int i = 0; i < 12; ++i) beats.push_back(3000 + 600.0 * i);
+    for (double truth : {0.0, 100.0, 195.0, 250.0, 300.0}) {
+        SCOPED_TRACE(truth);
+        std::mt19937 rng(uint32_t(truth) + 7);
+        std::normal_distribution<double> hand(truth, 20);
+        std::uniform_int_distribution<int> slip(0, 11);
+        double sum = 0;
+        int far = 0;
+        constexpr int kPlayers = 400;
+        for (int p = 0; p < kPlayers; ++p) {
+            std::vector<double> clicks;
+            const int missed = slip(rng), fumbled = slip(rng);
+            for (int i = 0; i < 12; ++i) {
+                if (i == missed) continue;
+                clicks.push_back(beats[size_t(i)] + hand(rng) + (i == fumbled ? 120 : 0));
+            }
+            double offset = 0;
+            ASSERT_TRUE(settings::MeasureOffsetMs(beats, clicks, offset)) << "player " << p;
+            sum += offset;
+            far += std::fabs(offset - truth) > 20 ? 1 : 0;
+        }
+        EXPECT_NEAR(sum / kPlayers, truth, 5);
+        // Eleven clicks with this spread give a standard error of about 7 ms.
+        EXPECT_LT(far, kPlayers / 50) << "measures more than 20 ms off";
+    }
+}
+
+TEST_F(SettingsFixture, TheFrameCapIsKeptAndNonsenseIgnored) {
+    struct Case {
+        const char* line;
+        int cap;
+    } cases[] = {{"frame_cap=144\n", 144}, {"frame_cap=0\n", 0},   {"frame_cap=30\n", 30}, {"frame_cap=10\n", 0},
+                 {"frame_cap=60.5\n", 0},  {"frame_cap=-60\n", 0}, {"frame_cap=x\n", 0},   {"frame_cap=99999\n", 0}};
+    for (const Case& c : cases) {
+        FrameCap = 0;
+        dir.Write("settings.ini", c.line);
+        ASSERT_TRUE(settings::Load()) << c.line;
+        EXPECT_EQ(FrameCap, c.cap) << c.line;
+    }
+    FrameCap = 240;
+    ASSERT_TRUE(settings::Save());
+    FrameCap = 0;
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(FrameCap, 240);
 }

@@ -5,12 +5,15 @@
 //   ri-hand move DX DY              one relative motion
 //   ri-hand press|release|click B   button B (1 left, 3 right)
 //   ri-hand play CHART COMPLEXITY PLAYLOG [SENSITIVITY [UNTIL_MS]]
+//               [--style early|beat] [--sent FILE]
 //       waits for the "start" line the game writes to PLAYLOG (RI_PLAY_LOG) and
-//       plays the chart from the song's start: the pick is moved onto each note's
-//       line shortly before it arrives, the button is clicked for starred notes
-//       and frets. It keeps track of the pick the way the game moves it: one unit
-//       of motion moves it SENSITIVITY (1.2) screen units, the pick stops at the
-//       ends of the catch line. With UNTIL_MS it stops at that song time.
+//       plays the chart on the game's song clock (its "clock" lines): the pick
+//       is moved onto each note's line before it arrives, the button is clicked
+//       for starred notes and frets, well before them ("early") or exactly as
+//       they arrive ("beat"). It keeps track of the pick the way the game moves
+//       it: one unit of motion moves it SENSITIVITY (1.2) screen units, the pick
+//       stops at the ends of the catch line. With UNTIL_MS it stops at that song
+//       time; with --sent it writes when it sent each action (monotonic ms).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,16 +97,18 @@ bool WaitForStart(const std::string& log, double& startMs, double& offsetMs) {
     return false;
 }
 
-// The last pause or resume the game logged: true while paused; a resume moves
-// the song's start to where the music now says it is.
-bool Paused(const std::string& log, double& startMs) {
+// Follows the game's song clock from its log: the newest "clock" or
+// "resume" line says which song time a monotonic instant was. True while
+// the game says it is paused (nothing reaches a paused game).
+bool FollowClock(const std::string& log, double& startMs) {
     std::ifstream in(log);
     std::string line;
     bool paused = false;
     while (std::getline(in, line)) {
         if (line == "pause") paused = true;
-        if (line.rfind("resume ", 0) == 0) {
-            paused = false;
+        const bool resume = line.rfind("resume ", 0) == 0;
+        if (resume || line.rfind("clock ", 0) == 0) {
+            if (resume) paused = false;
             const char* s = std::strstr(line.c_str(), "song_ms=");
             const char* m = std::strstr(line.c_str(), "monotonic_ms=");
             if (s && m) startMs = std::atof(m + 13) - std::atof(s + 8);
@@ -112,8 +117,17 @@ bool Paused(const std::string& log, double& startMs) {
     return paused;
 }
 
+// When the hand acts, in ms from the moment each note reaches the catch line.
+struct Style {
+    double move, press, release;
+};
+// "early": as careful players do, everything well before the note.
+// "beat": onto the line 60 ms before, the button pressed exactly as the note
+// arrives, released 20 ms later.
+const Style kEarly{-90, -60, -35}, kBeat{-60, 0, 20};
+
 int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity,
-         double untilMs) {
+         double untilMs, const Style& style, const std::string& sentLog) {
     TMidiFile chart;
     chart.Diagnostics = nullptr;
     chart.Errors = nullptr;
@@ -144,13 +158,13 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
             const int line = n->note - MIDI_LINE_FIRST;
             const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
             if (dx != 0) {
-                plan.push_back({t - 90, Action::Move, dx});
+                plan.push_back({t + style.move, Action::Move, dx});
                 mx = std::clamp(mx + float(dx) * sensitivity, geo::PickMinX, geo::PickMaxX);
             }
         }
         if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
-            plan.push_back({t - 60, Action::Press, 0});
-            plan.push_back({t - 35, Action::Release, 0});
+            plan.push_back({t + style.press, Action::Press, 0});
+            plan.push_back({t + style.release, Action::Release, 0});
             lastPress = t;
             ++presses;
         }
@@ -162,25 +176,36 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
         std::fprintf(stderr, "ri-hand: the game never logged the start of a song in %s\n", log.c_str());
         return 1;
     }
+    FILE* sent = sentLog.empty() ? nullptr : std::fopen(sentLog.c_str(), "w");
     // A note of song time t reaches the catch line when the music has played t
     // plus the latency the game allows for.
     for (const Action& a : plan) {
         for (;;) {
-            SleepUntil(start + offset + std::max(a.at, -1000.0));
-            // Nothing reaches a paused game: wait for it, then follow the music again.
+            // Close to the moment, the game's clock as it last said it.
+            SleepUntil(start + offset + std::max(a.at, -1000.0) - 150);
             bool waited = false;
-            while (Paused(log, start)) {
+            while (FollowClock(log, start)) {
                 waited = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            if (!waited) break;
+            if (waited) continue;
+            SleepUntil(start + offset + std::max(a.at, -1000.0));
+            break;
         }
+        const double at = NowMs();
         switch (a.kind) {
             case Action::Move: hand.Move(a.dx, 0); break;
             case Action::Press: hand.Button(1, true); break;
             case Action::Release: hand.Button(1, false); break;
         }
+        if (sent)
+            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f\n",
+                         a.kind == Action::Move    ? "move"
+                         : a.kind == Action::Press ? "press"
+                                                   : "release",
+                         a.at, at);
     }
+    if (sent) std::fclose(sent);
     std::printf("ri-hand: played %zu events (%d clicks) of %s\n", played, presses, chartPath.c_str());
     return 0;
 }
@@ -204,9 +229,27 @@ int main(int argc, char** argv) {
         if (cmd == "click") std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (cmd != "press") hand.Button(b, false);
     } else if (cmd == "play" && argc >= 5) {
-        const float sens = argc >= 6 ? float(std::atof(argv[5])) : 1.2f;
-        const double until = argc >= 7 ? std::atof(argv[6]) : 1e12;
-        return Play(hand, argv[2], std::atoi(argv[3]), argv[4], sens, until);
+        // Options after the positional words: --style early|beat, --sent FILE.
+        std::vector<std::string> words;
+        Style style = kEarly;
+        std::string sentLog;
+        for (int i = 2; i < argc; ++i) {
+            const std::string w = argv[i];
+            if (w == "--style" && i + 1 < argc) {
+                style = std::string(argv[++i]) == "beat" ? kBeat : kEarly;
+            } else if (w == "--sent" && i + 1 < argc) {
+                sentLog = argv[++i];
+            } else {
+                words.push_back(w);
+            }
+        }
+        if (words.size() < 3) {
+            std::fprintf(stderr, "ri-hand: play CHART COMPLEXITY PLAYLOG [SENS [UNTIL_MS]]\n");
+            return 2;
+        }
+        const float sens = words.size() >= 4 ? float(std::atof(words[3].c_str())) : 1.2f;
+        const double until = words.size() >= 5 ? std::atof(words[4].c_str()) : 1e12;
+        return Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog);
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;

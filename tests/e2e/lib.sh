@@ -50,7 +50,7 @@ begin_test() {
   mkdir -p "$OUT"
   CHK="$OUT/scaled"
   WORK="$(make_workdir "$DATA")"
-  trap 'cleanup_game; rm -rf "$WORK"' EXIT
+  trap 'cleanup_game; stop_pulse; rm -rf "$WORK"' EXIT
   cd "$WORK"
 }
 
@@ -114,6 +114,33 @@ close_game() {
   kill -TERM "$PID"
   wait_exit 20
   [ "$RC" -eq 0 ] || fail "exit code $RC after a close request"
+}
+
+# A private PulseAudio server with one null sink named "game" (what it plays
+# can be recorded from "game.monitor"), for the game to play through as it
+# does through a desktop's sound server. Its runtime folder is in $WORK; the
+# game and pactl find it through the environment set here.
+start_pulse() {
+  command -v pulseaudio > /dev/null || fail "pulseaudio is not installed (scripts/install-deps.sh installs it)"
+  export XDG_RUNTIME_DIR="$WORK/.run" PULSE_RUNTIME_PATH="$WORK/.run/pulse" PULSE_STATE_PATH="$WORK/.run/state"
+  export PULSE_SERVER="unix:$WORK/.run/pulse/native" PULSE_COOKIE="$WORK/.run/cookie"
+  mkdir -p "$PULSE_RUNTIME_PATH" "$PULSE_STATE_PATH"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # No startup script: nothing but the protocol and the sink, and no sink
+  # put in place of one that goes away (so unloading it is a device lost).
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/.run/pulse/native" \
+    -L "module-null-sink sink_name=game rate=48000" > "$OUT/pulseaudio.log" 2>&1 &
+  PULSE_PID=$!
+  for _ in $(seq 1 100); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
+  pactl info > /dev/null 2>&1 || fail "the private PulseAudio server did not start: $(tail -5 "$OUT/pulseaudio.log")"
+  note "PulseAudio $(pactl info | sed -n 's/^Server Version: //p') with a null sink"
+}
+stop_pulse() {
+  if [ -n "${PULSE_PID:-}" ] && kill -0 "$PULSE_PID" 2>/dev/null; then
+    kill "$PULSE_PID" 2>/dev/null || true
+    wait "$PULSE_PID" 2>/dev/null || true
+  fi
 }
 
 # Never leave a game running behind a failed test.

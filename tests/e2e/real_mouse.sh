@@ -99,7 +99,7 @@ play_first_seconds() {
   click_at $MAP_PLAY
   for _ in $(seq 1 100); do grep -q '^start ' "$LOG" 2>/dev/null && break; sleep 0.1; done
   grep -q '^start ' "$LOG" || fail "$mode: the replay did not start"
-  "$HAND" play media/songs/palm_harbour/notes.mid 1 "$LOG" 1.2 25000 > "$OUT/hand_$mode.log" 2>&1 \
+  "$HAND" play media/songs/palm_harbour/notes.mid 1 "$LOG" 1.2 25000 --style beat > "$OUT/hand_$mode.log" 2>&1 \
     || fail "the hand failed: $(cat "$OUT/hand_$mode.log")"
   sleep 1
   snap "${mode}_07_after_25s_of_play"
@@ -113,10 +113,8 @@ play_first_seconds() {
   clicked="$(awk '/^catch kind=star/ { split($0, a, "at_ms="); split($0, p, "points=");
                  if (a[2] + 0 <= 25000 && p[2] + 0 > 100) n++ } END { print n + 0 }' "$LOG")"
   LAST="${played:-?} notes played, $caught caught, $missed missed, $stars stars of which $clicked clicked"
-  # A clean run catches them all; one miss in the 18 is let pass (one full-
-  # screen run on a busy machine lost one motion event, cause not found).
-  expect "$mode: the hand catches the notes of the first 25 s" fcmp "${played:-0} > 0 && $caught >= ${played:-0} - 1"
-  expect "$mode: every starred note clicked as it arrives scores as clicked" fcmp "$stars > 0 && $clicked == $stars"
+  expect "$mode: the hand catches the notes of the first 25 s" fcmp "${played:-0} > 0 && $caught >= ${played:-0}"
+  expect "$mode: every starred note clicked exactly as it arrives scores as clicked" fcmp "$stars > 0 && $clicked == $stars"
 }
 
 play_mode windowed "00 00 80 3e 00"

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <vector>
 
 #include "base/globals.h"
 #include "fixture.h"
+#include "game/bat.h"
+#include "game/rules.h"
 #include "platform/input.h"
 
 using namespace gametest;
@@ -479,4 +483,130 @@ TEST(GameRules, MissLightHolds400msThenFades) {
     GameClock.Advance(10);
     light.Update(1);
     EXPECT_LT(light.BadAlpha, 1.0f);
+}
+
+namespace {
+
+// A starred note (or a plain one) due at 1000 ms of song time on the pick's
+// line, the rules stepped a millisecond at a time on the song clock as a
+// level runs them, and the left button pressed at `pressAt` and released
+// 20 ms later. A second note on the same line comes at 1400 ms.
+struct BeatRun {
+    int firstPoints = 0, secondPoints = 0;
+    int starClicks = 0, starFails = 0, noteClicks = 0;
+    std::vector<int> warm;
+};
+
+BeatRun PlayOnTheBeat(bool starred, int pressAt, bool hold = false) {
+    NeckFixture fx;
+    TGryph& g = fx.Neck();
+    LevelSpeed = 1;
+    for (int at : {1000, 1400}) {
+        TMidiNoteRef n = Event(85, at);
+        n->Starred = starred ? 1 : 0;
+        g.MIDI->notes.push_back(n);
+    }
+    fx.Pick().LineNum = 1;
+    std::vector<TItemRef> made;
+    for (int ms = -2000; ms <= 1600; ++ms) {
+        if (ms == pressAt) fx.input.Press(1);
+        if (ms == pressAt + 20 && !hold) fx.input.Release(1);
+        GameClock.Set(float(10000 + ms));
+        g.SongClockMs = ms;
+        g.SongTime = ms;
+        const size_t before = g.Items.size();
+        g.ReleaseEvents();
+        if (g.Items.size() > before) made.push_back(g.Items.front());
+        g.RuleStep(1.0f / 17.0f);
+        plat::GetInput().EndFrame();
+    }
+    BeatRun r;
+    if (made.size() == 2) {
+        r.firstPoints = made[0]->Points;
+        r.secondPoints = made[1]->Points;
+    }
+    r.starClicks = fx.Count("starclick");
+    r.starFails = fx.Count("starclickfailed");
+    r.noteClicks = fx.Count("noteclick");
+    for (const TRazogrevValue& v : g.RazogrevList) r.warm.push_back(v.value);
+    return r;
+}
+
+// What a star due at 1000 ms is worth when its click counts at song time ms.
+int StarClickedAt(int ms) {
+    TNote probe;
+    probe.ArriveMs = 1000;
+    probe.SpeedCoef = 1;
+    return rules::StarClickPoints(std::fabs(geo::CatchTime - probe.ProgressAt(ms)));
+}
+
+}  // namespace
+
+TEST(GameRules, AClickOnTheBeatCountsForTheNoteThatArrives) {
+    // The window opens 7.5 ms before a note arrives, so a note on the pick's
+    // line is caught before a hand that clicks on the beat has clicked. The
+    // click still belongs to that note for the rest of its window (up to
+    // 45 ms late), with the points its distance from the catch line is worth.
+    struct Case {
+        const char* what;
+        int pressAt;    // ms of song time; the first star arrives at 1000
+        int clickedAt;  // when the click counts for it; -1: it never does
+    } cases[] = {
+        {"on the beat", 1000, 1000},
+        {"10 ms late", 1010, 1010},
+        {"30 ms late", 1030, 1030},
+        {"44 ms late", 1044, 1044},
+        {"46 ms late: the window has closed", 1046, -1},
+        {"5 ms early, inside the window", 995, 995},
+        {"70 ms early: the release keeps the click 300 ms", 930, 993},
+        {"no click", 5000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BeatRun r = PlayOnTheBeat(true, c.pressAt);
+        EXPECT_EQ(r.firstPoints, c.clickedAt < 0 ? 100 : StarClickedAt(c.clickedAt));
+        EXPECT_EQ(r.secondPoints, 100) << "a click is spent once";
+        EXPECT_EQ(r.starClicks, c.clickedAt < 0 ? 0 : 1);
+        EXPECT_EQ(r.starFails, c.clickedAt < 0 ? 2 : 1);
+        // A clicked star adds 2 to the warm-up, one caught without a click 1.
+        EXPECT_EQ(r.warm, (std::vector<int>{c.clickedAt < 0 ? 1 : 2, 1}));
+    }
+    EXPECT_EQ(StarClickedAt(1000), 450);
+    // A press held since before the star arrives counts for it at once, and
+    // only for it.
+    const BeatRun held = PlayOnTheBeat(true, 500, true);
+    EXPECT_EQ(held.firstPoints, StarClickedAt(993));
+    EXPECT_EQ(held.secondPoints, 100);
+    // A plain note keeps its 100 points; the click on its beat is its own.
+    const BeatRun plain = PlayOnTheBeat(false, 1000);
+    EXPECT_EQ(plain.firstPoints, 100);
+    EXPECT_EQ(plain.noteClicks, 1);
+    EXPECT_EQ(plain.starFails, 0);
+}
+
+TEST(GameRules, TheNewestHeldLineKeyWins) {
+    // Rolling from key to key: the pick goes to the key pressed last, and
+    // back to the one still held when that is let go.
+    GameFixture fx;
+    TBat bat;
+    auto key = [&](int k, bool down) {
+        plat::GetInput().FeedKey(k, down);
+        bat.Update(1);
+        plat::GetInput().EndFrame();
+        return bat.LineNum;
+    };
+    EXPECT_EQ(key('V', true), 2);
+    EXPECT_EQ(key('C', true), 1) << "the newer key";
+    EXPECT_EQ(bat.LineNum, 1);
+    bat.Update(1);
+    EXPECT_EQ(bat.LineNum, 1) << "still there a frame later";
+    EXPECT_EQ(key('M', true), 4);
+    EXPECT_EQ(key('M', false), 1) << "back to the newest one still held";
+    EXPECT_EQ(key('V', false), 1);
+    EXPECT_EQ(key('C', false), 1) << "no key held: the pick stays";
+    // Both within one frame: the order they came in decides.
+    plat::GetInput().FeedKey('X', true);
+    plat::GetInput().FeedKey('N', true);
+    bat.Update(1);
+    EXPECT_EQ(bat.LineNum, 3);
 }

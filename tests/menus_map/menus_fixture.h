@@ -28,6 +28,7 @@
 #include "menus/results.h"
 #include "menus/storymenu.h"
 #include "platform/sound.h"
+#include "platform/stream.h"
 #include "support.h"
 
 namespace menutest {
@@ -242,6 +243,8 @@ protected:
     }
 
     void TearDown() override {
+        // A save still in the background belongs to this test's folder.
+        plat::FlushBackgroundWrites();
         WidgetManager = std::make_shared<TWidgetmanager>();
         MainMenu = nullptr;
         StoryMenu = nullptr;

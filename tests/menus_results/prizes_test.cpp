@@ -1,4 +1,9 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "../menus_map/menus_fixture.h"
+#include "platform/stream.h"
 
 namespace menutest {
 namespace {
@@ -128,6 +133,7 @@ TEST_F(PrizeTest, APrizeIsSavedTheMomentItIsWon) {
     // A level left before its end (pause, exit, quit) never reaches the save
     // at level completion: the prize must already be in User.dat.
     Send({"starclick"});
+    ASSERT_TRUE(plat::FlushBackgroundWrites());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(plat::ReadFileBytes(kUserFile, bytes)) << "User.dat was not written when the prize was won";
     CurrentUser = nullptr;
@@ -139,7 +145,41 @@ TEST_F(PrizeTest, APrizeIsSavedTheMomentItIsWon) {
     // Events that win nothing save nothing.
     std::filesystem::remove(kUserFile);
     Send({"starclick", "notepick", "x3"});
+    ASSERT_TRUE(plat::FlushBackgroundWrites());
     EXPECT_FALSE(std::filesystem::exists(kUserFile));
+}
+
+TEST_F(PrizeTest, WinningAPrizeNeverWaitsForTheDisk) {
+    // The disk is slow (a write held until the test lets it go): the prize is
+    // won and shown at once, the save follows, and a save the game makes
+    // afterwards lands after it, never under it.
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false, go = false;
+    plat::SetBackgroundWriteHook([&](const std::string&) {
+        std::unique_lock<std::mutex> lock(m);
+        started = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return go; });
+    });
+    Send({"starclick"});
+    EXPECT_EQ(TPrizesControl::PrizeWidgets.size(), 1u) << "shown while the disk is busy";
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return started; }));
+        EXPECT_FALSE(go) << "the prize waited for its save";
+        go = true;
+    }
+    cv.notify_all();
+    CurrentUser->GameData->AddPrize("TPRIZE_X4");
+    ASSERT_EQ(TUserOptions::SaveUserList(), 1);  // waits for the one in the background first
+    plat::SetBackgroundWriteHook(nullptr);
+    CurrentUser = nullptr;
+    UserList.clear();
+    ASSERT_FALSE(TUserOptions::LoadUserList().damaged);
+    ASSERT_EQ(UserList.size(), 1u);
+    EXPECT_TRUE(UserList[0]->GameData->HasPrize("TPRIZE_NOTES"));
+    EXPECT_TRUE(UserList[0]->GameData->HasPrize("TPRIZE_X4"));
 }
 
 TEST_F(PrizeTest, APrizeAlreadyOwnedIsQuietAndDoneForTheLevel) {

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "platform/sound_internal.h"
 #include "platform/stream.h"
 
 namespace fs = std::filesystem;
@@ -354,6 +355,135 @@ TEST_F(OpenALNull, DroppedChannelKeepsPlayingAndShutdownIsClean) {
     EXPECT_FALSE(kept->Playing());
     kept->Stop();
     fs::remove(wav);
+}
+
+// A decoder that, once, holds the audio worker up for a while part way in: a
+// machine too busy to run it, as the game's stall in the middle of a song.
+class StallingDecoder : public plat::snd::Decoder {
+public:
+    StallingDecoder(plat::snd::DecoderRef inner, int64_t atFrame, int stallMs)
+        : inner_(std::move(inner)), at_(atFrame), stallMs_(stallMs) {}
+    int Channels() const override { return inner_->Channels(); }
+    int Rate() const override { return inner_->Rate(); }
+    int64_t Frames() const override { return inner_->Frames(); }
+    long Read(int16_t* out, long maxFrames) override {
+        if (!stalled_ && read_ >= at_) {
+            stalled_ = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs_));
+        }
+        const long n = inner_->Read(out, maxFrames);
+        read_ += n;
+        return n;
+    }
+    bool SeekFrame(int64_t frame) override {
+        read_ = frame;
+        return inner_->SeekFrame(frame);
+    }
+
+private:
+    plat::snd::DecoderRef inner_;
+    int64_t at_, read_ = 0;
+    int stallMs_;
+    bool stalled_ = false;
+};
+
+TEST_F(OpenALNull, TheHeardPositionRunsWithTheDevice) {
+    // The null device mixes in real time, a whole update at a time. Read every
+    // millisecond, the heard position of a stream moves with the clock between
+    // the updates (no steps of an update's length), never backwards, and over
+    // two seconds as far as the clock.
+    const std::string ogg = WriteOgg("pos.ogg", 12000);
+    plat::SoundRef s = audio->LoadSound(ogg, false);
+    ASSERT_TRUE(s);
+    plat::ChannelRef ch = audio->PlaySound(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the first updates
+    auto wallMs = [t0 = std::chrono::steady_clock::now()] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const double p0 = ch->PlayPositionMs();
+    double last = p0, lastWall = wallMs(), worst = 0;
+    int backwards = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double p = ch->PlayPositionMs(), w = wallMs();
+        if (p < last) ++backwards;
+        // How far the position moved against how much time passed since the
+        // last read (however long the scheduler kept this thread away).
+        worst = std::max(worst, std::fabs((p - last) - (w - lastWall)));
+        last = p;
+        lastWall = w;
+    }
+    EXPECT_EQ(backwards, 0);
+    EXPECT_NEAR(last - p0, lastWall, lastWall * 0.02 + 10);
+    // An update's 20 ms or so in one step would mean the position is not
+    // carried on between the mixer's updates.
+    EXPECT_LT(worst, 8.0);
+    fs::remove(ogg);
+}
+
+TEST_F(OpenALNull, TracksThatRanDryStartAgainTogether) {
+    // Two tracks of a song at different rates keep different lengths decoded
+    // ahead, so in a long stall one runs dry well before the other. Once the
+    // worker runs again, both must go on from one place in the song: the one
+    // still playing is held while the other gets its music back.
+    const std::string slow = WriteOgg("dry22.ogg", 12000, 22050), fast = WriteOgg("dry44.ogg", 12000, 44100);
+    plat::snd::SetDecoderHook([](plat::snd::DecoderRef d) -> plat::snd::DecoderRef {
+        if (d->Rate() != 22050) return d;
+        return std::make_shared<StallingDecoder>(d, 22050 * 2, 2500);  // 2.5 s, 2 s in
+    });
+    plat::SoundRef a = audio->LoadSound(slow, false), b = audio->LoadSound(fast, false);
+    ASSERT_TRUE(a && b);
+    plat::ChannelRef ca = audio->PlaySound(a, nullptr, true), cb = audio->PlaySound(b, nullptr, true);
+    audio->ResumeTogether(ca, cb);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    ASSERT_TRUE(ca->Playing() && cb->Playing());
+    // Positions read one after the other may straddle a mixer update: the
+    // closest of a few looks is the one that counts.
+    double gap = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        gap = std::min(gap, std::fabs(double(ca->PositionMs()) - double(cb->PositionMs())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_LE(gap, 2.0) << "the tracks drifted apart after running dry";
+    plat::snd::SetDecoderHook(nullptr);
+    fs::remove(slow);
+    fs::remove(fast);
+}
+
+TEST_F(OpenALNull, ALostDeviceHoldsEveryStreamUntilItIsBack) {
+    // An unplugged headset: nothing plays and nothing ends, positions stand
+    // still (a level's clock must not run on), and when a device opens again
+    // the music goes on from where it was heard, a paused track still paused.
+    const std::string ogg = WriteOgg("lost.ogg", 12000);
+    plat::SoundRef s = audio->LoadSound(ogg, false);
+    ASSERT_TRUE(s);
+    plat::ChannelRef playing = audio->PlaySound(s), paused = audio->PlaySound(s, nullptr, true, 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const uint32_t losses = audio->DeviceLosses();
+    plat::snd::LoseDeviceForTests();
+    for (int i = 0; i < 100 && !audio->DeviceLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(audio->DeviceLost());
+    EXPECT_EQ(audio->DeviceLosses(), losses + 1);
+    const double at = playing->PlayPositionMs();
+    EXPECT_GT(at, 400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (audio->DeviceLost()) {
+        EXPECT_EQ(playing->PlayPositionMs(), at) << "the position ran on without a device";
+        EXPECT_TRUE(playing->Playing());
+    }
+    // The null device opens again at once: back within the half second between tries.
+    for (int i = 0; i < 300 && audio->DeviceLost(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(audio->DeviceLost());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double later = playing->PlayPositionMs();
+    EXPECT_GT(later, at + 100) << "it plays again";
+    EXPECT_LT(later, at + 1000) << "from where it was";
+    EXPECT_TRUE(paused->Paused());
+    EXPECT_NEAR(paused->PlayPositionMs(), 3000, 50);
+    paused->Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(paused->PlayPositionMs(), 3100);
+    fs::remove(ogg);
 }
 
 }  // namespace

@@ -149,10 +149,24 @@ TEST_F(Sim, FairBotMissesSomeAndStillFinishes) {
 
 namespace {
 
-// A hand that plays a chart by the clock alone, as a person would by ear: it
-// moves onto each note's line 90 ms before the note and clicks for starred
-// notes and frets (pressed 60 ms before, released 35 ms before). Its events
-// are fed with the clock time they happen at, whatever the frame rate.
+// When a hand acts, in ms from the moment each note reaches the catch line.
+struct HandStyle {
+    double move = -90;   // onto the note's line
+    double press = -60;  // the button, for starred notes
+    double release = -35;
+    double fretPress = -60;  // the button, for frets
+    double fretRelease = -35;
+    double leaveTail = -1;  // leave a long note's line this far into its tail (share of it; -1: hold it)
+};
+// As careful players do: everything well before the note.
+constexpr HandStyle kEarlyHand{};
+// Inside the windows: moves 20 ms late, stars clicked exactly on the beat,
+// frets 10 ms late, long notes let go half way down their tails.
+constexpr HandStyle kLateHand{20, 0, 15, 10, 25, 0.5};
+
+// A hand that plays a chart by the clock alone, as a person would by ear.
+// Its events are fed with the clock time they happen at, whatever the frame
+// rate.
 struct TimedHand {
     struct Action {
         double at;  // song ms
@@ -161,8 +175,9 @@ struct TimedHand {
     };
     std::vector<Action> plan;
     size_t next = 0;
+    int stars = 0, frets = 0, longs = 0;
 
-    explicit TimedHand(const TLevelInfo& level) {
+    explicit TimedHand(const TLevelInfo& level, const HandStyle& style = kEarlyHand) {
         TMidiFile chart;
         chart.Diagnostics = nullptr;
         chart.Errors = nullptr;
@@ -172,19 +187,32 @@ struct TimedHand {
             if (n->note >= MIDI_LINE_FIRST && n->note <= MIDI_FRET) ev.push_back(n);
         std::sort(ev.begin(), ev.end(), [](auto& a, auto& b) { return a->StartTime < b->StartTime; });
         float mx = geo::PickMinX;
-        plan.push_back({0, 0, -1000});
+        plan.push_back({-2000, 0, -1000});
         double lastPress = -1e9;
-        for (auto& n : ev) {
-            const double t = n->StartTime;
-            if (n->note != MIDI_FRET) {
-                const float dx = (geo::PickKeyX[n->note - MIDI_LINE_FIRST] - mx) / MouseSensitivity;
-                if (dx != 0) plan.push_back({t - 90, 0, dx});
-                mx = geo::PickKeyX[n->note - MIDI_LINE_FIRST];
+        for (size_t i = 0; i < ev.size(); ++i) {
+            const TMidiNote& n = *ev[i];
+            const double t = n.StartTime;
+            const bool fret = n.note == MIDI_FRET;
+            if (!fret) {
+                const float dx = (geo::PickKeyX[n.note - MIDI_LINE_FIRST] - mx) / MouseSensitivity;
+                if (dx != 0) plan.push_back({t + style.move, 0, dx});
+                mx = geo::PickKeyX[n.note - MIDI_LINE_FIRST];
+                // Half way down a long note's tail, a step aside and back
+                // before the next note.
+                const double tail = double(n.Length) * MIDI_TIME_UNIT_MS / double(LevelSpeed);
+                const double nextAt = i + 1 < ev.size() ? ev[i + 1]->StartTime : 1e18;
+                if (style.leaveTail >= 0 && n.Length > 0 && t + tail + 150 < nextAt) {
+                    const float away = mx > geo::PickKeyX[2] ? -150.0f : 150.0f;
+                    plan.push_back({t + tail * style.leaveTail, 0, away / MouseSensitivity});
+                    plan.push_back({t + tail + 60, 0, -away / MouseSensitivity});
+                    ++longs;
+                }
             }
-            if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
-                plan.push_back({t - 60, 1, 0});
-                plan.push_back({t - 35, 2, 0});
+            if ((fret || n.Starred) && t - lastPress > 80) {
+                plan.push_back({t + (fret ? style.fretPress : style.press), 1, 0});
+                plan.push_back({t + (fret ? style.fretRelease : style.release), 2, 0});
                 lastPress = t;
+                (fret ? frets : stars) += 1;
             }
         }
         std::stable_sort(plan.begin(), plan.end(), [](auto& a, auto& b) { return a.at < b.at; });
@@ -215,12 +243,13 @@ struct Verdicts {
 // Plays a level with the timed hand at the given frame lengths (`frame(i)` is
 // the length of frame i in ms).
 template <typename FrameFn>
-Verdicts PlayTimed(const TLevelInfo& level, const std::vector<TLevelInfoRef>& levels, FrameFn frame) {
+Verdicts PlayTimed(const TLevelInfo& level, const std::vector<TLevelInfoRef>& levels, FrameFn frame,
+                   const HandStyle& style = kEarlyHand) {
     Harness h;
     h.Levels = levels;
     Verdicts v;
     if (!h.Start(level)) return v;
-    TimedHand hand(level);
+    TimedHand hand(level, style);
     const uint32_t t0 = h.Clock().Millisecs();
     for (int i = 0; h.Results.empty() && i < 2000000; ++i) {
         const uint32_t ms = frame(i);
@@ -257,6 +286,40 @@ TEST_F(Sim, TheSamePlayGivesTheSameVerdictsAtEveryFrameRate) {
             EXPECT_EQ(r.stat.Stars, ref.stat.Stars);
             EXPECT_EQ(r.stat.Frets, ref.stat.Frets);
             EXPECT_EQ(r.stat.Melodies, ref.stat.Melodies);
+            EXPECT_EQ(r.points, ref.points);
+            EXPECT_EQ(r.events, ref.events);
+        }
+    }
+}
+
+TEST_F(Sim, AHandInsideTheWindowsScoresTheSameAtEveryFrameRate) {
+    // Moves 20 ms after the note, stars clicked exactly on the beat, frets
+    // 10 ms late, long notes let go half way: all inside the windows, so all
+    // caught, every star and fret counted as clicked, at any frame rate. A
+    // game that judged a frame at a time, or a click after the catch as spent,
+    // fails here.
+    for (int id : {1, 28}) {
+        const TLevelInfo& level = Level(id);
+        SCOPED_TRACE("level " + std::to_string(level.id));
+        const TimedHand plan(level, kLateHand);
+        ASSERT_GT(plan.stars + plan.frets, 0);
+        const Verdicts ref = PlayTimed(
+            level, Levels(), [](int) { return 13u; }, kLateHand);
+        ASSERT_TRUE(ref.completed);
+        EXPECT_EQ(ref.stat.NotesCount, ref.stat.NotesAll) << "every note caught";
+        EXPECT_EQ(ref.events.count("starclick") ? ref.events.at("starclick") : 0, plan.stars);
+        EXPECT_EQ(ref.events.count("fretclick") ? ref.events.at("fretclick") : 0, plan.frets);
+        EXPECT_EQ(ref.events.count("starclickfailed"), 0u);
+        for (int hz : {20, 30, 60, 75, 144, 240}) {
+            SCOPED_TRACE(std::to_string(hz) + " frames a second");
+            FrameRate rate = FrameRate::Hz(hz);
+            const Verdicts r = PlayTimed(
+                level, Levels(), [&](int) { return rate.Next(); }, kLateHand);
+            ASSERT_TRUE(r.completed);
+            EXPECT_EQ(r.stat.NotesCount, ref.stat.NotesCount);
+            EXPECT_EQ(r.stat.Stars, ref.stat.Stars);
+            EXPECT_EQ(r.stat.Frets, ref.stat.Frets);
+            EXPECT_EQ(r.stat.Notes, ref.stat.Notes);
             EXPECT_EQ(r.points, ref.points);
             EXPECT_EQ(r.events, ref.events);
         }
