@@ -78,14 +78,17 @@ void Report(const ImportOptions& o, float f, const std::string& what) {
     if (o.progress) o.progress(f, what);
 }
 
-// An Ogg Vorbis file of one or two channels plays as it is; anything else
-// is re-encoded.
+// An Ogg Vorbis file of one or two channels is copied as it is; anything
+// else (other types, more channels, which the game folds as it plays) is
+// written again as one.
 bool PlaysAsItIs(const Stem& s) {
-    if (s.channels > 2) return false;
     std::ifstream f(s.path, std::ios::binary);
     char head[64] = {};
     f.read(head, sizeof head);
-    return std::string(head, 4) == "OggS" && std::string(head + 28, 7) == "\x01vorbis";
+    // The first page holds the identification header: its channel count
+    // follows the packet type, "vorbis" and the version.
+    const int channels = static_cast<unsigned char>(head[28 + 11]);
+    return std::string(head, 4) == "OggS" && std::string(head + 28, 7) == "\x01vorbis" && (channels == 1 || channels == 2);
 }
 
 // Writes the stems as guitar.ogg and song.ogg into dir, leadInMs later.
@@ -374,27 +377,18 @@ ImportResult ImportOne(const fs::path& src, const fs::path& songs, const ImportO
 
 }  // namespace
 
-bool PrepareToPlay(const std::string& folder, const std::string& cacheRoot, std::string& playFolder, std::string& why,
-                   const std::function<void(float, const std::string&)>& progress) {
-    char name[24];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(FolderFingerprint(folder)));
-    const fs::path dest = fs::path(cacheRoot) / name;
-    std::error_code ec;
-    // song.ini is written last: a folder with it is whole.
-    if (fs::exists(dest / "song.ini", ec)) {
-        playFolder = dest.string();
-        return true;
+bool PrepareInPlace(const std::string& folder, TInPlaceSong& out, std::string& why) {
+    out = TInPlaceSong{};
+    SongFolder song;
+    if (!ReadSongFolder(folder, song, why)) return false;
+    out.chart = smf::Write(song.conversion.song);
+    for (const Stem& s : song.stems) {
+        if (s.name == "guitar")
+            out.guitar = s.path;
+        else
+            out.backing.push_back(s.path);
     }
-    fs::remove_all(dest, ec);
-    ImportOptions o;
-    o.name = name;
-    o.progress = progress;
-    ImportResult r = Import(folder, cacheRoot, o);
-    if (!r.ok) {
-        why = r.reason;
-        return false;
-    }
-    playFolder = r.folder;
+    out.leadInMs = uint32_t(std::lround(song.conversion.leadInMs));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "game/inplace.h"
 #include "import/convert.h"
 #include "import/stems.h"
 
@@ -47,12 +48,11 @@ bool ReadSongFolder(const std::string& folder, SongFolder& out, std::string& why
 // What a conversion decided, one line each (for the importer's report).
 std::string ConversionNotes(const Conversion& conv);
 
-// A library song made ready to play: its chart converted and its stems as
-// the game's two tracks, kept in cacheRoot under the folder's fingerprint, so
-// the second time it plays at once. playFolder gets the folder to play.
-inline constexpr const char* kPlayCacheFolder = "playcache";
-bool PrepareToPlay(const std::string& folder, const std::string& cacheRoot, std::string& playFolder, std::string& why,
-                   const std::function<void(float, const std::string&)>& progress = nullptr);
+// A library song made ready to play where it is: its chart converted to the
+// game's code in memory, its stems named as they are (nothing mixed, nothing
+// copied), and the lead-in the chart was moved by. False with the reason
+// when the folder cannot be played.
+bool PrepareInPlace(const std::string& folder, TInPlaceSong& out, std::string& why);
 
 // A .zip of song folders: checked (no entry outside its folder, sizes within
 // limits) before anything is written, unpacked into a hidden folder of the

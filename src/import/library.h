@@ -89,6 +89,9 @@ public:
     // written at the end).
     void Start(std::vector<std::string> roots, std::string cachePath);
     bool Running() const { return state_ == 1; }
+    // Asks a running scan to give up soon (it then finishes with what it has
+    // found and writes no cache).
+    void Cancel() { progress_.stop = true; }
     // Finished, its songs not taken yet.
     bool Done() const { return state_ == 2; }
     // Folders walked so far, and the number the last scan walked (0 when not

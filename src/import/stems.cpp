@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/sound_internal.h"
+
 namespace fs = std::filesystem;
 
 namespace songimport {
@@ -44,22 +46,21 @@ std::string FolderFiles::Find(const std::string& lowerName) const {
 }
 
 bool ProbeAudio(const std::string& path, Stem& out, std::string& why) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    // What the game itself can play, measured the way it plays it.
+    plat::snd::DecoderRef dec = plat::snd::OpenFileDecoder(path);
     const std::string name = fs::path(path).filename().string();
-    if (!f) {
-        why = name + " is not a readable audio file (" + sf_strerror(nullptr) + ")";
+    if (!dec) {
+        why = name + " is not a readable audio file";
         return false;
     }
-    sf_close(f);
-    if (info.channels <= 0 || info.samplerate < 8000 || info.samplerate > 192000 || info.frames <= 0) {
+    if (dec->Rate() < 8000 || dec->Rate() > 192000 || dec->Frames() <= 0) {
         why = name + " holds no usable audio";
         return false;
     }
     out.path = path;
-    out.channels = info.channels;
-    out.rate = info.samplerate;
-    out.frames = info.frames;
+    out.channels = dec->Channels();
+    out.rate = dec->Rate();
+    out.frames = dec->Frames();
     return true;
 }
 
@@ -77,6 +78,16 @@ bool FindStems(const FolderFiles& folder, std::vector<Stem>& out, std::string& w
         }
     }
     return true;
+}
+
+std::string PreviewStem(const std::string& dir) {
+    const FolderFiles folder(dir);
+    for (const char* const* n = kStemNames + 1;; ++n) {
+        const char* name = *n ? *n : kStemNames[0];
+        for (const char* ext : kAudioExtensions)
+            if (std::string path = folder.Find(std::string(name) + ext); !path.empty()) return path;
+        if (!*n) return "";
+    }
 }
 
 void AddNamedStem(const FolderFiles& folder, const std::string& name, const std::string& file,
@@ -100,22 +111,21 @@ void AddNamedStem(const FolderFiles& folder, const std::string& name, const std:
 
 namespace {
 
-// One stem read as stereo frames at the mix's rate.
+// One stem read as stereo frames at the mix's rate, through the game's own
+// decoder (which folds more than two channels the way the game plays them).
 class StemReader {
 public:
     bool Open(const Stem& s, int rate, std::string& why) {
-        SF_INFO info{};
-        file_ = sf_open(s.path.c_str(), SFM_READ, &info);
-        if (!file_) {
+        dec_ = plat::snd::OpenFileDecoder(s.path);
+        if (!dec_) {
             why = "cannot read " + fs::path(s.path).filename().string();
             return false;
         }
-        channels_ = info.channels;
-        raw_.resize(size_t(kBlock) * size_t(channels_));
+        raw_.resize(size_t(kBlock) * 2);
         stereo_.resize(size_t(kBlock) * 2);
-        if (info.samplerate != rate) {
+        if (dec_->Rate() != rate) {
             int err = 0;
-            ratio_ = double(rate) / info.samplerate;
+            ratio_ = double(rate) / dec_->Rate();
             src_ = src_callback_new(&StemReader::Feed, SRC_SINC_FASTEST, 2, &err, this);
             if (!src_) {
                 why = std::string("cannot resample: ") + src_strerror(err);
@@ -126,7 +136,6 @@ public:
     }
     ~StemReader() {
         if (src_) src_delete(src_);
-        if (file_) sf_close(file_);
     }
     // Up to `frames` stereo frames into out; fewer only at the end.
     long Read(float* out, long frames) {
@@ -138,33 +147,18 @@ private:
     static constexpr long kBlock = 4096;
 
     long ReadStereo(float* out, long frames) {
+        const int ch = dec_->Channels();
         long done = 0;
         while (done < frames) {
-            long want = std::min(kBlock, frames - done);
-            long got = long(sf_readf_float(file_, raw_.data(), want));
+            const long got = dec_->Read(raw_.data(), std::min(kBlock, frames - done));
             if (got <= 0) break;
-            Fold(raw_.data(), got, out + 2 * done);
+            // Mono to both sides.
+            for (long i = 0; i < got; ++i)
+                for (int side = 0; side < 2; ++side)
+                    out[2 * (done + i) + side] = float(raw_[size_t(i * ch + (ch == 2 ? side : 0))]) / 32768.0f;
             done += got;
         }
         return done;
-    }
-    // Mono to both sides; more than two channels: the even ones left, the odd ones right.
-    void Fold(const float* in, long frames, float* out) const {
-        for (long i = 0; i < frames; ++i) {
-            const float* f = in + i * channels_;
-            if (channels_ == 1) {
-                out[2 * i] = out[2 * i + 1] = f[0];
-            } else if (channels_ == 2) {
-                out[2 * i] = f[0];
-                out[2 * i + 1] = f[1];
-            } else {
-                float l = 0, r = 0;
-                for (int c = 0; c < channels_; ++c) (c % 2 ? r : l) += f[c];
-                const float scale = 2.0f / float(channels_);
-                out[2 * i] = l * scale;
-                out[2 * i + 1] = r * scale;
-            }
-        }
     }
     static long Feed(void* self, float** data) {
         auto* me = static_cast<StemReader*>(self);
@@ -173,11 +167,11 @@ private:
         return got;
     }
 
-    SNDFILE* file_ = nullptr;
+    plat::snd::DecoderRef dec_;
     SRC_STATE* src_ = nullptr;
     double ratio_ = 1;
-    int channels_ = 0;
-    std::vector<float> raw_, stereo_;
+    std::vector<int16_t> raw_;
+    std::vector<float> stereo_;
 };
 
 // Runs the sum block by block; each block goes to `sink`. False when a stem

@@ -48,6 +48,11 @@ bool ProbeAudio(const std::string& path, Stem& out, std::string& why);
 // (the first type in kAudioExtensions). False when one cannot be read.
 bool FindStems(const FolderFiles& folder, std::vector<Stem>& out, std::string& why);
 
+// The stem a song's preview plays: the first backing stem of the folder
+// (song, then rhythm, bass...), the guitar when it has nothing else; "" when
+// it has no audio.
+std::string PreviewStem(const std::string& dir);
+
 // Audio files a `.chart` names ([Song] MusicStream, GuitarStream) count as
 // the song and guitar stems when the folder has them.
 void AddNamedStem(const FolderFiles& folder, const std::string& name, const std::string& file,

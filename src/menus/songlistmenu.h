@@ -13,9 +13,11 @@
 #include <mutex>
 #include <string>
 
+#include "game/inplace.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "import/songlist.h"
+#include "platform/gfx.h"
 #include "platform/sound.h"
 
 struct TLevelStat;
@@ -30,10 +32,11 @@ struct TSongImportJob {
     bool ok = false;
     std::string message;  // the song's name, or why it failed
     // A library song made ready to play: its key, the complexity chosen and
-    // the folder it plays from.
+    // its chart and stems.
     std::string playKey;
     int playComplexity = 0;
-    std::string playFolder;
+    uint64_t playFingerprint = 0;  // of the folder when it was read
+    TInPlaceSongRef inPlace;
 };
 
 class TSongListMenu : public TDialog {
@@ -45,6 +48,8 @@ public:
     static constexpr int Button_SORT_LENGTH_ID = 7;
     static constexpr int Button_IMPORT_ID = 8;
     static constexpr int Button_RESCAN_ID = 9;
+    static constexpr int Button_FOLDERS_ID = 10;
+    static constexpr int Button_FILTER_ID = 11;
     static constexpr int kRows = 12;
     static constexpr int kRowsTop = 160;
     static constexpr int kRowHeight = 27;
@@ -54,10 +59,21 @@ public:
     size_t First = 0;  // the row shown at the top
     size_t Selected = 0;
     std::string Search;  // typed: the list shows the songs whose title, artist or album hold every word
+    // Which songs "Show" lets through: all, not played, played, under three
+    // minutes, three or more, charts with an Expert part, then one library
+    // folder each.
+    int Shown = 0;
+    std::weak_ptr<TButtonWidget> ShownButton;
+    // The album picture of the song chosen (a library song's, when its folder has one).
+    std::string ArtPath;
+    plat::ImageRef Art;
     plat::SoundRef PreviewSound;
     plat::ChannelRef Preview;
     // Import: a path typed (or dropped) after pressing "Import", then Enter.
+    // "Folders": the library folders the same way ('|' between them; a
+    // folder dropped is added), saved to settings.ini and scanned.
     bool TypingPath = false;
+    bool TypingFolders = false;
     std::string Path;
     std::shared_ptr<TSongImportJob> Job;
     std::string Status;  // the last import's outcome
@@ -74,14 +90,20 @@ public:
     void Refresh();
     // Walks the library folders again in the background (the list stays usable).
     void Rescan();
-    // Shows the songs the search lets through.
+    // Keeps these as the library folders and scans them (a scan of the old
+    // ones is given up).
+    void SetLibraryFolders(const std::string& typed);
+    // Shows the songs the search and "Show" let through.
     void ApplySearch();
+    // The next of what "Show" offers.
+    void NextShown();
     void Select(size_t row);
     void StopPreview();
     // Starts importing a song folder or a MIDI file into the songs folder.
     void StartImport(const std::string& source);
-    // Plays a song (a library song is made ready first, in the background).
-    void Play(const songimport::SongEntry& e, int complexity);
+    // Plays a song (a library song's chart is converted first, in the
+    // background, unless it was a moment ago).
+    void Play(const songimport::SongEntry& e, int complexity, TInPlaceSongRef inPlace = nullptr);
 };
 using TSongListMenuRef = std::shared_ptr<TSongListMenu>;
 

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "game/midi.h"
 #include "import/importer.h"
 #include "import/library.h"
 #include "import/songlist.h"
@@ -162,24 +164,46 @@ TEST(Library, TheSongListSearchesAndFilters) {
     EXPECT_EQ(list.Size(), 2u);
 }
 
-// A library song plays from a folder made once and kept under its fingerprint.
-TEST(Library, ASongIsMadeReadyToPlayOnce) {
+// A library song plays where it is: its chart converted in memory, its
+// stems named as they are in its folder (nothing mixed, nothing written), the
+// lead-in its chart was moved by given to the tracks.
+TEST(Library, ASongIsMadeReadyToPlayInPlace) {
     TempDir tmp;
     const fs::path song = tmp.path / "lib" / "Song";
     fs::create_directories(song);
-    songfix::WriteMid(song / "notes.mid");
-    playerfix::WriteTone(song / "guitar.opus", Kind::Opus, 8, 440);
+    songfix::WriteMid(song / "Notes.MID");  // first note at 500 ms: too soon for the neck
+    playerfix::WriteTone(song / "Guitar.opus", Kind::Opus, 8, 440);
     playerfix::WriteTone(song / "bass.ogg", Kind::Ogg, 8, 110);
-    playerfix::WriteTone(song / "drums.ogg", Kind::Ogg, 8, 330);
-    std::string play, why;
-    ASSERT_TRUE(PrepareToPlay(song.string(), (tmp.path / "cache").string(), play, why)) << why;
-    EXPECT_TRUE(fs::exists(fs::path(play) / "notes.mid"));
-    EXPECT_GT(playerfix::ToneShare(fs::path(play) / "song.ogg", 110, 4), 0.3);
-    const auto written = fs::last_write_time(fs::path(play) / "song.ogg");
-    std::string again;
-    ASSERT_TRUE(PrepareToPlay(song.string(), (tmp.path / "cache").string(), again, why)) << why;
-    EXPECT_EQ(again, play);
-    EXPECT_EQ(fs::last_write_time(fs::path(play) / "song.ogg"), written);
+    playerfix::WriteTone(song / "drums.flac", Kind::Flac, 8, 330, 48000);
+    auto files = [&] {
+        std::vector<std::pair<std::string, uintmax_t>> list;
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path))
+            list.push_back({e.path(), e.is_regular_file() ? e.file_size() : 0});
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto before = files();
+    TInPlaceSong play;
+    std::string why;
+    ASSERT_TRUE(PrepareInPlace(song.string(), play, why)) << why;
+    EXPECT_EQ(files(), before) << "nothing is written";
+    EXPECT_EQ(play.guitar, (song / "Guitar.opus").string());
+    EXPECT_EQ(play.backing, (std::vector<std::string>{(song / "bass.ogg").string(), (song / "drums.flac").string()}));
+    EXPECT_EQ(play.leadInMs, 2000u);
+    for (int complexity = 1; complexity <= 3; ++complexity) {
+        TMidiFile m;
+        m.Diagnostics = nullptr;
+        std::ostringstream err;
+        m.Errors = &err;
+        m.LoadFromBytes(play.chart.data(), play.chart.size(), complexity);
+        EXPECT_TRUE(m.Error.empty()) << m.Error;
+        ASSERT_FALSE(m.notes.empty()) << complexity;
+        EXPECT_EQ(m.notes.front()->StartTime, 2500) << "the first note comes down the whole neck";
+    }
+    // A folder that cannot be played says why.
+    fs::remove(song / "Notes.MID");
+    EXPECT_FALSE(PrepareInPlace(song.string(), play, why));
+    EXPECT_NE(why.find("no chart"), std::string::npos) << why;
 }
 
 }  // namespace
