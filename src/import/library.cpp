@@ -46,10 +46,15 @@ std::string Clean(const std::string& s) {
 }
 
 bool ReadHead(const std::string& path, size_t cap, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    out.assign(cap, '\0');
-    f.read(out.data(), std::streamsize(cap));
+    // As much as the file holds, never more than the cap: a scan reads
+    // thousands of small files, and a buffer the size of the cap for each
+    // (zeroed, mapped and unmapped) was most of its time.
+    const std::streamoff size = f.tellg();
+    f.seekg(0);
+    out.assign(size_t(std::clamp<std::streamoff>(size, 0, std::streamoff(cap))), '\0');
+    f.read(out.data(), std::streamsize(out.size()));
     out.resize(size_t(f.gcount()));
     return true;
 }

@@ -18,7 +18,7 @@ TOOLS="$(dirname "$BIN")"
 for t in ri-import ri-hand ri-tones; do
   [ -x "$TOOLS/$t" ] || fail "$t is missing next to the game"
 done
-LIBRARY_SONGS=3000
+LIBRARY_SONGS=5000
 "$FIXTURES_TOOL" "$WORK/fixtures" "$LIBRARY_SONGS" || fail "cannot make the song fixtures"
 LIB="$WORK/My Songs"
 mv "$WORK/fixtures/library" "$LIB"
@@ -79,8 +79,9 @@ wait_screen 02_song_list 15 "the song list" song_list
 click_at $LIST_FOLDERS
 type_text "$LIB"
 snap 03_folders_typed
-key Return
-POLL=0.1 wait_screen 04_scanning 20 "the scan's progress bar" scan_bar
+# A walk over 5000 folders takes a second or two: looked at straight away.
+xdotool key Return
+POLL=0.02 wait_screen 04_scanning 20 "the scan's progress bar" scan_bar
 wait_screen 05_scanned 120 "the scan's end" no_scan_bar
 grep -qx "library_folders=$LIB" settings.ini || fail "settings.ini lacks the library folder: $(cat settings.ini)"
 note "$(grep -c . library.cache) lines in library.cache"
