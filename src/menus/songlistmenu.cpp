@@ -64,8 +64,8 @@ constexpr int kSortColumn[] = {0, 1, 3};
 enum ShownKind { kShowAll, kShowNotPlayed, kShowPlayed, kShowShort, kShowLong, kShowExpert, kShowFolders };
 constexpr int kShortMs = 3 * 60 * 1000;
 
-// The side of the album picture drawn in the window's top right corner.
-constexpr int kArtSide = 64;
+// The side of the album picture drawn under the list.
+constexpr int kArtSide = 48;
 
 // A song folder's album picture made small: read only when it is a PNG of
 // sensible size (players' folders hold pictures of every size), and shrunk
@@ -222,6 +222,18 @@ void TSongListMenu::Refresh() {
 void TSongListMenu::Rescan() {
     Library& lib = TheLibrary();
     if (lib.scan.Running()) return;
+    if (lib.songs.empty()) {
+        // What the last scan found is listed at once; the walk checks it behind.
+        songimport::LibraryCache cache;
+        cache.Load(songimport::kLibraryCacheFile);
+        const std::vector<std::string> roots = LibraryFolders();
+        for (const songimport::LibrarySong& song : cache.Songs())
+            for (const std::string& root : roots)
+                if (song.folder.compare(0, root.size(), root) == 0) {
+                    lib.songs.push_back(song);
+                    break;
+                }
+    }
     lib.scan.Start(LibraryFolders(), songimport::kLibraryCacheFile);
 }
 
@@ -538,8 +550,6 @@ int TSongListMenu::Draw() {
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
     const float* cols = kColumns;
-    if (Art && Selected < List.Size() && List.At(Selected).art == ArtPath)
-        g.DrawImageRect(Art.get(), float(_width - kArtSide - 16), 10, float(kArtSide), float(kArtSide));
     g.SetColor(250, 232, 190);
     g.SetAlpha(1);
     for (int c = 0; c < 5; ++c) g.DrawText(GetString(709 + c), cols[c], float(kRowsTop - 28));
@@ -585,11 +595,12 @@ int TSongListMenu::Draw() {
         }
         g.DrawText(cut(best, float(_width) - cols[4] - 20), cols[4], y);
     }
+    DrawDetails();
     // The import line above the buttons; the library's scan draws its bar there.
     std::string line = Status;
     const Library& lib = TheLibrary();
     if (lib.scan.Running()) {
-        const float x = 30, y = float(kRowsTop + kRows * kRowHeight + 4), w = float(_width - 60), h = 18;
+        const float x = 30, y = float(kStatusTop + 2), w = float(_width - 60), h = 18;
         const size_t seen = lib.scan.Seen(), expected = std::max<size_t>(lib.scan.Expected(), 1);
         const float done = lib.scan.Expected() ? std::min(1.0f, float(seen) / float(expected))
                                                : float(seen % 100) / 100.0f;  // unknown: it runs round
@@ -601,8 +612,6 @@ int TSongListMenu::Draw() {
         line = Fill(961, std::to_string(seen));
     } else if (!Search.empty() && !Job && !TypingPath) {
         line = Fill(962, Search) + "   " + std::to_string(List.Size()) + " / " + std::to_string(List.Total());
-    } else if (line.empty() && !Job && !TypingPath && Selected < List.Size() && !List.At(Selected).charter.empty()) {
-        line = Fill(963, List.At(Selected).charter);
     }
     if (Job) {
         std::lock_guard<std::mutex> g(Job->lock);
@@ -618,9 +627,40 @@ int TSongListMenu::Draw() {
         // A long path shows its end (one text draws at most 60 characters).
         if (t.size() > 60) t = u"..." + t.substr(t.size() - 57);
         while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
-        g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
+        g.DrawText(t, 30, float(kStatusTop));
     }
     return 0;
+}
+
+void TSongListMenu::DrawDetails() {
+    if (Selected >= List.Size()) return;
+    const songimport::SongEntry& e = List.At(Selected);
+    if (!e.library) return;
+    auto& g = plat::Gfx();
+    float x = 30;
+    const float y = float(kDetailsTop);
+    if (Art && e.art == ArtPath) {
+        g.SetColor(255, 255, 255);
+        g.SetAlpha(1);
+        g.DrawImageRect(Art.get(), x, y, float(kArtSide), float(kArtSide));
+        x += float(kArtSide) + 12;
+    }
+    std::string first;
+    if (!e.charter.empty()) first = Fill(963, e.charter);
+    if (e.rating >= 0) first += (first.empty() ? "" : "   ") + Fill(972, std::to_string(e.rating));
+    std::string parts;
+    for (int d = 0; d < 4; ++d)
+        if (e.parts & (1 << d)) parts += (parts.empty() ? "" : ", ") + plat::Utf16To8(GetString(d < 3 ? 702 + d : 971));
+    g.SetColor(250, 232, 190);
+    g.SetAlpha(0.9f);
+    const float room = float(_width) - 30 - x;
+    auto cut = [&](const std::string& s) {
+        std::u16string t = plat::Utf8To16(s);
+        while (!t.empty() && g.TextWidth(t) > room) t.pop_back();
+        return t;
+    };
+    if (!first.empty()) g.DrawText(cut(first), x, y);
+    if (!parts.empty()) g.DrawText(cut(Fill(973, parts)), x, first.empty() ? y : y + 22);
 }
 
 int TSongListMenu::DePress(int pressed) {

@@ -50,9 +50,14 @@ public:
     static constexpr int Button_RESCAN_ID = 9;
     static constexpr int Button_FOLDERS_ID = 10;
     static constexpr int Button_FILTER_ID = 11;
-    static constexpr int kRows = 12;
+    static constexpr int kRows = 10;
     static constexpr int kRowsTop = 160;
     static constexpr int kRowHeight = 27;
+    // Under the rows: what the chosen library song's folder says of it (album
+    // picture, charter, difficulty, the chart's levels), then the line of the
+    // import, the search and the scan.
+    static constexpr int kDetailsTop = kRowsTop + kRows * kRowHeight + 4;
+    static constexpr int kStatusTop = 488;
 
     songimport::SongList List;
     songimport::SongScores Scores;
@@ -98,6 +103,8 @@ public:
     // The next of what "Show" offers.
     void NextShown();
     void Select(size_t row);
+    // What the chosen library song's folder says of it, under the rows.
+    void DrawDetails();
     void StopPreview();
     // Starts importing a song folder or a MIDI file into the songs folder.
     void StartImport(const std::string& source);

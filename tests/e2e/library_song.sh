@@ -52,12 +52,13 @@ song_list() {
   LAST="spread of the first rows $spread"
   fcmp "$spread > 0.05"
 }
-# The scan's bar under the list: its filled part is orange.
+# The scan's bar under the list: part of it orange (its text is drawn over it).
 scan_bar() {
-  local r b
-  read -r r b < <(convert "$IMG" -format "%[fx:p{44,507}.r] %[fx:p{44,507}.b]\n" info:)
-  LAST="colour at the bar's start: red $r, blue $b"
-  fcmp "$r > 0.6 && $b < 0.4"
+  local orange
+  orange="$(convert "$IMG" -crop 300x14+42+502 +repage -fx "(r > 0.7 && g > 0.45 && g < 0.8 && b < 0.35) ? 1 : 0" \
+    -format "%[fx:mean]" info:)"
+  LAST="orange in the bar's first 300 pixels: $orange"
+  fcmp "$orange > 0.05"
 }
 no_scan_bar() { ! scan_bar; }
 
@@ -79,9 +80,33 @@ wait_screen 02_song_list 15 "the song list" song_list
 click_at $LIST_FOLDERS
 type_text "$LIB"
 snap 03_folders_typed
-# A walk over 5000 folders takes a second or two: looked at straight away.
+# The walk over 5000 folders takes well under a second on a quiet machine:
+# the window is read as fast as xwd goes from before Enter until a while
+# after, and the frames are looked at afterwards.
+mkdir -p "$CHK/burst"
+( end=$(($(date +%s%N) + 3000000000)); i=0
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    xwd -id "$WIN" -silent -out "$CHK/burst/$(printf %04d $i).xwd" 2>/dev/null || true
+    i=$((i + 1))
+  done ) &
+BURST=$!
+sleep 0.1
 xdotool key Return
-POLL=0.02 wait_screen 04_scanning 20 "the scan's progress bar" scan_bar
+wait "$BURST"
+seen=""
+for f in "$CHK"/burst/*.xwd; do
+  convert "xwd:$f" -resize '800x600!' "$CHK/burst/frame.png" 2> /dev/null || continue
+  IMG="$CHK/burst/frame.png"
+  if scan_bar; then
+    seen="$f"
+    cp "$IMG" "$OUT/04_scanning.png"
+    break
+  fi
+done
+note "$(ls "$CHK"/burst/*.xwd | wc -l) frames read around Enter"
+[ -n "$seen" ] || fail "the scan's progress bar never showed: $LAST"
+note "ok: the scan's progress bar ($LAST, frame $(basename "$seen"))"
+rm -rf "$CHK/burst"
 wait_screen 05_scanned 120 "the scan's end" no_scan_bar
 grep -qx "library_folders=$LIB" settings.ini || fail "settings.ini lacks the library folder: $(cat settings.ini)"
 note "$(grep -c . library.cache) lines in library.cache"

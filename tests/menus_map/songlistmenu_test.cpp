@@ -32,7 +32,7 @@ TEST_F(SongListTest, TheWheelScrollsTheSongListAndLeavesTheChoice) {
         int wheel;  // notches, up positive
         size_t first;
     };
-    const Step steps[] = {{-2, 6}, {0, 6}, {-10, 20 - TSongListMenu::kRows}, {1, 5}, {5, 0}};
+    const Step steps[] = {{-2, 6}, {0, 6}, {-10, 20 - TSongListMenu::kRows}, {1, 20 - TSongListMenu::kRows - 3}, {5, 0}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.wheel);
         plat::GetInput().FeedWheel(s.wheel);
