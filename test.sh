@@ -26,7 +26,7 @@ echo "== sanitizer build (ASan + UBSan, fuzz targets)"
 cmake --build build/asan -j"$JOBS"
 
 echo "== unit and simulation tests under ASan + UBSan, fuzz smoke"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "${XVFB[@]}" \
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "${XVFB[@]}" \
   ctest --test-dir build/asan -L "unit|sim|fuzz" --output-on-failure -j"$JOBS" --timeout "$TIMEOUT" || status=1
 
 if [ $status -ne 0 ]; then

@@ -7,7 +7,9 @@
 # build folder build/release), runs the benchmarks under an X server of their
 # own (xvfb-run, so OpenGL is Mesa's llvmpipe at 800x600 and the figures do not
 # depend on the desktop it is started from) and prints each figure against its
-# budget. Benchmarks measure and report; this script never fails on a figure.
+# budget, then measures the game on a 2560x1440 screen the same way (memory,
+# first frame, idle CPU, and the main menu's fine detail against an 800x600
+# screen's). Benchmarks measure and report; this script never fails on a figure.
 # --all also runs the smaller benchmarks (XML, archive, chart reading,
 # particles, widget frames). The raw results are kept as JSON in
 # <build dir>/bench-results/. Takes about twelve minutes after the build (eight
@@ -15,6 +17,17 @@
 # game clock against the music).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Inside an X server of another size: bench_process alone, its benchmarks
+# chosen by a filter, and any environment after it (KEY=VALUE...).
+if [ "${1:-}" = "--inside-process" ]; then
+  OUT="$2" BIN="$3" FILTER="$4"
+  shift 4
+  echo "   bench_process $FILTER ($(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2 }') $*)"
+  env "$@" "$BIN/bench_process" --benchmark_filter="$FILTER" --benchmark_out="$OUT/bench_process.json" \
+    --benchmark_out_format=json >"$OUT/bench_process.log" 2>&1 || echo "   (bench_process ended with an error: see $OUT/bench_process.log)"
+  exit 0
+fi
 
 # Inside the X server: run the programs, each writing <name>.json and <name>.log.
 if [ "${1:-}" = "--inside" ]; then
@@ -30,8 +43,9 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_process
   run bench_songlist
   run bench_library
+  run bench_practice
   # OpenAL Soft reads its configuration once a process: one device each.
-  for part in clock heard; do
+  for part in clock heard practice; do
     echo "   bench_sync sync/$part"
     "$BIN/bench_sync" --benchmark_filter="sync/$part" --benchmark_out="$OUT/bench_sync_$part.json" \
       --benchmark_out_format=json >"$OUT/bench_sync_$part.log" 2>&1 || echo "   (bench_sync ended with an error)"
@@ -62,7 +76,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
-  bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist \
+  bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist bench_practice \
   bench_data_parse bench_midi_parse bench_fx_particles bench_frame bench_library
 
 OUT="$BUILD/bench-results"
@@ -71,6 +85,20 @@ rm -f "$OUT"/*.json "$OUT"/*.log
 echo "== running (under xvfb-run, software OpenGL); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 xvfb-run -a -s "-screen 0 1024x768x24" env LIBGL_ALWAYS_SOFTWARE=1 \
   bash "$ROOT/bench/run.sh" --inside "$OUT" "$BUILD/bin" "$ALL"
+# A 2560x1440 screen: the game full screen on it, drawn at its density. The
+# menu's fine detail also on an 800x600 screen (the picture 1:1) and at
+# 2560x1440 with the pictures at 1x, blown up as before they had sharper copies.
+run_on() {  # run_on <screen> <out subfolder> <filter> [KEY=VALUE...]
+  local screen="$1" dir="$OUT/$2" filter="$3"
+  shift 3
+  mkdir -p "$dir"
+  rm -f "$dir"/*.json "$dir"/*.log
+  xvfb-run -a -s "-screen 0 ${screen}x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+    bash "$ROOT/bench/run.sh" --inside-process "$dir" "$BUILD/bin" "$filter" "$@"
+}
+run_on 2560x1440 2560x1440 'start/first_frame/|start/bare_full_screen|menu/idle/|menu/detail|level/peak'
+run_on 800x600 800x600 'menu/detail'
+run_on 2560x1440 2560x1440-1x 'menu/detail' RI_PICTURE_DENSITY=1
 
 # value <program> <benchmark name> <key>: a number from a Google Benchmark JSON
 # file ("skip: ..." when the benchmark was skipped, "-" when missing).
@@ -143,6 +171,9 @@ row "  a start after it: the cache read, the folders walked"   "$(value bench_li
 row "  resident memory after the first scan (VmRSS)"          "$(value bench_library library/first_scan rss_mb)" MB 100
 row "  the song list opened with them"                        "$(value bench_library library/open real_time)" ms 100
 row "  the song list narrowed by typed words"                 "$(value bench_library library/filter real_time)" ms 100
+row "practice: time-stretch of both tracks at 75 % (% of a core)" "$(value bench_practice practice/stretch_cpu core_pct)" % 10
+row "  decoding the same two tracks, for comparison"            "$(value bench_practice practice/stretch_cpu decode_core_pct)" % -
+row "  a new speed heard: seek and prime both tracks (next pass)" "$(value bench_practice practice/speed_change restart_ms)" ms -
 row "resident memory in the main menu (VmRSS)"                 "$(value bench_process menu/idle rss_mb)" MB 60
 row "  the game's own: the same less Mesa's renderer code (LLVM, DRI)" "$(value bench_process menu/idle own_mb)" MB 40
 row "peak memory during the longest level (VmHWM)"             "$(value bench_process level/peak hwm_mb)" MB 100
@@ -152,10 +183,29 @@ row "CPU idle in the main menu, 800x600 window (% of a core)"  "$(value bench_pr
 row "  frames presented a second there (75 when every frame is)" "$(value bench_process menu/idle_windowed presents_per_s)" /s -
 row "resident memory in the main menu, window (VmRSS)"         "$(value bench_process menu/idle_windowed rss_mb)" MB 60
 row "  the game's own, window"                                  "$(value bench_process menu/idle_windowed own_mb)" MB 40
+HI=2560x1440
+HI_BARE="$(value $HI/bench_process start/bare_full_screen first_frame_ms)"
+HI_FIRST="$(value $HI/bench_process start/first_frame first_frame_ms)"
+ratio_of() {  # ratio_of <a> <b>: a / b, "-" unless both are numbers
+  is_number "$1" && is_number "$2" && awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3g\n", a / b; else print "-" }' || echo "-"
+}
+row "2560x1440 full screen: the game's own memory in the main menu" "$(value $HI/bench_process menu/idle own_mb)" MB 70
+row "  the same, VmRSS"                                          "$(value $HI/bench_process menu/idle rss_mb)" MB -
+row "  the game's own at the level's peak"                        "$(value $HI/bench_process level/peak own_max_mb)" MB 90
+row "  first frame, full screen, against a bare full-screen window (x)" "$(ratio_of "$HI_FIRST" "$HI_BARE")" x 1.25
+row "  first frame (wall)"                                        "$HI_FIRST" ms - "$HI_BARE"
+row "  CPU idle in the main menu (% of a core)"                   "$(value $HI/bench_process menu/idle idle_cpu_pct)" % 60
+for part in logo panel; do
+  LO_D="$(value 800x600/bench_process menu/detail detail_$part)"
+  row "  fine detail, $part, vs the 800x600 screen (x, at least)"  "$(ratio_of "$(value $HI/bench_process menu/detail detail_$part)" "$LO_D")" x 0.3
+  row "    the same with the pictures at 1x, blown up (x)"       "$(ratio_of "$(value $HI-1x/bench_process menu/detail detail_$part)" "$LO_D")" x -
+done
 row "song clock against the music, whole level (p99, OpenAL null)" "$(value bench_sync_clock sync/clock p99_ms)" ms 2
 row "  the same, largest difference"                            "$(value bench_sync_clock sync/clock max_ms)" ms -
 row "note on the catch line to its click heard (median, wave file)" "$(value bench_sync_heard sync/heard median_ms)" ms 5
 row "  the same, p99 of the distance"                           "$(value bench_sync_heard sync/heard p99_abs_ms)" ms -
+row "practice at 75 %: note on the catch line to its pluck (median)" "$(value bench_sync_practice sync/practice median_ms)" ms 5
+row "  the same, p90 of |pluck - picture|"                       "$(value bench_sync_practice sync/practice p90_abs_ms)" ms 10
 echo
 echo "More: engine frame p50 heaviest $(value bench_game_frame RunScene/heaviest p50_ms) ms, plain p99" \
      "$(value bench_game_frame RunScene/plain p99_ms) ms, main menu p99 $(value bench_game_frame RunScene/main_menu p99_ms) ms;" \

@@ -11,6 +11,8 @@ PACKAGES=(
   libfreetype-dev libx11-dev libxi-dev
   # players' song folders: stems in any format, resampling, zipped folders
   libsndfile1-dev libsamplerate0-dev libzip-dev
+  # practice: the tracks slowed down with their pitch kept
+  librubberband-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth xdotool libxtst-dev x11-utils x11-apps imagemagick desktop-file-utils
   # a real sound server for the tests: a private PulseAudio with a null sink

@@ -12,8 +12,9 @@
 # that folder (a release tree, e.g. build/release) are installed and packed
 # as they are: about a minute. The tests package that way.
 #
-# The package (.deb, .changes, .buildinfo) lands in --out (default
-# build/deb); its name is printed last.
+# The packages (the game's .deb and riffislands-data's, .changes, .buildinfo)
+# land in --out (default build/deb); the data package's name is printed next
+# to last, the game's last.
 set -euo pipefail
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
 PREBUILT=""
@@ -53,12 +54,16 @@ echo "package-deb: building riffislands $VERSION${PREBUILT:+ from $PREBUILT}"
 ARCH="$(dpkg-architecture -qDEB_HOST_ARCH)"
 CHANGES="$STAGE/riffislands_${VERSION}_${ARCH}.changes"
 DEB="$STAGE/riffislands_${VERSION}_${ARCH}.deb"
-[ -f "$DEB" ] || { echo "package-deb: no $DEB after the build" >&2; exit 1; }
+DATA_DEB="$STAGE/riffislands-data_${VERSION}_all.deb"
+for f in "$DEB" "$DATA_DEB"; do
+  [ -f "$f" ] || { echo "package-deb: no $f after the build" >&2; exit 1; }
+done
 
 # Errors fail; warnings and notes are shown for whoever reads the log.
 lintian --fail-on error "$CHANGES" || {
   echo "package-deb: lintian reports errors" >&2
   exit 1
 }
-cp "$DEB" "$CHANGES" "$STAGE"/riffislands_"${VERSION}"_"${ARCH}".buildinfo "$OUT/"
+cp "$DEB" "$DATA_DEB" "$CHANGES" "$STAGE"/riffislands_"${VERSION}"_"${ARCH}".buildinfo "$OUT/"
+echo "$OUT/$(basename "$DATA_DEB")"
 echo "$OUT/$(basename "$DEB")"

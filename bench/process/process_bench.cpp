@@ -13,6 +13,8 @@
 //   start/first_frame_windowed: the same with the window chosen in options.dat.
 //   start/bare_window: the same for ri-bench-window, a bare SDL/OpenGL window
 //                      cleared twice: what any such program pays here.
+//   start/bare_full_screen: the same with the bare window covering the
+//                      desktop, as large as the game's first start draws.
 //   menu/idle:         resident memory (VmRSS) once the main menu has shown
 //                      and settled, the peak so far (VmHWM), and the CPU used
 //                      over the next 10 s idling in the menu, in % of one core,
@@ -24,6 +26,16 @@
 //                      presents_per_s: frames presented a second meanwhile
 //                      (a frame that repeats the one shown is not).
 //   menu/idle_windowed: the same in the 800x600 window.
+//   menu/detail:       the fine detail of the main menu as the screen shows
+//                      it: the game started full screen on the X server's
+//                      desktop, its picture read from the root window once
+//                      the menu has settled, and the variance of the
+//                      Laplacian per pixel over two still parts, the logo
+//                      and the menu panel (detail_logo, detail_panel). A
+//                      picture blown up from 800x600 has little of it per
+//                      pixel; one drawn at the screen's density keeps it.
+//                      bench/run.sh compares the figures at 2560x1440 with
+//                      those of an 800x600 screen.
 //   level/peak:        the game started straight into the level with the
 //                      longest music (ri-bench-level), nobody playing; VmHWM
 //                      and the highest VmRSS seen until the music has ended
@@ -37,6 +49,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +61,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "screen_read.h"
 #include "menus/profiles.h"
 #include "platform/sound.h"
 
@@ -218,7 +232,13 @@ void FirstFrames(benchmark::State& state, const char* program, bool windowed) {
     for (auto _ : state) {
         fs::remove(log);
         const int64_t t0 = MonoNs();
-        const pid_t pid = Spawn(dir, {program}, {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string()});
+        // "program arg": the program and its one argument.
+        std::vector<std::string> args{program};
+        if (const size_t sp = args[0].find(' '); sp != std::string::npos) {
+            args.push_back(args[0].substr(sp + 1));
+            args[0].resize(sp);
+        }
+        const pid_t pid = Spawn(dir, args, {"LD_PRELOAD=" RI_SWAPLOG_SO, "RI_SWAP_LOG=" + log.string()});
         std::vector<Swap> swaps;
         for (int i = 0; i < 20000 && swaps.size() < 2 && Alive(pid); ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -252,6 +272,11 @@ BENCHMARK_CAPTURE(FirstFrames, windowed, RI_GAME_BIN, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstFrames, bare, RI_WINDOW_BIN, false)
     ->Name("start/bare_window")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstFrames, bare_full, RI_WINDOW_BIN " full", false)
+    ->Name("start/bare_full_screen")
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -289,6 +314,53 @@ void MenuIdle(benchmark::State& state, bool windowed) {
 }
 BENCHMARK_CAPTURE(MenuIdle, full_screen, false)->Name("menu/idle")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(MenuIdle, windowed, true)->Name("menu/idle_windowed")->Iterations(1)->Unit(benchmark::kSecond);
+
+// The variance of the 4-neighbour Laplacian of the grey picture over a
+// region of the logical 800x600 screen, as the screen w x h shows it (scaled
+// to fit, centred); per pixel, so regions of any size compare.
+double LaplacianVariance(const std::vector<float>& grey, int w, int h, double lx, double ly, double lw, double lh) {
+    const double s = std::min(w / 800.0, h / 600.0);
+    const double ox = std::floor((w - 800 * s) / 2), oy = std::floor((h - 600 * s) / 2);
+    const int x0 = std::max(1, int(ox + lx * s)), y0 = std::max(1, int(oy + ly * s));
+    const int x1 = std::min(w - 1, int(ox + (lx + lw) * s)), y1 = std::min(h - 1, int(oy + (ly + lh) * s));
+    double sum = 0, sq = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            const double l = double(grey[i - 1]) + grey[i + 1] + grey[i - size_t(w)] + grey[i + size_t(w)] - 4.0 * grey[i];
+            sum += l;
+            sq += l * l;
+            ++n;
+        }
+    if (n == 0) return 0;
+    const double mean = sum / double(n);
+    return sq / double(n) - mean * mean;
+}
+
+void MenuDetail(benchmark::State& state) {
+    WorkDir dir;
+    if (!dir.Ok()) return state.SkipWithError("no content pack");
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (bench/run.sh starts xvfb-run)");
+    for (auto _ : state) {
+        const pid_t pid = Spawn(dir, {RI_GAME_BIN}, {});
+        for (int i = 0; i < 150 && Alive(pid); ++i) SleepMs(100);
+        std::vector<float> grey;
+        int w = 0, h = 0;
+        const bool read = Alive(pid) && ReadScreen(grey, w, h);
+        Stop(pid);
+        if (!read) {
+            state.SkipWithError("the main menu could not be read from the screen");
+            break;
+        }
+        // The logo over the menu, and the carved panel with its buttons.
+        state.counters["detail_logo"] = LaplacianVariance(grey, w, h, 250, 10, 300, 120);
+        state.counters["detail_panel"] = LaplacianVariance(grey, w, h, 300, 150, 200, 130);
+        state.counters["screen_w"] = w;
+        state.counters["screen_h"] = h;
+    }
+}
+BENCHMARK(MenuDetail)->Name("menu/detail")->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_LevelPeak(benchmark::State& state) {
     WorkDir dir;

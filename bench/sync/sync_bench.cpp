@@ -17,6 +17,11 @@
 //                clock through the device clock) plus the latency the device
 //                reports between mixing and hearing. Reports the median and p99
 //                of click minus picture, ms. Target: median under 5 ms.
+//   sync/practice: the same with 20 s of the click song practised at 75 %
+//                (its clicks 40 ms plucks of a tone, which the time-stretch
+//                has something to stretch): one pass, each note of the part
+//                against its pluck as heard. Target: median 5 ms or less,
+//                p90 of |click - picture| 10 ms or less.
 //
 // Both take as long as the level's music (about two and a half minutes each).
 // OpenAL Soft reads its configuration once a process: run one at a time
@@ -43,6 +48,7 @@
 #include "game/gryph.h"
 #include "game/level.h"
 #include "game/midi.h"
+#include "menus/practice.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/stream.h"
@@ -163,7 +169,7 @@ struct ClickSongFolder {
 
 // The click track: a 2 ms burst at full scale on every note and fret of the
 // chart (their exact song times), and a silent backing of the same length.
-bool WriteClickSong(const TLevelInfo& level, const std::string& dir, std::vector<double>& noteMs) {
+bool WriteClickSong(const TLevelInfo& level, const std::string& dir, std::vector<double>& noteMs, bool plucks = false) {
     TMidiFile chart;
     chart.Diagnostics = nullptr;
     chart.Errors = nullptr;
@@ -182,6 +188,16 @@ bool WriteClickSong(const TLevelInfo& level, const std::string& dir, std::vector
         last = n->StartTime;
         noteMs.push_back(n->StartTime);
         const size_t at = size_t(double(n->StartTime) * 44.1);
+        if (plucks) {
+            // A stretched track needs a tone to stretch: 40 ms of 1 kHz from
+            // full scale down.
+            for (size_t i = 0; i < 1764 && at + i < frames; ++i) {
+                const double t = double(i) / 44100.0;
+                const float v = float(0.9 * std::sin(2 * M_PI * 1000.0 * t) * std::exp(-t / 0.008));
+                guitar.s[2 * (at + i)] = guitar.s[2 * (at + i) + 1] = v;
+            }
+            continue;
+        }
         for (size_t i = 0; i < 88 && at + i < frames; ++i) {
             const float v = (i % 2 ? -0.9f : 0.9f) * float(std::exp(-double(i) / 30.0));
             guitar.s[2 * (at + i)] = guitar.s[2 * (at + i) + 1] = v;
@@ -239,7 +255,41 @@ std::vector<double> ClickSamples(const std::vector<float>& rec, int rate) {
     return at;
 }
 
-void BM_Heard(benchmark::State& state) {
+// Practice of the click song from 20 s to 40 s at 75 %, one pass, in real
+// time with the perfect bot; `each` after every frame as PlayRealTime does.
+constexpr int kPracticeFromMs = 20000, kPracticeToMs = 40000, kPracticeSpeed = 75;
+template <typename Each>
+bool PractiseRealTime(sim::Harness& h, const std::string& song, Each each) {
+    plat::SetClock(nullptr);
+    LevelsCount = int(h.Levels.size());
+    TPracticeRequest r;
+    r.wanted = true;
+    r.song = song;
+    r.speed = std::to_string(kPracticeSpeed);
+    r.from = std::to_string(kPracticeFromMs / 1000);
+    r.to = std::to_string(kPracticeToMs / 1000);
+    TPracticePlan plan;
+    std::string why;
+    if (!ResolvePracticeRequest(r, plan, why) || !StartPracticePlan(plan)) {
+        std::fprintf(stderr, "practice: %s\n", why.c_str());
+        return false;
+    }
+    sim::Bot bot(sim::BotMode::Perfect, 1);
+    bot.Reset();
+    plat::FrameTimer timer(75);
+    while (PracticeState().passes < 1) {
+        timer.Wait();
+        bot.BeforeFrame(13);
+        StepFrame();
+        each(SteadyMs());
+    }
+    EndPractice();
+    return true;
+}
+
+// What a listener hears against what a player sees: sync/heard plays a
+// level, sync/practice practises 20 s of it at 75 %.
+void Heard(benchmark::State& state, bool practice) {
     if (!bench::Ready()) return state.SkipWithError("no content pack");
     for (auto _ : state) {
         sim::Harness h;
@@ -250,7 +300,10 @@ void BM_Heard(benchmark::State& state) {
         TLevelInfo level = *base;
         level.song = folder.song;
         std::vector<double> notes;
-        if (!WriteClickSong(*base, "media/songs/" + folder.song, notes)) return state.SkipWithError("no click song");
+        if (!WriteClickSong(*base, "media/songs/" + folder.song, notes, practice))
+            return state.SkipWithError("no click song");
+        if (practice)
+            std::erase_if(notes, [](double n) { return n < kPracticeFromMs || n >= kPracticeToMs; });
         const std::string wav = (folder.root / "heard.wav").string();
         const std::string conf = (folder.root / "alsoft.conf").string();
         {
@@ -282,10 +335,11 @@ void BM_Heard(benchmark::State& state) {
         const double update = refresh > 0 ? 1000.0 / refresh : 0;
         // Song clock and presentation time of every frame.
         std::vector<std::pair<double, double>> frames;
-        const bool ok = PlayRealTime(h, level, [&](double shown) {
+        auto eachFrame = [&](double shown) {
             watchDevice();
             frames.push_back({Game->Gryph->SongClockMs, shown});
-        });
+        };
+        const bool ok = practice ? PractiseRealTime(h, folder.song, eachFrame) : PlayRealTime(h, level, eachFrame);
         plat::InitAudio(plat::AudioBackend::Silent);  // closes the file
         unsetenv("ALSOFT_CONF");
         if (!ok) return state.SkipWithError("the level did not start");
@@ -343,9 +397,9 @@ void BM_Heard(benchmark::State& state) {
         float peak = 0;
         for (float v : rec) peak = std::max(peak, std::fabs(v));
         std::printf(
-            "heard: %zu notes matched of %zu (%zu clicks recorded, peak %.2f, %d missed by the bot), "
+            "%s: %zu notes matched of %zu (%zu clicks recorded, peak %.2f, %d missed by the bot), "
             "device latency %.1f ms, click - picture median %.2f ms, p90 |.| %.2f, p99 |.| %.2f ms\n",
-            offsets.size(), notes.size(), clicks.size(), double(peak),
+            practice ? "practice at 75 %" : "heard", offsets.size(), notes.size(), clicks.size(), double(peak),
             h.Events.count("notefail") ? h.Events["notefail"] : 0, latency, Percentile(offsets, 0.5),
             Percentile(absOff, 0.9), Percentile(absOff, 0.99));
         if (std::getenv("RI_SYNC_TRACE"))
@@ -358,5 +412,8 @@ void BM_Heard(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Clock)->Name("sync/clock")->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_Heard(benchmark::State& state) { Heard(state, false); }
+void BM_PracticeHeard(benchmark::State& state) { Heard(state, true); }
 BENCHMARK(BM_Heard)->Name("sync/heard")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PracticeHeard)->Name("sync/practice")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -83,6 +83,7 @@ struct Pacing {
     double work = 4;          // ms from a frame's start to its swap, followed slowly
 };
 Pacing s_pacing;
+int s_pacedCap = -1;  // the frame cap the pacing was chosen for
 
 // Pumps the window's events every millisecond until the clock reads `until`.
 void PumpUntil(double until) {
@@ -100,6 +101,10 @@ float StepFrame() {
     // next frame measures from, so the clock never loses what a frame took.
     const double started = plat::PreciseMs();
     const int32_t now = NowMs();
+    // Everything the hand did up to this clock reading is judged in this
+    // frame: after a slow frame the timer does not wait (and so does not
+    // pump), and what came during the last swap is still unread.
+    plat::ProcessEvents();
     const int32_t elapsed = now - LastFrameTime;
     LastFrameTime = now;
     FrameClockMs = uint32_t(now);
@@ -138,6 +143,8 @@ void WaitForNextFrame() {
 }
 
 void RunFrame() {
+    // The options' frame rate takes effect at the next frame.
+    if (s_pacedCap >= 0 && FrameCap != s_pacedCap) ChooseFramePacing();
     plat::Gfx().Cls();
     WaitForNextFrame();
     StepFrame();
@@ -153,6 +160,7 @@ void ChooseFramePacing() {
     const int hz = plat::DisplayRefreshHz();
     const bool vsync = hz >= 30 && plat::PresentWaitsForVsync();
     s_pacing = Pacing{};
+    s_pacedCap = FrameCap;
     if (vsync && (FrameCap == 0 || FrameCap <= hz)) {
         const int every = FrameCap > 0 ? std::max(1, (hz + FrameCap - 1) / FrameCap) : 1;
         s_pacing.vsync = true;

@@ -1,12 +1,17 @@
 // The program's start and the start-up sequence: resources, display, splashes,
 // the menus behind the loading screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/fatal.h"
 #include "base/globals.h"
 #include "base/settings.h"
@@ -23,13 +28,17 @@
 #include "menus/mainmenu.h"
 #include "menus/menuhooks.h"
 #include "menus/options.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
+#include "platform/controller.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 
 bool StartWithoutDisplay = false;
+// Set by the command line: starts a practice loop over the first screen.
+static std::function<void()> PracticeOnStart;
 
 // Freed blocks at the top of the heap, and the whole pages freed inside it,
 // go back to the system after a load instead of counting as the game's.
@@ -51,12 +60,14 @@ static void ReleaseLoadingPictures() {
 
 void LoadingScreen(float percent) {
     // Loading calls back before every resource, some 170 for the menus, and a
-    // frame costs several milliseconds on a software renderer: present at
-    // most at the frame rate (the bar's end is always shown).
-    static uint32_t lastFrame = 0;
+    // frame costs several milliseconds on a software renderer (tens on a
+    // large screen): present at most at the frame rate, and leave the
+    // loading at least three times what the last frame took (the bar's end
+    // is always shown).
+    static uint32_t lastFrame = 0, frameCost = 0;
     static bool drawn = false;
     const uint32_t now = plat::Millisecs();
-    if (drawn && percent < 100 && now - lastFrame < 1000 / 75) {
+    if (drawn && percent < 100 && now - lastFrame < std::max<uint32_t>(1000 / 75, 4 * frameCost)) {
         plat::ProcessEvents();
         return;
     }
@@ -83,6 +94,7 @@ void LoadingScreen(float percent) {
     plat::ProcessEvents();
     if (plat::CloseRequested()) TApp::Terminate();
     g.Flip(false);
+    frameCost = plat::Millisecs() - now;
     if (percent >= 100) ReleaseLoadingPictures();
 }
 
@@ -150,6 +162,14 @@ int TApp::Init() {
     if (!GuiHasWindows()) FatalResourceError("gui.xml");
     TOptions::LoadOptions();
     settings::Load();
+    // The window comes back where the player left it; F11 and Alt+Enter
+    // switch the mode from anywhere.
+    plat::SetWindowPlacement(settings::Window);
+    plat::SetWindowPlacementHook([](const plat::WindowPlacement& p) {
+        settings::Window = p;
+        if (!settings::Save()) std::fprintf(stderr, "The window's place could not be saved to %s\n", settings::kFile);
+    });
+    plat::SetFullScreenToggleHook([] { TOptions::ToggleFullScreen(); });
     const int opened = FullScreen ? TOptions::SetFullScreen() : TOptions::SetWindowed();
     if (!opened && !StartWithoutDisplay) {
         // Without a window nothing can be seen, clicked or closed: a game that
@@ -161,7 +181,7 @@ int TApp::Init() {
     // the splash fades in from the cleared screen, so the first frames can be
     // presented before its picture is there.
     ResManager->PrefetchPictures("ORV");
-    CenterWindow();
+    if (settings::Window.w <= 0) CenterWindow();
     TUserOptions::LoadUserList();
     plat::GetInput().ShowPointer(false);
     ShowBlankUntil([] { return ResManager->PrefetchDone(); });
@@ -179,6 +199,9 @@ int TApp::Init() {
     plat::GetInput().ShowPointer(true);
     InstallProfileHooks();
     CreateMenus();
+    comfort::ApplyLineColours();
+    // Gamepads and guitars, with the player's own mappings beside the saves.
+    plat::InitControllers("gamecontrollerdb.txt");
     Game = std::make_shared<TGame>();
     Game->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(Game);
@@ -192,13 +215,26 @@ int TApp::Run(int mode, int arg) {
         StoryMenu->StartLevel(arg);
     else if (MainMenu)
         MainMenu->Show();
+    if (PracticeOnStart) std::exchange(PracticeOnStart, nullptr)();
     RunLoop();
     return 0;
 }
 
+namespace {
+
+// A command line the game cannot follow ends the run before a window opens.
+[[noreturn]] void UsageError(const std::string& why) {
+    std::fprintf(stderr, "riffislands: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+}  // namespace
+
 int RunGame(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    TPracticeRequest practice;
+    std::string why;
+    if (!ParsePracticeArgs(argc, argv, practice, why)) UsageError(why);
     LoadGuiXml("gui.xml");
     plat::SeedRnd(plat::Millisecs());
     // The language comes before anything has words: the player's choice from
@@ -206,7 +242,18 @@ int RunGame(int argc, char** argv) {
     settings::Load();
     lang::Load(lang::Resolve(settings::Language));
     plat::SetWindowTitle(plat::Utf16To8(GetString(110)));
+    TPracticePlan plan;
+    // The song and the range are checked before the window opens: a launcher
+    // with a wrong name hears of it at once.
+    if (practice.wanted && !ResolvePracticeRequest(practice, plan, why)) UsageError(why);
     TApp::Init();
+    if (practice.wanted) {
+        // Again, now that the story's levels (the song's difficulty) are known.
+        if (!ResolvePracticeRequest(practice, plan, why)) UsageError(why);
+        PracticeOnStart = [plan] {
+            if (!StartPracticePlan(plan)) UsageError("the song \"" + plan.song.song + "\" could not be started");
+        };
+    }
     TApp::Run(START_MODE_MENU, 1);
     return 0;
 }

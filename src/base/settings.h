@@ -10,9 +10,19 @@
 //   frame_cap          frames a second at most (20..1000); 0 or absent: as
 //                      the display presents (its refresh with vertical sync,
 //                      else 75)
+//   practice_speed     practice speed in percent (50..150, steps of 5)
+//   practice_ramp      1: speed up after a clean pass, down after a failed one
+//   practice_ramp_min, practice_ramp_max   the ramp's bounds (percent)
+//   practice_clean     the accuracy (percent) that makes a pass clean (50..100)
+//   window_position    where the window was last left, "X,Y" on the desktop
+//   window_size        its size, "WxH" (absent: the 800x600 window, centred)
+//   window_maximised   1 when it was maximised
+// (Whether the game runs full screen stays in options.dat.)
 #pragma once
 #include <string>
 #include <vector>
+
+#include "platform/display.h"
 
 namespace settings {
 
@@ -28,7 +38,26 @@ extern std::string Language;
 // The song library's folders as written in the file ('|' between them).
 extern std::string LibraryFolders;
 
-// Reads the file into AudioOffsetMs, MouseSensitivity, FrameCap and Language. A missing file
+// Practice at a slower (or faster) speed. Speeds are percent of the song's
+// tempo. A value out of range, or between two steps, is taken to the nearest
+// speed there is (with a line on stderr), never refused.
+inline constexpr int kPracticeSpeedMin = 50, kPracticeSpeedMax = 150, kPracticeSpeedStep = 5;
+struct PracticeSettings {
+    int speed = 75;
+    bool ramp = false;
+    int rampMin = 50, rampMax = 100;
+    int cleanAt = 100;
+};
+extern PracticeSettings Practice;
+// The nearest practice speed to percent within lo..hi (themselves taken into
+// 50..150): rounded to a step of 5.
+int NearestPracticeSpeed(double percent, int lo = kPracticeSpeedMin, int hi = kPracticeSpeedMax);
+
+// The window as the player last left it (size 0: never moved or resized).
+extern plat::WindowPlacement Window;
+
+// Reads the file into AudioOffsetMs, MouseSensitivity, FrameCap, Language, Practice and
+// Window. A missing file
 // leaves the defaults; a value out of range or unreadable is ignored (with a
 // line on stderr). Returns false only when the file exists but cannot be read.
 bool Load(const std::string& path = kFile);

@@ -1,5 +1,7 @@
 #include "base/globals.h"
 
+#include "base/comfort.h"
+
 TGameClock GameClock;
 constexpr const float& GameClockReading() { return GameClock.now_; }
 // Bound before any other initialiser runs, so readers in static constructors see 0.
@@ -34,6 +36,6 @@ std::array<TColorRef, 5> LineColors = {
 plat::ChannelRef PlayGameSound(const plat::SoundRef& sound, const plat::ChannelRef& channel) {
     if (!sound) return channel;
     auto ch = plat::GetAudio().PlaySound(sound, channel, false);
-    if (ch) ch->SetVolume(SoundVolume);
+    if (ch) ch->SetVolume(comfort::EffectsLevel());
     return ch;
 }

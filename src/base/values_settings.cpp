@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "platform/stream.h"
@@ -14,8 +15,60 @@ namespace settings {
 
 std::string Language;
 std::string LibraryFolders;
+PracticeSettings Practice;
+
+int NearestPracticeSpeed(double percent, int lo, int hi) {
+    lo = std::clamp(lo, kPracticeSpeedMin, kPracticeSpeedMax);
+    hi = std::clamp(hi, lo, kPracticeSpeedMax);
+    if (!std::isfinite(percent)) percent = 100;
+    const double stepped = std::round(std::clamp(percent, double(lo), double(hi)) / kPracticeSpeedStep);
+    int v = int(stepped) * kPracticeSpeedStep;
+    // Bounds that are not on a step keep the speed inside them.
+    while (v < lo) v += kPracticeSpeedStep;
+    while (v > hi) v -= kPracticeSpeedStep;
+    return std::clamp(v, kPracticeSpeedMin, kPracticeSpeedMax);
+}
+plat::WindowPlacement Window;
 
 namespace {
+
+bool IsPracticeKey(const std::string& key) {
+    return key == "practice_speed" || key == "practice_ramp" || key == "practice_ramp_min" ||
+           key == "practice_ramp_max" || key == "practice_clean";
+}
+
+// A practice key: numbers out of range are taken to the nearest good value.
+void ReadPracticeKey(const std::string& path, const std::string& key, const std::string& text) {
+    char* end = nullptr;
+    const std::string& t = text;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(v)) {
+        std::fprintf(stderr, "%s: %s \"%s\" ignored\n", path.c_str(), key.c_str(), t.c_str());
+        return;
+    }
+    PracticeSettings& p = Practice;
+    int got = 0, was = 0;
+    if (key == "practice_speed") {
+        was = int(std::lround(v));
+        got = p.speed = NearestPracticeSpeed(v);
+    } else if (key == "practice_ramp") {
+        got = was = v != 0;
+        p.ramp = v != 0;
+    } else if (key == "practice_ramp_min") {
+        was = int(std::lround(v));
+        got = p.rampMin = NearestPracticeSpeed(v);
+    } else if (key == "practice_ramp_max") {
+        was = int(std::lround(v));
+        got = p.rampMax = NearestPracticeSpeed(v);
+    } else if (key == "practice_clean") {
+        was = int(std::lround(v));
+        got = p.cleanAt = std::clamp(was, 50, 100);
+    } else {
+        return;
+    }
+    if (got != was || double(was) != v)
+        std::fprintf(stderr, "%s: %s %s read as %d\n", path.c_str(), key.c_str(), t.c_str(), got);
+}
 
 // A language code as the options write it: "de", "pt-BR", "pt_BR".
 bool PlausibleLanguage(const std::string& code) {
@@ -36,9 +89,28 @@ bool ParseNumber(const std::string& text, float lo, float hi, float& out) {
     if (t.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    // Compared as the float it is kept in: the bounds themselves, as written, read back.
+    if (end == t.c_str() || *end != 0 || !std::isfinite(v) || float(v) < lo || float(v) > hi) return false;
     out = float(v);
     return true;
+}
+
+// "A<sep>B" with two whole numbers within [lo, hi].
+bool ParsePair(const std::string& text, char sep, int lo, int hi, int& a, int& b) {
+    const std::string t = Trim(text);
+    const size_t at = t.find(sep);
+    if (at == std::string::npos) return false;
+    float fa = 0, fb = 0;
+    if (!ParseNumber(t.substr(0, at), float(lo), float(hi), fa) || !ParseNumber(t.substr(at + 1), float(lo), float(hi), fb))
+        return false;
+    if (fa != std::floor(fa) || fb != std::floor(fb)) return false;
+    a = int(fa);
+    b = int(fb);
+    return true;
+}
+
+bool WindowKey(const std::string& key) {
+    return key == "window_position" || key == "window_size" || key == "window_maximised";
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -59,6 +131,7 @@ bool Load(const std::string& path) {
         std::fprintf(stderr, "%s could not be read; using the default settings\n", path.c_str());
         return false;
     }
+    comfort::BeginReading();
     for (const std::string& raw : ReadLines(path)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
@@ -79,19 +152,38 @@ bool Load(const std::string& path) {
                 std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
         } else if (key == "library_folders") {
             LibraryFolders = Trim(value);
+        } else if (IsPracticeKey(key)) {
+            ReadPracticeKey(path, key, Trim(value));
         } else if (key == "frame_cap") {
             if (ParseNumber(value, 0, float(kMaxFrameCap), v) && (v == 0 || v >= float(kMinFrameCap)) &&
                 v == std::floor(v))
                 FrameCap = int(v);
             else
                 std::fprintf(stderr, "%s: frame_cap \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "window_position") {
+            if (!ParsePair(value, ',', -100000, 100000, Window.x, Window.y))
+                std::fprintf(stderr, "%s: window_position \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else if (key == "window_size") {
+            int w = 0, h = 0;
+            if (ParsePair(value, 'x', 1, 100000, w, h)) {
+                Window.w = w;
+                Window.h = h;
+            } else {
+                std::fprintf(stderr, "%s: window_size \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+            }
+        } else if (key == "window_maximised") {
+            Window.maximised = Trim(value) == "1";
         } else if (key == "mouse_sensitivity") {
             if (ParseNumber(value, kMinSensitivity, kMaxSensitivity, v))
                 MouseSensitivity = v;
             else
                 std::fprintf(stderr, "%s: mouse_sensitivity \"%s\" ignored\n", path.c_str(), Trim(value).c_str());
+        } else {
+            comfort::ReadSetting(key, value, path);
         }
     }
+    // The ramp's bounds the wrong way round: the one read last gives way.
+    if (Practice.rampMin > Practice.rampMax) Practice.rampMin = Practice.rampMax;
     return true;
 }
 
@@ -103,8 +195,9 @@ bool Save(const std::string& path) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
         if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap" ||
-            key == "library_folders")
+            key == "library_folders" || WindowKey(key) || comfort::Owns(key))
             continue;
+        if (IsPracticeKey(key)) continue;
         if (!line.empty()) out += line + "\n";
     }
     char buf[96];
@@ -114,6 +207,18 @@ bool Save(const std::string& path) {
     if (FrameCap != 0) out += "frame_cap=" + std::to_string(FrameCap) + "\n";
     if (!Language.empty()) out += "language=" + Language + "\n";
     if (!LibraryFolders.empty()) out += "library_folders=" + LibraryFolders + "\n";
+    std::snprintf(buf, sizeof buf, "practice_speed=%d\npractice_ramp=%d\n", Practice.speed, Practice.ramp ? 1 : 0);
+    out += buf;
+    std::snprintf(buf, sizeof buf, "practice_ramp_min=%d\npractice_ramp_max=%d\npractice_clean=%d\n", Practice.rampMin,
+                  Practice.rampMax, Practice.cleanAt);
+    out += buf;
+    if (Window.w > 0 && Window.h > 0) {
+        char win[160];
+        std::snprintf(win, sizeof win, "window_position=%d,%d\nwindow_size=%dx%d\nwindow_maximised=%d\n", Window.x,
+                      Window.y, Window.w, Window.h, Window.maximised ? 1 : 0);
+        out += win;
+    }
+    out += comfort::WriteSettings();
     return plat::WriteFileAtomic(path, out.data(), out.size());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/resources.h"
 #include "platform/stream.h"
 
 namespace {
@@ -130,6 +131,10 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
         into.pixels.swap(again->pixels);
         return true;
     };
+    // The build bakes the page three times as large too, cell for cell
+    // (name@3x.png), for scaled-up screens.
+    if (plat::FileExists(DensePicture(fontName + ".png", 3)) || plat::FileExists(DensePicture(fontName + ".png", 2)))
+        ReadDenseFrom(*atlas, fontName + ".png", [](const std::string& f) { return plat::LoadPngFile(f); });
     LoadTable(table.data(), table.size(), atlas);
     atlas->ReleasePixels();
     // A table that places no character (empty, or not a glyph table at all)
@@ -179,6 +184,16 @@ void TPNGFont::CutIntoBands() {
             page->ReleasePixels();  // the whole page is not wanted: read again if ever
             return true;
         };
+        if (font->readDense)
+            band->readDense = [page = font, top = y0, rows = y1 - y0](int want, std::vector<uint32_t>& out) {
+                std::vector<uint32_t> whole;
+                const int d = page->readDense(want, whole);
+                if (d < 2) return 1;
+                const size_t w = size_t(page->width) * size_t(d);
+                const auto from = whole.begin() + ptrdiff_t(size_t(top) * size_t(d) * w);
+                out.assign(from, from + ptrdiff_t(size_t(rows) * size_t(d) * w));
+                return d;
+            };
         pages.push_back(std::move(band));
     }
     for (const auto& c : Characters) {

@@ -74,6 +74,39 @@ std::string MaskCompanion(const std::string& path) {
     return path.substr(0, dot) + "_." + path.substr(dot + 1);
 }
 
+std::string DensePicture(const std::string& path, int density) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < NameStart(path)) return {};
+    return path.substr(0, dot) + "@" + std::to_string(density) + "x" + path.substr(dot);
+}
+
+void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
+                   std::function<plat::PixmapRef(const std::string&)> read) {
+    pm.readDense = [path, read = std::move(read), w = pm.width, h = pm.height](int want,
+                                                                                 std::vector<uint32_t>& out) {
+        auto copy = [&](int d) {
+            plat::PixmapRef big = read(DensePicture(path, d));
+            return big && big->width == w * d && big->height == h * d ? big : nullptr;
+        };
+        if (want >= 3)
+            if (plat::PixmapRef big = copy(3)) {
+                out.swap(big->pixels);
+                return 3;
+            }
+        if (plat::PixmapRef big = copy(2)) {
+            out.swap(big->pixels);
+            return 2;
+        }
+        // Only the 3x copy is made of most pictures: twice as large comes from it.
+        if (want == 2)
+            if (plat::PixmapRef big = copy(3)) {
+                plat::ShrinkThirdToHalf(big->pixels, w, h, out);
+                return 2;
+            }
+        return 1;
+    };
+}
+
 namespace {
 
 plat::PixmapRef ApplyMask(const plat::Pixmap& colour, const plat::Pixmap& mask) {
@@ -110,6 +143,14 @@ void ReadAgainFrom(plat::Pixmap& pm, const std::string& path, const std::string&
         into.pixels.swap(again->pixels);
         return true;
     };
+}
+
+// The art build makes the larger copies of the pictures it draws (never of
+// one whose alpha comes from a mask); a picture without them is drawn from
+// its only copy.
+void ReadDenseIfMade(plat::Pixmap& pm, const std::string& path, const std::string& maskPath) {
+    if (!maskPath.empty() || (!PakFileExists(DensePicture(path, 3)) && !PakFileExists(DensePicture(path, 2)))) return;
+    ReadDenseFrom(pm, path, DecodeFrom);
 }
 
 }  // namespace
@@ -179,6 +220,7 @@ void TResImage::Load() {
         return;
     }
     ReadAgainFrom(*pm, LoadedFile, maskUsed);
+    ReadDenseIfMade(*pm, LoadedFile, maskUsed);
     auto img = plat::Image::FromPixmap(pm);
     img->filter = true;
     img->name = name;
@@ -197,6 +239,7 @@ void TResAnimImage::Load() {
         return;
     }
     ReadAgainFrom(*pm, LoadedFile, maskUsed);
+    ReadDenseIfMade(*pm, LoadedFile, maskUsed);
     int fw = FrameWidth > 0 ? FrameWidth : pm->width;
     int fh = FrameHeight > 0 ? FrameHeight : pm->height;
     int64_t fit = (fw > 0 && fh > 0) ? int64_t(pm->width / fw) * int64_t(pm->height / fh) : 0;
@@ -471,6 +514,10 @@ void LoadScopeList(const sdXMLnode* element, const std::string& scope) {
             std::string i = XmlGetAttribute(n, "idprefix", "#NONE#");
             if (p != "#NONE#") pathPrefix = p;
             if (i != "#NONE#") idPrefix = i;
+        } else if (path.empty()) {
+            // An entry that names no file (one cut short in a damaged list) is
+            // no resource: its id stays unknown, as if it were not listed.
+            continue;
         } else if (tag == "image") {
             TResRef r =
                 ResManager->ResLoadImage(pathPrefix + path, idPrefix + id, scope, XmlGetAttributeInt(n, "midhandle", 0),

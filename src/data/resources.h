@@ -166,6 +166,15 @@ plat::PixmapRef MaskedPixmap(const std::string& path, const std::string& maskPat
 plat::ImageRef MaskedImage(const std::string& path, const std::string& maskPath);
 // "a.png" -> "a_.png"; empty when the file name has no extension.
 std::string MaskCompanion(const std::string& path);
+// The same picture made `density` times larger: "a.png" -> "a@2x.png"
+// ("a.ru.png" -> "a.ru@2x.png"); empty when the file name has no extension.
+std::string DensePicture(const std::string& path, int density);
+// Lets pm be drawn from the larger copies of the picture `path` (read
+// through `read`) on a scaled-up screen: the copy made at the density asked
+// for (a copy's size must be pm's times its density), else the 3x copy
+// scaled down for 2x, else the 2x copy for 3x.
+void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
+                   std::function<plat::PixmapRef(const std::string&)> read);
 
 // A running frame animation over an animimage resource. It advances only while
 // drawn, at most one frame per draw.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/comfort.h"
 #include "data/xml.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -187,7 +188,9 @@ TEffectRef TEffect::Load(const plat::StreamRef& stream) {
 int TEffect::Interval() const {
     if (!(GenSpeed > 0)) return 0;
     const float g = std::min(GenSpeed, kMaxGenSpeed);
-    return TruncClamp(1000.0f / g, 1, kMaxDuration);
+    // With flashing reduced, a third of the sparks.
+    const float thin = comfort::ReducedFlashing ? 3.0f : 1.0f;
+    return TruncClamp(1000.0f / g * thin, 1, kMaxDuration);
 }
 
 TEffectRef TEffect::ChildEffect() const {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "fx/bindings.h"
+#include "game/pickinput.h"
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/input.h"
@@ -18,9 +20,6 @@ const plat::ImageRef* const kLightImages[5] = {&IMAGE_GRYPH_LINE_LIGHT_1, &IMAGE
                                                &IMAGE_GRYPH_LINE_LIGHT_5};
 const plat::ImageRef* const kBadImages[5] = {&IMAGE_GRYPH_LINE_BAD_1, &IMAGE_GRYPH_LINE_BAD_2, &IMAGE_GRYPH_LINE_BAD_3,
                                              &IMAGE_GRYPH_LINE_BAD_4, &IMAGE_GRYPH_LINE_BAD_5};
-// The keys that put the pick straight on a line, left to right.
-constexpr int kLineKeys[5] = {'X', 'C', 'V', 'N', 'M'};
-
 }  // namespace
 
 // ---------------------------------------------------------------- TLineLight
@@ -69,6 +68,7 @@ TBat::TBat() {
     for (int i = 0; i < 5; ++i) LineLight[size_t(i)] = TLineLight::Create(i);
     Image = IMAGE_GRYPH_BAT_MAIN;
     LineNum = 1;
+    pickinput::Reset();
     UpdatePosition();
     mx = ToPos->x;
     pos = CreateVector(ToPos->x, ToPos->y);
@@ -107,29 +107,22 @@ void SetLine(TBat& bat) {
 
 }  // namespace
 
-namespace {
-
-// The line a key puts the pick on, or -1.
-int LineOfKey(int key) {
-    for (int k = 0; k < 5; ++k)
-        if (key == kLineKeys[k]) return k;
-    return -1;
-}
-
-}  // namespace
-
 void TBat::ApplyEvent(const plat::InputEvent& e) {
     if (e.kind == plat::InputEvent::Motion) {
-        mx += e.dx * MouseSensitivity;
+        // On the mirrored neck the mouse moves the pick the way it goes on the screen.
+        mx += e.dx * MouseSensitivity * (comfort::Lefty ? -1.0f : 1.0f);
     } else if (e.kind == plat::InputEvent::Key) {
-        const int line = LineOfKey(e.code);
-        if (line < 0) return;
-        // Rolling from key to key: the newest held key wins, and letting it
-        // go hands the pick back to the one still held.
-        std::erase(HeldLines, line);
-        if (e.down) HeldLines.push_back(line);
-        if (HeldLines.empty()) return;
-        mx = geo::PickKeyX[HeldLines.back()];
+        const int line = pickinput::LineOfKey(e.code);
+        // Line steps and a guitar's frets have rules of their own.
+        if (line < 0 && !pickinput::TargetOf(e, mx, mx)) return;
+        if (line >= 0) {
+            // Rolling from key to key: the newest held key wins, and letting it
+            // go hands the pick back to the one still held.
+            std::erase(HeldLines, line);
+            if (e.down) HeldLines.push_back(line);
+            if (HeldLines.empty()) return;
+            mx = pickinput::LineX(HeldLines.back());
+        }
     } else {
         return;
     }
@@ -137,15 +130,19 @@ void TBat::ApplyEvent(const plat::InputEvent& e) {
 }
 
 void TBat::ApplyHeldKeys() {
-    auto& in = plat::GetInput();
     // Keys let go unseen (the window lost the focus) are dropped; keys held
     // but never seen pressed go under the ones seen, which are newer.
-    std::erase_if(HeldLines, [&](int line) { return !in.KeyDown(kLineKeys[line]); });
+    std::erase_if(HeldLines, [&](int line) { return !pickinput::LineKeyHeld(line); });
     for (int k = 4; k >= 0; --k)
-        if (in.KeyDown(kLineKeys[k]) && std::find(HeldLines.begin(), HeldLines.end(), k) == HeldLines.end())
+        if (pickinput::LineKeyHeld(k) && std::find(HeldLines.begin(), HeldLines.end(), k) == HeldLines.end())
             HeldLines.insert(HeldLines.begin(), k);
-    if (HeldLines.empty()) return;
-    mx = geo::PickKeyX[HeldLines.back()];
+    float fret = 0;
+    if (!HeldLines.empty())
+        mx = pickinput::LineX(HeldLines.back());
+    else if (pickinput::HeldTarget(fret))
+        mx = fret;
+    else
+        return;
     SetLine(*this);
 }
 
@@ -196,7 +193,11 @@ int TBat::draw() {
         TGraphicsStateGuard keep;
         g.SetScale(BadgeScale->value, BadgeScale->value);
         const plat::ImageRef& badge = DrawMult == 2 ? IMAGE_GRYPH_BAT_X2 : IMAGE_GRYPH_BAT_X4;
-        if (badge) g.DrawImage(badge.get(), pos->x, pos->y);
+        // Its figures read the right way round on the mirrored neck too.
+        const bool mirrored = g.State().mirror;
+        const float x = mirrored ? 2 * g.State().mirrorAxis - pos->x : pos->x;
+        g.SetMirror(false);
+        if (badge) g.DrawImage(badge.get(), x, pos->y);
     }
     return 0;
 }

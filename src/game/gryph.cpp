@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "data/xml.h"
 #include "fx/bindings.h"
@@ -13,6 +14,8 @@
 #include "game/bat.h"
 #include "game/display.h"
 #include "game/hooks.h"
+#include "game/neckaid.h"
+#include "game/pickinput.h"
 #include "game/playlog.h"
 #include "game/rules.h"
 #include "platform/clock.h"
@@ -90,6 +93,9 @@ void TGryph::AddFrontEmitter(const TEmitterRef& e) {
 bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder,
                   const TInPlaceSongRef& inPlace) {
     LoadError.clear();
+    // A practice pass asked for is taken once, whether the load works or not.
+    const TPracticePass pending = PendingPass;
+    PendingPass = TPracticePass{};
     const std::string path = folder.empty() ? "media\\songs\\" + song + "\\" : folder;
 
     MIDI = std::make_shared<TMidiFile>();
@@ -107,6 +113,10 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     }
     hooks::LoadingScreen(35);
     Session.NewStat();
+    allNotes_ = MIDI->notes;
+    practising_ = false;
+    PlaybackRate = 1.0;
+    PassMissMs.clear();
 
     // The tracks: guitar.ogg and song.ogg of a song folder of the game's
     // own, or a library song's stems as they are (the guitar's may be
@@ -158,11 +168,13 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     SongChannel = audio.PlaySound(SongSound, nullptr, true);
     BackingChannels.clear();
     for (const plat::SoundRef& s : BackingSounds) BackingChannels.push_back(audio.PlaySound(s, nullptr, true));
+    // A song of nothing but a guitar keeps time by it.
     if (!SongChannel) SongChannel = GuitarChannel;
-    const std::vector<plat::ChannelRef> tracks = Tracks();
-    for (const plat::ChannelRef& c : tracks) c->SetVolume(SoundVolume);
+    SetTrackVolumes();
     // Every track starts in the same mixer update, so they never drift apart.
-    audio.ResumeTogether(tracks);
+    // A practice pass starts them itself, where it begins.
+    const bool practice = pending.toMs > 0;
+    if (!practice) audio.ResumeTogether(Tracks());
 
     // The level ends once the music has been heard to its end and every note
     // within it has had its whole catch window; notes after the music are
@@ -194,8 +206,9 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     songLocked_ = true;
     nextClockLogMs_ = SongClockMs;
     seenLosses_ = audio.DeviceLosses();
-    stepButton_ = plat::GetInput().MouseDown(1);
-    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    stepMouse_ = plat::GetInput().MouseDown(1);
+    stepSpace_ = pickinput::ClickKeyHeld();
+    stepButton_ = stepMouse_ || stepSpace_;
     levelRng_ = uint32_t(plat::Rand(1, 0x7ffffffe));
     if (playlog::Enabled()) {
         char line[160];
@@ -229,6 +242,72 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     Bat->UpdatePosition();
     plat::GetInput().ShowPointer(false);
     plat::GetInput().CapturePointer(true);
+    if (practice) StartPass(pending);
+    return true;
+}
+
+void TGryph::StartMusicAt(int ms, double rate) {
+    auto& audio = plat::GetAudio();
+    const uint32_t at = uint32_t(std::max(0, ms));
+    GuitarChannel = audio.PlayStretched(GuitarSound, GuitarChannel, true, at, rate);
+    SongChannel = audio.PlayStretched(SongSound, SongChannel, true, at, rate);
+    for (size_t i = 0; i < BackingSounds.size() && i < BackingChannels.size(); ++i)
+        BackingChannels[i] = audio.PlayStretched(BackingSounds[i], BackingChannels[i], true, at, rate);
+    SetTrackVolumes();
+    audio.ResumeTogether(Tracks());
+}
+
+void TGryph::SetTrackVolumes() {
+    // The backing first: a song of nothing but a guitar has its guitar as the song.
+    if (SongChannel) SongChannel->SetVolume(comfort::MusicLevel());
+    for (const plat::ChannelRef& c : BackingChannels)
+        if (c) c->SetVolume(comfort::MusicLevel());
+    if (GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
+}
+
+bool TGryph::StartPass(const TPracticePass& p) {
+    if (!MIDI || !GuitarSound || !SongSound || p.toMs <= p.leadInMs) return false;
+    for (auto& item : Items) item->Remove();
+    Items.clear();
+    LastItem.reset();
+    ClearEffects();
+    MessagesImage.reset();
+    MIDI->notes.clear();
+    for (const TMidiNoteRef& n : allNotes_)
+        if (n->StartTime >= p.leadInMs && n->StartTime < p.toMs) MIDI->notes.push_back(n);
+    Session.NewStat();
+    PassMissMs.clear();
+    pass_ = p;
+    // The pass lasts until its last long note has been held out.
+    for (const TMidiNoteRef& n : MIDI->notes)
+        if (n->note <= MIDI_FRET && n->Length > 0)
+            pass_.endMs = std::max(pass_.endMs, n->StartTime + n->Length * MIDI_TIME_UNIT_MS + 200);
+    pass_.rate = plat::ClampStretchRate(p.rate);
+    practising_ = true;
+    PlaybackRate = pass_.rate;
+    // Each pass starts cold: the warm-up of the last one would hand out
+    // multipliers the player has not earned in this one.
+    RazogrevList.clear();
+    Razogrev = 0;
+    PendingClicks.clear();
+    StartMusicAt(p.leadInMs, pass_.rate);
+    SongClockMs = double(p.leadInMs) - double(AudioOffsetMs) * PlaybackRate;
+    RulesDoneMs = SongClockMs;
+    MusicAtStepMs = -1;
+    SongTime = int(std::floor(SongClockMs));
+    // The game clock goes on from where it is: times kept against it (the
+    // last miss, the last click) stay in the past.
+    StartTime = int(std::floor(double(GameTime) - SongClockMs));
+    lastGameTime_ = GameTime;
+    songLocked_ = true;
+    nextClockLogMs_ = SongClockMs;
+    if (playlog::Enabled()) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "pass from_ms=%d to_ms=%d lead_in_ms=%d rate=%.3f offset=%.1f monotonic_ms=%.1f", p.fromMs, p.toMs,
+                      p.leadInMs, PlaybackRate, double(AudioOffsetMs), playlog::MonotonicMs());
+        playlog::Write(line);
+    }
     return true;
 }
 
@@ -271,7 +350,8 @@ int TGryph::GetItemType(const TMidiNote& note, float& speed) const {
 }
 
 float TGryph::ReleaseTime(const TMidiNote& note, float speed) const {
-    return float(note.StartTime) - float(GryphTime) / speed;
+    // Notes drawn slower or ahead of the music come onto the neck that much earlier.
+    return float(note.StartTime) - float(GryphTime) / speed - neckaid::ExtraLeadMs(speed);
 }
 
 TItemRef TGryph::AddNote(const TMidiNoteRef& n) {
@@ -294,12 +374,14 @@ int TGryph::AddItem(const TMidiNoteRef& n, int kind, float speed) {
         }
         default: return 0;
     }
-    if (kind != ITEM_BONUS50) Session.Stat->NotesAll += 1;
+    const bool preview = practising_ && n->StartTime < pass_.fromMs;
+    if (kind != ITEM_BONUS50 && !preview) Session.Stat->NotesAll += 1;
     // The item is where the song clock says it is: exactly on the catch point
     // at its event's time. An event due before an item could travel the whole
     // neck (the start of a song) starts further down, where it would be by now.
     item->SpeedCoef = speed;
     item->OnSongClock = true;
+    item->Preview = preview;
     item->ArriveMs = double(n->StartTime);
     item->time = std::max(0.0f, item->ProgressAt(std::max(SongClockMs, double(SongTime))));
     item->MidiNote = n;
@@ -408,11 +490,13 @@ void TGryph::AdvanceSongClock() {
         // pull half way towards the music (whose position is already
         // a line through several mixer updates): the clock follows the music
         // within a millisecond or two and never runs backwards.
-        double t = SongClockMs + double(dt) * s_musicRate.Rate();
+        double t = SongClockMs + double(dt) * PlaybackRate * s_musicRate.Rate();
         const double before = MusicAtStepMs;
         MusicAtStepMs = -1;
         if (SongChannel->Playing() && !SongChannel->Paused()) {
-            const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs);
+            // The channel tells song time; the offset is real time, so it
+            // counts for less song time when the song is slowed down.
+            const double music = SongChannel->PlayPositionMs() - double(AudioOffsetMs) * PlaybackRate;
             MusicAtStepMs = music;
             const double err = music - t;
             if (err > 250) {
@@ -421,8 +505,8 @@ void TGryph::AdvanceSongClock() {
                 t = SongClockMs;  // the music stalled: wait for it
             } else {
                 t += err * 0.5;
-                if (before >= 0 && dt > 0 && std::fabs((music - before) - double(dt)) < 50)
-                    s_musicRate.Add(music - before, double(dt));
+                const double heard = (music - before) / PlaybackRate;  // real ms of music
+                if (before >= 0 && dt > 0 && std::fabs(heard - double(dt)) < 50) s_musicRate.Add(heard, double(dt));
             }
         }
         SongClockMs = std::max(SongClockMs, t);
@@ -437,8 +521,10 @@ int TGryph::LevelRand(uint32_t n) {
     return int((levelRng_ >> 8) % n);
 }
 
-bool TGryph::ButtonDown() const { return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1); }
-bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : plat::GetInput().KeyDown(plat::KEY_SPACE); }
+bool TGryph::ButtonDown() const {
+    return stepping_ ? stepButton_ : plat::GetInput().MouseDown(1) || pickinput::ClickKeyHeld();
+}
+bool TGryph::SpaceDown() const { return stepping_ ? stepSpace_ : pickinput::ClickKeyHeld(); }
 
 void TGryph::RuleStep(float f) {
     TrackMouseButton();
@@ -448,8 +534,12 @@ void TGryph::RuleStep(float f) {
     for (size_t i = 0; i < Items.size(); ++i) {
         TItem& item = *Items[i];
         if (!item.OnSongClock || item.IsOut) continue;
-        stepItems_.push_back(i);
         item.time = item.ProgressAt(SongClockMs);
+        if (item.Preview) {
+            item.CheckHeldAndOut();
+            continue;
+        }
+        stepItems_.push_back(i);
         if (auto* n = dynamic_cast<TNote*>(&item); n && n->Held()) n->PickNoteStars();
         item.CheckHeldAndOut();
     }
@@ -489,11 +579,14 @@ void TGryph::RunRules() {
         // event's millisecond), for the scripts that check the stamps.
         const double zero = plat::MonotonicMsAtClockZero();
         for (const plat::InputEvent& e : events) {
-            if (e.kind == plat::InputEvent::Motion) continue;
-            char line[96];
-            std::snprintf(line, sizeof line, "input kind=%s code=%d down=%d monotonic_ms=%.1f",
-                          e.kind == plat::InputEvent::Button ? "button" : "key", e.code, e.down ? 1 : 0,
-                          zero + double(e.ms) + 0.5);
+            char line[112];
+            if (e.kind == plat::InputEvent::Motion)
+                std::snprintf(line, sizeof line, "input kind=motion dx=%.1f monotonic_ms=%.1f", double(e.dx),
+                              zero + double(e.ms) + 0.5);
+            else
+                std::snprintf(line, sizeof line, "input kind=%s code=%d down=%d monotonic_ms=%.1f",
+                              e.kind == plat::InputEvent::Button ? "button" : "key", e.code, e.down ? 1 : 0,
+                              zero + double(e.ms) + 0.5);
             playlog::Write(line);
         }
     }
@@ -508,12 +601,23 @@ void TGryph::RunRules() {
                 if (at > upTo) break;
                 last = at;
                 if (Bat) Bat->ApplyEvent(e);
-                if (e.kind == plat::InputEvent::Button && e.code == 1) {
-                    stepButton_ = e.down;
+                const bool mouse = e.kind == plat::InputEvent::Button && e.code == 1;
+                const bool clickKey = e.kind == plat::InputEvent::Key && pickinput::IsClickKey(e.code);
+                if (mouse || clickKey) {
+                    if (mouse) stepMouse_ = e.down;
+                    if (clickKey) {
+                        clickKeysHeld_ = std::max(0, clickKeysHeld_ + (e.down ? 1 : -1));
+                        stepSpace_ = clickKeysHeld_ > 0;
+                    }
                     instant.At(float(start + at));
+                    // Every press is a click, also one made while another
+                    // source (Space held for frets) keeps the "button" down.
+                    if (e.down && stepButton_) {
+                        stepButton_ = false;
+                        TrackMouseButton();
+                    }
+                    stepButton_ = stepMouse_ || stepSpace_;
                     TrackMouseButton();  // a press and release inside one step both count
-                } else if (e.kind == plat::InputEvent::Key && e.code == plat::KEY_SPACE) {
-                    stepSpace_ = e.down;
                 }
             }
         };
@@ -533,8 +637,10 @@ void TGryph::RunRules() {
         Bat->InputTaken = true;
     }
     // What the window back end holds now (a focus change can drop keys unseen).
-    stepButton_ = plat::GetInput().MouseDown(1) && stepButton_;
-    stepSpace_ = plat::GetInput().KeyDown(plat::KEY_SPACE);
+    stepMouse_ = plat::GetInput().MouseDown(1) && stepMouse_;
+    stepSpace_ = pickinput::ClickKeyHeld();
+    clickKeysHeld_ = stepSpace_ ? std::max(clickKeysHeld_, 1) : 0;
+    stepButton_ = (stepMouse_ || stepSpace_) && stepButton_;
     stepping_ = false;
 }
 
@@ -544,7 +650,8 @@ void TGryph::LogClock() {
     if (!playlog::Enabled() || SongClockMs < nextClockLogMs_) return;
     nextClockLogMs_ = SongClockMs + 250;
     char line[120];
-    std::snprintf(line, sizeof line, "clock song_ms=%.1f monotonic_ms=%.1f", SongClockMs + double(AudioOffsetMs),
+    std::snprintf(line, sizeof line, "clock song_ms=%.1f monotonic_ms=%.1f",
+                  SongClockMs + double(AudioOffsetMs) * PlaybackRate,
                   plat::MonotonicMsAtClockZero() + double(FrameClockMs));
     playlog::Write(line);
 }
@@ -573,10 +680,14 @@ int TGryph::Update(float f) {
     TImpulseEffectController::Update(f);
     bool playing = false;
     for (const plat::ChannelRef& c : Tracks()) playing = playing || c->Playing();
-    // Mixing ends before the ear hears the end, and the chart runs the
-    // player's latency behind the music: the song's last notes are judged
-    // before the level ends.
-    if (!playing && MIDI && OnSongEnd && SongClockMs >= TailEndMs) OnSongEnd();
+    if (practising_) {
+        if (SongClockMs >= double(pass_.endMs) && OnPassEnd) OnPassEnd();
+    } else if (!playing && MIDI && OnSongEnd && SongClockMs >= TailEndMs) {
+        // Mixing ends before the ear hears the end, and the chart runs the
+        // player's latency behind the music: the song's last notes are judged
+        // before the level ends.
+        OnSongEnd();
+    }
     return 0;
 }
 
@@ -644,6 +755,10 @@ int TGryph::StopGame() {
     PendingClicks.clear();
     LastItem.reset();
     songLocked_ = false;
+    practising_ = false;
+    PlaybackRate = 1.0;
+    allNotes_.clear();
+    PassMissMs.clear();
     plat::GetInput().CapturePointer(false);
     ClearEffects();
     plat::GetInput().ShowPointer(true);
@@ -722,6 +837,7 @@ int TGryph::DrawMessages() {
     if (MessagesImage && MessagesCurrentPos) {
         auto& g = plat::Gfx();
         TGraphicsStateGuard keep;
+        g.SetMirror(false);  // words read the right way round on the mirrored neck too
         g.SetAlpha(MessagesAlpha->value);
         g.DrawImage(MessagesImage.get(), MessagesCurrentPos->x, MessagesCurrentPos->y);
     }
@@ -781,6 +897,10 @@ int TGryph::Draw() {
     if (MIDI && playlog::Enabled()) playlog::FrameShows(SongNowMs());
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
+    // The left-handed neck: the whole playfield mirrored about the neck's middle.
+    if (comfort::Lefty) g.SetMirror(true, geo::VanishingPoint.x);
+    // Without flashing, the strings' and the sky's flashes stay dark.
+    const bool calm = comfort::ReducedFlashing;
     g.SetBlend(plat::BLEND_ALPHA);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     // A sky at full strength hides the ones under it: they are not drawn.
@@ -816,22 +936,22 @@ int TGryph::Draw() {
     DrawGlaza(MultGlaza3, 0, 1, 3);
 
     g.SetAlpha(LightSFXAlpha->value);
-    if (LightSFXAlpha->value >= kInvisibleAlpha)
+    if (LightSFXAlpha->value >= kInvisibleAlpha && !calm)
         g.DrawImage(IMAGE_GRYPH_LIGHTSFX.get(), geo::LightSfxPos.x, geo::LightSfxPos.y);
 
     g.SetAlpha(LinesLightAlpha->value);
     g.SetScale(geo::SkyScale, geo::SkyScale);
     g.SetBlend(plat::BLEND_LIGHT);
-    if (LinesLightAlpha->value >= kInvisibleAlpha) g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
+    if (LinesLightAlpha->value >= kInvisibleAlpha && !calm) g.DrawImage(IMAGE_GRYPH_LINES_LIGHT.get(), 0, 0);
     g.SetScale(1, 1);
     g.SetAlpha(1);
     g.SetBlend(plat::BLEND_ALPHA);
+    // Over the strings' own colours and their blaze.
+    neckaid::DrawAidStrings();
 
     for (size_t i = 0; i < EmittersBack.size(); ++i) EmittersBack[i]->Draw();
 
-    g.SetBlend(plat::BLEND_ALPHA);
-    g.SetAlpha(1);
-    for (size_t i = 0; i < Items.size(); ++i) Items[i]->Draw();
+    neckaid::DrawItems(Items);
     if (Bat) Bat->draw();
     DrawMessages();
     for (size_t i = 0; i < Emitters.size(); ++i) Emitters[i]->Draw();
@@ -1001,7 +1121,7 @@ int TGryph::PickUpItem(TItem& item) {
     if (MelodyRow) MelodyRow->PickNote(item.MidiNote, 0);
     if (dynamic_cast<TNote*>(&item) || dynamic_cast<TFret*>(&item)) Session.Prize("notepick");
     // A miss mutes the guitar; the first catch more than 300 ms later brings it back.
-    if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
+    if (GameTime - float(ErrorTime) > 300 && GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
     return 0;
 }
 
@@ -1010,6 +1130,7 @@ int TGryph::ErrorPick(TItem& item) {
     if (dynamic_cast<TFret*>(&item)) {
         // Its SongError stays 0, so this runs every frame until it leaves the neck.
         if (item.IsOut) {
+            if (practising_) PassMissMs.push_back(int(item.ArriveMs));
             Session.Hint("fretfail");
             Session.Prize("fretfail");  // ends a run of frets caught
             RemoveOldestRazogrev(rules::kCoolFretMissed);
@@ -1024,6 +1145,7 @@ int TGryph::ErrorPick(TItem& item) {
         Session.Prize("starclickfailed");  // ends a run of stars clicked, like a star not clicked
     }
     item.SongError = 1;
+    if (practising_) PassMissMs.push_back(int(item.ArriveMs));
     if (playlog::Enabled()) {
         char line[96];
         std::snprintf(line, sizeof line, "miss kind=%s line=%d at_ms=%d", note->Starred ? "star" : "note", item.LineNum,

@@ -108,6 +108,31 @@ public:
     // catch window of its last note closed.
     double TailEndMs = 0;
 
+    // Practice: a loop over part of the song, played again pass after pass.
+    // Song time runs at PlaybackRate (0.5..1.5) against real time: the music
+    // is stretched to it, and the chart, the rules and the clock follow the
+    // song's own time, so only the latency offset (real milliseconds) is
+    // scaled by it.
+    struct TPracticePass {
+        int leadInMs = 0;  // the music starts here; notes before fromMs are shown, not judged
+        int fromMs = 0;
+        int toMs = 0;      // notes at or after this are not released
+        int endMs = 0;     // the pass is over when the clock gets here
+        double rate = 1.0;
+    };
+    double PlaybackRate = 1.0;
+    // Set before Load: the level starts as this pass instead of from the start.
+    TPracticePass PendingPass;
+    bool Practising() const { return practising_; }
+    const TPracticePass& CurrentPass() const { return pass_; }
+    // Starts a pass on the loaded song: the chart from leadInMs to toMs, both
+    // tracks from leadInMs at the pass's rate, a fresh statistic.
+    bool StartPass(const TPracticePass& pass);
+    // Called when a pass has played out, from inside Update.
+    std::function<void()> OnPassEnd;
+    // Song times of the misses of the pass being played.
+    std::vector<int> PassMissMs;
+
     explicit TGryph(TPlaySession& session);
     ~TGryph() override;
 
@@ -189,13 +214,23 @@ private:
     void UnpauseEmitters();
     // While the rules step: the button and space bar as of the step's instant.
     bool stepping_ = false;
-    bool stepButton_ = false;
-    bool stepSpace_ = false;
+    bool stepButton_ = false;  // the left button or a click key, as the steps see it
+    bool stepSpace_ = false;   // a click key held (frets are taken while it is)
+    bool stepMouse_ = false;
+    int clickKeysHeld_ = 0;
     // The game clock at the last update: what a frame took.
     float lastGameTime_ = 0;
     bool songLocked_ = false;
     // The files the loaded sounds were read from (a retry keeps them).
     std::vector<std::string> soundFiles_;
+    bool practising_ = false;
+    TPracticePass pass_;
+    // The whole chart as loaded; each practice pass takes its part of it.
+    std::vector<TMidiNoteRef> allNotes_;
+    // Restarts both tracks at ms of song time, playing at rate.
+    void StartMusicAt(int ms, double rate);
+    // The music's and the guitar's volumes, as the comfort settings have them.
+    void SetTrackVolumes();
     // The sound device's losses already acted on.
     uint32_t seenLosses_ = 0;
     // The items a rule step judges (their places in Items).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "fx/bindings.h"
 #include "fx/impulse.h"
@@ -267,7 +268,7 @@ int TNote::Update(float f) {
         if (!PickUpEnded) {
             const float span = length * SpeedCoef;
             const float v = span > 0 ? (time - geo::CatchTime) / span * 0.7f + 0.3f : 1.0f;
-            LongnoteChannel->SetVolume(std::clamp(v, 0.0f, 1.0f) * SoundVolume);
+            LongnoteChannel->SetVolume(std::clamp(v, 0.0f, 1.0f) * comfort::EffectsLevel());
         } else {
             LongnoteChannel->Stop();
             LongnoteChannel.reset();
@@ -421,7 +422,7 @@ int TNote::PickUp() {
     if (Prev && EFFECT_MELODY) AddEmitter(TEmitter::Create(x, y, EFFECT_MELODY, 0));
     if (IsLong() && SOUND_GRYPH_LONGNOTE) {
         LongnoteChannel = plat::GetAudio().PlaySound(SOUND_GRYPH_LONGNOTE, nullptr, false);
-        if (LongnoteChannel) LongnoteChannel->SetVolume(0.3f * SoundVolume);
+        if (LongnoteChannel) LongnoteChannel->SetVolume(0.3f * comfort::EffectsLevel());
     }
     return 1;
 }

@@ -42,6 +42,8 @@ public:
     // made without a chart move on the game clock instead.
     bool OnSongClock = false;
     double ArriveMs = 0;
+    // Shown but not judged: the notes of the bar before a practice loop.
+    bool Preview = false;
     int LineNum = 0;
     TVectorRef pos;  // screen position, none before the first update
     TColor color;    // fade-in from transparent gold to white

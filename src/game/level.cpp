@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "base/comfort.h"
 #include "base/globals.h"
+#include "base/keymap.h"
 #include "data/resources.h"
 #include "fx/bindings.h"
 #include "game/bat.h"
 #include "game/display.h"
+#include "game/geometry.h"
 #include "game/gryph.h"
 #include "game/playlog.h"
 #include "game/rules.h"
@@ -24,7 +27,11 @@ void ComputeLevelResult(TLevelStat& stat, int points, int complexity) {
 TGame::TGame() {
     // What the level scores floats up over the neck.
     Session.ShowAward = [](int points, const TVectorRef& pos, int preset) {
-        TFloatPoints::Create(points, pos, preset);
+        // Over the line it was won on, where the mirrored neck shows it.
+        if (comfort::Lefty && pos)
+            TFloatPoints::Create(points, CreateVector(2 * geo::VanishingPoint.x - pos->x, pos->y), preset);
+        else
+            TFloatPoints::Create(points, pos, preset);
     };
 }
 
@@ -230,7 +237,10 @@ std::vector<TGameReport> TGame::TakeReports() {
 int TGame::Update(float) {
     auto& in = plat::GetInput();
     if (StartMode == 2 && in.KeyDown(plat::KEY_ESCAPE)) Report({TGameReport::ExitAsked, nullptr, 0});
-    if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || in.KeyHit('P') || in.FocusLost())
+    // Esc and the right button always pause; so do the keys bound to the pause.
+    bool pauseKey = false;
+    for (int key : keymap::Current()[keymap::PAUSE]) pauseKey = pauseKey || (key && in.KeyHit(key) > 0);
+    if (in.MouseHit(2) || in.KeyHit(plat::KEY_ESCAPE) || pauseKey || in.FocusLost())
         Report({TGameReport::PauseAsked, nullptr, 0});
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "game/midi.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -99,6 +100,8 @@ bool IsKeptCode(int64_t note) {
     return (note >= MIDI_LINE_FIRST && note <= MIDI_FRET) || note == MIDI_BONUS || note == MIDI_LIGHT;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
 void AppendInt(std::string& s, int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -106,6 +109,32 @@ void AppendInt(std::string& s, int64_t v) {
 }
 
 }  // namespace
+
+std::string MidiSectionName(const std::string& text) {
+    size_t a = 0, b = text.size();
+    while (a < b && IsBlank(text[a])) ++a;
+    while (b > a && IsBlank(text[b - 1])) --b;
+    std::string t = text.substr(a, b - a);
+    const bool bracketed = t.size() >= 2 && t.front() == '[' && t.back() == ']';
+    if (bracketed) t = t.substr(1, t.size() - 2);
+    std::string name;
+    if (t.compare(0, 8, "section ") == 0)
+        name = t.substr(8);
+    else if (t.compare(0, 8, "section_") == 0)
+        name = t.substr(8);
+    else if (bracketed && t.compare(0, 4, "prc_") == 0)
+        name = t.substr(4);
+    else
+        return {};
+    for (char& c : name)
+        if (c == '_' || static_cast<unsigned char>(c) < 32) c = ' ';
+    a = 0;
+    b = name.size();
+    while (a < b && name[a] == ' ') ++a;
+    while (b > a && name[b - 1] == ' ') --b;
+    // A name is a label on a strip, not a text to keep whole.
+    return name.substr(a, std::min<size_t>(b - a, 64));
+}
 
 // --- TMidiFile ---
 
@@ -119,6 +148,9 @@ void TMidiFile::Reset() {
     FretsCount = 0;
     notes.clear();
     Messages.clear();
+    Sections.clear();
+    BeatsPerBar = 4;
+    timeSignatureSeen_ = false;
     Error.clear();
     Info = TMidiReadInfo{};
     raw_.clear();
@@ -332,6 +364,23 @@ void TMidiFile::readtrackdata(TMidiCursor& in, int64_t& length) {
                     } else if (meta == 0x2F) {
                         in.SkipEventData();
                         endOfTrack = true;
+                    } else if (meta == 0x01 || meta == 0x06) {
+                        // Text and marker events: section markers are kept
+                        // for practice, everything else is a comment.
+                        const int64_t n = in.ReadVarLen();
+                        const size_t take = size_t(std::min<int64_t>(std::max<int64_t>(n, 0), int64_t(in.Left())));
+                        std::string text(reinterpret_cast<const char*>(in.data + in.pos), take);
+                        in.Skip(uint64_t(n));
+                        if (in.overrun) break;
+                        if (std::string name = MidiSectionName(text); !name.empty() && Sections.size() < kMaxSections)
+                            Sections.push_back(TMidiSection{std::move(name), tick, 0});
+                    } else if (meta == 0x58 && !timeSignatureSeen_) {
+                        const int64_t n = in.ReadVarLen();
+                        const int beats = n >= 1 && in.Left() >= 1 ? in.data[in.pos] : 0;
+                        in.Skip(uint64_t(n));
+                        if (in.overrun) break;
+                        timeSignatureSeen_ = true;
+                        if (beats >= 1 && beats <= 16) BeatsPerBar = beats;
                     } else {
                         // Time signature, texts and everything else: a counted block of bytes.
                         in.SkipEventData();
@@ -395,6 +444,7 @@ void TMidiFile::Decode(int complexity) {
     }
     raw_.clear();
     raw_.shrink_to_fit();
+    for (TMidiSection& s : Sections) s.StartTime = ClampToInt(TicksToMsExact(s.tick));
 
     // The velocity code and the melody chains, over notes and frets only.
     std::string listing;

@@ -63,6 +63,18 @@ struct TMidiDropped {
     int keptNote = 0;   // the earlier event at the same instant that won
 };
 
+// A named part of the song (intro, verse, chorus...) marked in the chart by a
+// text or marker event: "section NAME", "[section NAME]" or "[prc_NAME]".
+// Play never looks at them; the practice screen cuts the song by them.
+struct TMidiSection {
+    std::string name;  // as written, underscores read as spaces
+    int64_t tick = 0;
+    int StartTime = 0;  // ms, converted like the notes
+};
+
+// A marker's text as a section name; empty when the text is no section marker.
+std::string MidiSectionName(const std::string& text);
+
 // Why a chart came out empty.
 enum class TMidiFailure { None, Unreadable, TooLarge, NoHeader, Truncated };
 
@@ -129,6 +141,8 @@ public:
     int FretsCount = 0;
     std::vector<TMidiNoteRef> notes;     // playable events, in file order
     std::vector<TMidiNoteRef> Messages;  // note-90 events
+    std::vector<TMidiSection> Sections;  // section markers, in file order
+    int BeatsPerBar = 4;                 // from the first time signature (4 when there is none)
 
     // Where the per-note listing and the totals go (standard output by default;
     // null keeps quiet). Errors go to Errors (standard error by default).
@@ -176,7 +190,10 @@ private:
     // Whether the events read so far hold a note or a fret at this complexity.
     bool RawHasPlayable(int complexity) const;
 
+    // More markers than this are not a song's form.
+    static constexpr size_t kMaxSections = 1000;
     std::vector<RawNote> raw_;
+    bool timeSignatureSeen_ = false;
     int32_t lastOn_[256];  // index in raw_ of the last Note On per note number, -1 when none
     int track_ = 0;
 };

@@ -18,6 +18,10 @@ float CharWidth(plat::Renderer& g, char16_t c) {
 
 // ---------------------------------------------------------------- text block
 
+bool FitsOnOneLine(const std::u16string& text, int width) {
+    return DrawTextBlock(0, 0, text, width, 0, 0) <= plat::Gfx().TextHeight();
+}
+
 int DrawTextBlock(float x, float y, const std::u16string& source, int width, int centred, int draw) {
     constexpr char16_t CR = 13;
     auto& g = plat::Gfx();
@@ -134,7 +138,7 @@ TButtonWidgetRef CreateButton(int x, int y, const plat::ImageRef& image, const s
 }
 
 int TButtonWidget::Update(float f) {
-    if (IsOver)
+    if (IsOver || HasFocus)
         OverAlpha = std::min(1.0f, OverAlpha + OverAlphaSpeed * f);
     else
         OverAlpha = std::max(0.0f, OverAlpha - OverAlphaSpeed * f);
@@ -217,6 +221,27 @@ int TButtonWidget::MouseEnter() {
     return 0;
 }
 
+int TButtonWidget::Activate() {
+    if (!Enable) return 0;
+    auto l = Listener.lock();
+    if (!l) return 0;
+    OverAlpha = 0;
+    l->DePress(ID);
+    return 1;
+}
+
+void TButtonWidget::FocusChanged(int focused) {
+    // What the pointer over it would tell (the main menu's help line): the
+    // pointer has told it already when it is over the button.
+    if (IsOver) return;
+    if (auto l = Listener.lock()) {
+        if (focused)
+            l->EventMouseEnter(ID);
+        else
+            l->EventMouseLeave(ID);
+    }
+}
+
 int TButtonWidget::SetHided(int flag) {
     OverAlpha = 0;
     IsOver = 0;
@@ -290,6 +315,20 @@ int TScrollBarH::MouseMove(int, int) {
     return 0;
 }
 
+void TScrollBarH::SetValue(float v) {
+    Value = std::clamp(v, 0.0f, 1.0f);
+    if (auto l = Listener.lock()) l->ScrollBarChanged(ID, Value);
+}
+
+int TScrollBarH::NavCommand(int cmd) {
+    if (cmd != NAV_LEFT && cmd != NAV_RIGHT) return 0;
+    // On the twentieths, so a few presses reach the ends and the middle exactly.
+    const float step = 0.05f;
+    const float at = std::round(Value / step);
+    SetValue((at + (cmd == NAV_RIGHT ? 1.0f : -1.0f)) * step);
+    return 1;
+}
+
 // ---------------------------------------------------------------- check box
 
 TCheckboxRef CreateCheckbox(const plat::ImageRef& checked, const plat::ImageRef& unchecked, int state, int x, int y,
@@ -325,6 +364,12 @@ int TCheckbox::MouseUp(int button) {
     return 0;
 }
 
+int TCheckbox::Activate() {
+    Checked = Checked ? 0 : 1;
+    if (auto l = Listener.lock()) l->CheckBoxChecked(id, Checked);
+    return 1;
+}
+
 // ---------------------------------------------------------------- hyperlink
 
 THyperLinkRef CreateHyperLink(const std::u16string& text, const plat::ImageFontRef& font, int id, TWidget* listener) {
@@ -342,12 +387,19 @@ int THyperLink::MouseUp(int) {
     return 0;
 }
 
+int THyperLink::Activate() {
+    auto l = Listener.lock();
+    if (!l) return 0;
+    l->DePress(ID);
+    return 1;
+}
+
 int THyperLink::Draw() {
     auto& g = plat::Gfx();
     TGraphicsStateGuard keep;
     g.SetScale(1, 1);
     if (Font) g.SetImageFont(Font);
-    ApplyColor(IsOver ? OverColor : NormalColor);
+    ApplyColor(IsOver || HasFocus ? OverColor : NormalColor);
     DrawTextBlock(0, 0, Text, _width, 1, 1);
     return 0;
 }
@@ -389,4 +441,12 @@ int TListbox::MouseDown_(int button) {
     const int n = int((plat::GetInput().MouseY() - _y) / R + 1);
     if (n >= 1 && n <= int(List.size())) Selected = n;
     return 0;
+}
+
+int TListbox::NavCommand(int cmd) {
+    if (cmd != NAV_UP && cmd != NAV_DOWN) return 0;
+    const int n = int(List.size());
+    if (n == 0) return 0;
+    Selected = std::clamp(Selected + (cmd == NAV_DOWN ? 1 : -1), 1, n);
+    return 1;
 }

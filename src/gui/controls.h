@@ -24,6 +24,10 @@ inline TListenerRef ListenerOf(TWidget* w) { return w ? w->weak_from_this() : TL
 // two-character backslash-n breaks the line. With `centred` set every line is
 // centred on x + width / 2. Returns the height of the block.
 int DrawTextBlock(float x, float y, const std::u16string& text, int width, int centred, int draw);
+// True when DrawTextBlock lays the text out on a single line `width` wide in
+// the current font (its wrapping keeps a margin: a line a few pixels short
+// of the width may still break).
+bool FitsOnOneLine(const std::u16string& text, int width);
 
 class TLabel : public TWidget {
 public:
@@ -74,6 +78,9 @@ public:
     int MouseLeave() override;
     int MouseEnter() override;
     int SetHided(int flag) override;
+    bool Focusable() const override { return !Listener.expired(); }
+    int Activate() override;
+    void FocusChanged(int focused) override;
 };
 using TButtonWidgetRef = std::shared_ptr<TButtonWidget>;
 
@@ -100,6 +107,11 @@ public:
     int MouseMove(int dx, int dy) override;
     int AddedToManager() override;
     int SetPosition(int x, int y) override;
+    // Left and right move it by a twentieth.
+    bool Focusable() const override { return true; }
+    int NavCommand(int cmd) override;
+    // Sets the value (clamped to 0..1) and tells the listener.
+    void SetValue(float v);
 };
 using TScrollBarHRef = std::shared_ptr<TScrollBarH>;
 
@@ -116,6 +128,8 @@ public:
     int Draw() override;
     int SetPosition(int x, int y) override;
     int MouseUp(int button) override;
+    bool Focusable() const override { return true; }
+    int Activate() override;  // ticks or unticks it
 };
 using TCheckboxRef = std::shared_ptr<TCheckbox>;
 
@@ -133,6 +147,8 @@ public:
 
     int MouseUp(int button) override;
     int Draw() override;
+    bool Focusable() const override { return !Listener.expired(); }
+    int Activate() override;
 };
 using THyperLinkRef = std::shared_ptr<THyperLink>;
 
@@ -150,5 +166,8 @@ public:
     int Draw() override;
     int MouseDown_(int button) override;
     float RowHeight() const;
+    // Up and down choose the row above or below.
+    bool Focusable() const override { return !List.empty(); }
+    int NavCommand(int cmd) override;
 };
 using TListboxRef = std::shared_ptr<TListbox>;

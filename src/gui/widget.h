@@ -15,6 +15,12 @@ class TEmitter;  // particle emitters (effects layer)
 class TWidget;
 using TWidgetRef = std::shared_ptr<TWidget>;
 
+// What the keyboard and the controllers ask of the windows: the manager turns
+// keys (arrows, Tab, Return, Space, Esc) and a controller's d-pad, stick and
+// buttons into these and hands them to the focused widget, then to the windows
+// from the top, before it moves the focus itself.
+enum TNavCommand { NAV_UP, NAV_DOWN, NAV_LEFT, NAV_RIGHT, NAV_NEXT, NAV_PREV, NAV_ACTIVATE, NAV_BACK, NAV_COUNT };
+
 class TWidget : public std::enable_shared_from_this<TWidget> {
 public:
     float _x = 0, _y = 0;
@@ -35,6 +41,9 @@ public:
     // Drawn this frame into a window's layer cache (or shown by it): the
     // manager leaves it out.
     int InLayerCache = 0;
+    // The keyboard's focus is here and shown (it was moved by a key or a
+    // controller): the widget looks as under the pointer.
+    int HasFocus = 0;
 
     TWidget() = default;
     virtual ~TWidget() = default;
@@ -75,6 +84,27 @@ public:
         return true;
     }
 
+    // Keyboard and controllers. Focusable: the focus can stop here (asked only
+    // of visible, enabled widgets). Activate: Return, Space or a controller's
+    // A on the focused widget; 1 when it did something. NavCommand: a command
+    // for the focused widget or a window (1 when taken, so the manager does
+    // nothing more with it). DefaultFocus: where the focus starts when the
+    // window comes on top (null: its first focusable control). TakesTyping:
+    // the window reads typed text, so Space is a letter, not a press.
+    // FocusChanged: the focus came (1) or went (0).
+    virtual bool Focusable() const { return false; }
+    virtual int Activate() { return 0; }
+    virtual int NavCommand(int cmd) {
+        (void)cmd;
+        return 0;
+    }
+    virtual TWidget* DefaultFocus() { return nullptr; }
+    virtual bool TakesTyping() const { return false; }
+    // While true for the window on top, every key is its own (it is waiting
+    // for a key to bind): the focus neither moves nor presses anything.
+    virtual bool TakesAllKeys() const { return false; }
+    virtual void FocusChanged(int focused) { (void)focused; }
+
     // Appends a child (keeps it alive and sets its parent).
     void AddChild(const TWidgetRef& child);
     void RemoveChild(const TWidget* child);
@@ -106,6 +136,24 @@ public:
 
     bool Contains(const TWidget* w) const;
 
+    // The keyboard focus: the control Return acts on. It moves with the arrows,
+    // Tab and a controller, and to the control under the pointer; it is drawn
+    // (a ring, the control lit) from the first key that moves or uses it until
+    // the mouse moves again.
+    TWidget* Focus() const { return focus_.lock().get(); }
+    bool FocusShown() const { return focusShown_; }
+    // Puts the focus on `w` (null: none); `shown` draws it.
+    void SetFocus(const TWidgetRef& w, bool shown);
+    // The controls the focus can reach now: visible, enabled, focusable and
+    // above the top modal window, in list order.
+    std::vector<TWidgetRef> FocusTargets() const;
+    // Moves the focus from where it is to the nearest target in a direction
+    // (NAV_UP..NAV_RIGHT) or the next/previous in list order (NAV_NEXT/PREV).
+    // False when there is none that way.
+    bool MoveFocus(int cmd);
+    // One command as the keys would give it (tests and windows use it).
+    void Navigate(int cmd);
+
     // Runs after every update pass, once no pass walks the list: the place
     // to open and close windows in answer to what happened during the pass.
     std::function<void()> AfterUpdate;
@@ -114,6 +162,17 @@ private:
     // Passes over WidgetsList in progress; their cursors move when the list
     // changes under them so a pass neither skips nor repeats a widget.
     std::vector<size_t*> cursors_;
+    std::weak_ptr<TWidget> focus_;
+    bool focusShown_ = false;
+    const TWidget* focusScope_ = nullptr;  // the top modal widget the focus was placed under
+    bool scopeKnown_ = false;
+    // This frame's keys and controller buttons as commands; done before the
+    // widgets update so what the focus acted on is not acted on again.
+    void ReadNavKeys();
+    bool RunCommand(int cmd);
+    bool IsDefaultFocus(TWidget* w) const;
+    void CheckFocus();
+    void DrawFocus();
     struct PassGuard;
     TGraphicsState passState_{};
     bool drawing_ = false;

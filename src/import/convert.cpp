@@ -154,6 +154,17 @@ bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs,
             t.Note(at, len, e.code - octave, vel);
         }
     }
+    // The song's own sections go along as markers for the practice screen,
+    // moved with the notes by the lead-in.
+    if (!chart.sections.empty()) {
+        smf::Track& t = out.song.tracks.front();
+        for (const auto& [tick, name] : chart.sections) {
+            long ms = std::lround(msOf(tick));
+            if (ms < 0 || (musicMs > 0 && double(ms) >= musicMs)) continue;
+            std::string text = "section " + name;
+            t.Meta(ChartTick(ms + long(out.leadInMs)), 0x06, std::vector<uint8_t>(text.begin(), text.end()));
+        }
+    }
     return true;
 }
 

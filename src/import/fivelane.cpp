@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/midi.h"
+
 namespace songimport {
 
 const char* DifficultyName(int d) {
@@ -188,6 +190,11 @@ bool ReadFiveLaneMidi(const uint8_t* data, size_t size, FiveLaneChart& out, std:
                 out.notes[size_t(d)].push_back(LaneNote{n.tick, n.length, uint8_t(1 << lane)});
         }
     }
+    for (const MidiTrack& t : song.tracks)
+        for (const auto& [tick, text] : t.texts)
+            if (std::string name = MidiSectionName(ToUtf8(text)); !name.empty()) out.sections.emplace_back(tick, name);
+    std::stable_sort(out.sections.begin(), out.sections.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& v : out.notes) SortAndMerge(v);
     for (auto& v : out.stars) SortPhrases(v);
     return true;
@@ -257,6 +264,18 @@ bool ReadFiveLaneText(const std::string& raw, FiveLaneChart& out, std::string& w
         std::istringstream v(value);
         std::string kind;
         v >> kind;
+        if (section == "[Events]") {
+            // tick = E "section Verse 1" (the quotes are optional)
+            if (kind == "E") {
+                std::string text;
+                std::getline(v, text);
+                text = Trim(text);
+                if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+                if (std::string name = MidiSectionName(text); !name.empty() && out.sections.size() < 10000)
+                    out.sections.emplace_back(tick, name);
+            }
+            continue;
+        }
         if (section == "[SyncTrack]") {
             if (kind == "B") {
                 long long milliBpm = 0;
@@ -290,6 +309,8 @@ bool ReadFiveLaneText(const std::string& raw, FiveLaneChart& out, std::string& w
     }
     std::stable_sort(tempos.begin(), tempos.end());
     for (auto& [tick, us] : tempos) out.tempos.push_back(TempoPoint{tick, us});
+    std::stable_sort(out.sections.begin(), out.sections.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (out.tempos.empty() || out.tempos.front().tick > 0) out.tempos.insert(out.tempos.begin(), TempoPoint{0, 500000});
     for (auto& v : out.notes) SortAndMerge(v);
     for (auto& v : out.stars) SortPhrases(v);

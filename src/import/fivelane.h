@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/smfread.h"
@@ -37,17 +38,20 @@ struct FiveLaneChart {
     // notes.chart: its [Song] fields by lower-cased name, quotes taken off
     // ("name", "artist", "charter", "album", "musicstream", "guitarstream"...).
     std::map<std::string, std::string> info;
+    // The song's own section markers (tick, name), in tick order.
+    std::vector<std::pair<int64_t, std::string>> sections;
     bool Has(int d) const { return !notes[size_t(d)].empty(); }
 };
 
 // notes.mid: the track named PART GUITAR (or T1 GEMS); difficulties at note
 // numbers 60-64, 72-76, 84-88, 96-100 (open notes one below each); star
-// phrases at 116.
+// phrases at 116; section markers ("[section NAME]", "[prc_NAME]") in text
+// events of any track.
 bool ReadFiveLaneMidi(const uint8_t* data, size_t size, FiveLaneChart& out, std::string& why);
 // The guitar part of a MIDI file in this format; null when it has none.
 const MidiTrack* FindGuitarPart(const MidiSong& song);
 // notes.chart: [Song] Resolution/Offset and texts, [SyncTrack] B/TS,
-// [<Diff>Single] N (7 an open note)/S.
+// [<Diff>Single] N (7 an open note)/S, [Events] E "section NAME".
 bool ReadFiveLaneText(const std::string& text, FiveLaneChart& out, std::string& why);
 
 // song.ini: keys of its [song] section, lower-cased names, values in UTF-8

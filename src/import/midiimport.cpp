@@ -12,7 +12,9 @@
 
 #include "audio.h"
 #include "chart.h"
+#include "game/midi.h"
 #include "game/midiwrite.h"
+#include "import/fivelane.h"
 
 namespace fs = std::filesystem;
 
@@ -260,6 +262,15 @@ bool ImportMidiInto(const std::string& midiPath, const std::string& dirPath, con
 
     report(0.1f, "chart");
     songs::Chart chart = songs::MakeChart(part);
+    // The eight-bar parts above only shape the chart; the markers practice
+    // cuts the song by are the file's own (none: it cuts by bars).
+    chart.sections.clear();
+    for (const MidiTrack& t : song.tracks)
+        for (const auto& [tick, text] : t.texts)
+            if (std::string name = MidiSectionName(ToUtf8(text)); !name.empty())
+                chart.sections.push_back(songs::ChartSection{tickOf(map.Ms(tick)), name});
+    std::stable_sort(chart.sections.begin(), chart.sections.end(),
+                     [](const songs::ChartSection& a, const songs::ChartSection& b) { return a.tick < b.tick; });
     int total = 0;
     for (const auto& l : chart.levels) total += int(l.size());
     if (total == 0) {

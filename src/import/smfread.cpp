@@ -131,6 +131,9 @@ bool ReadMidi(const uint8_t* data, size_t size, MidiSong& out, std::string& why)
                     (void)order;
                 } else if (meta == 0x03 && track.name.empty()) {
                     track.name.assign(reinterpret_cast<const char*>(data + at), ml);
+                } else if ((meta == 0x01 || meta == 0x06) && track.texts.size() < 10000) {
+                    track.texts.emplace_back(tick, std::string(reinterpret_cast<const char*>(data + at),
+                                                               std::min<size_t>(ml, 256)));
                 } else if (meta == 0x2F) {
                     ended = true;
                 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace songimport {
@@ -26,6 +27,8 @@ struct MidiTrack {
     std::string name;               // the first Track Name meta event, bytes as written
     std::vector<MidiEvent> events;  // channel events only, in file order
     std::vector<MidiSysex> sysex;   // short ones only (a few bytes mark things in charts)
+    // Text and marker events (tick, text), where songs name their sections.
+    std::vector<std::pair<int64_t, std::string>> texts;
 };
 
 struct TempoPoint {

@@ -11,7 +11,7 @@ THelp::THelp() { id = "window_help"; }
 
 int THelp::AddedToManager() {
     BuildStatics(this, "");
-    BuildButton(this, "ok", Button_OK_ID, 1);
+    BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     BUTTON_LEFT = BuildButton(this, "left", Button_LEFT_ID, 1);
     // Page 1 has nothing before it.
     if (BUTTON_LEFT) BUTTON_LEFT->SetHided(1);
@@ -39,6 +39,19 @@ int THelp::DePress(int pressed) {
     return 0;
 }
 
+int THelp::NavCommand(int cmd) {
+    switch (cmd) {
+        case NAV_LEFT:
+            if (CurrentScreen > 1) DePress(Button_LEFT_ID);
+            return 1;
+        case NAV_RIGHT:
+            if (CurrentScreen < kPages) DePress(Button_RIGHT_ID);
+            return 1;
+        case NAV_BACK: DePress(Button_OK_ID); return 1;
+        default: return 0;
+    }
+}
+
 int THelp::OnShow() {
     PlayMenuSound(SOUND_MENU_DIALOGOPEN);
     return 0;
@@ -46,8 +59,8 @@ int THelp::OnShow() {
 
 int THelp::Draw() {
     TDialog::Draw();
-    const plat::ImageRef pages[kPages] = {IMAGE_HELP_01, IMAGE_HELP_02, IMAGE_HELP_03,
-                                          IMAGE_HELP_04, IMAGE_HELP_05, IMAGE_HELP_06};
+    const plat::ImageRef pages[kPages] = {IMAGE_HELP_01, IMAGE_HELP_02, IMAGE_HELP_03, IMAGE_HELP_04,
+                                          IMAGE_HELP_05, IMAGE_HELP_06, IMAGE_HELP_07};
     const plat::ImageRef& page = pages[std::clamp(CurrentScreen, 1, kPages) - 1];
     if (!page) return 0;
     // Page 1 sets the column every page is centred in.

@@ -1,5 +1,5 @@
-// The help window ("window_help"): six pages of pictures with previous and
-// next buttons. Opens on page 1 every time.
+// The help window ("window_help"): seven pages of pictures with previous and
+// next buttons (the arrow keys turn them too). Opens on page 1 every time.
 #pragma once
 #include <memory>
 
@@ -11,15 +11,18 @@ public:
     static constexpr int Button_OK_ID = 1;
     static constexpr int Button_LEFT_ID = 2;
     static constexpr int Button_RIGHT_ID = 3;
-    static constexpr int kPages = 6;
+    static constexpr int kPages = 7;
 
-    TButtonWidgetRef BUTTON_LEFT, BUTTON_RIGHT;
-    int CurrentScreen = 1;  // 1..6
+    TButtonWidgetRef BUTTON_LEFT, BUTTON_RIGHT, BUTTON_OK;
+    int CurrentScreen = 1;  // 1..kPages
 
     THelp();
 
     int AddedToManager() override;
     int DePress(int id) override;
+    // Left and right turn the pages, Esc closes; the focus starts on "ok".
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_OK.get(); }
     int OnShow() override;
     int Draw() override;
 };

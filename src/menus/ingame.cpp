@@ -7,6 +7,7 @@
 #include "gui/layout.h"
 #include "menus/help.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/quit.h"
 #include "menus/users.h"
 #include "platform/input.h"
@@ -16,6 +17,8 @@ namespace {
 TGame* PlayingGame() { return Game.get(); }
 // "The sound device was lost..." and "The sound is back...".
 constexpr int kSoundLostText = 900, kSoundBackText = 901;
+// The menu's buttons end here; a taller menu shows the sound's message under them.
+constexpr int kButtonsEnd = 400, kWithMessageHeight = 500;
 }  // namespace
 
 TInGameMenu::TInGameMenu() { id = "window_ingamemenu"; }
@@ -26,6 +29,7 @@ int TInGameMenu::AddedToManager() {
     BUTTON_EXIT_TO_MENU = BuildButton(this, "exit_to_menu", Button_EXIT_TO_MENU_ID, 1);
     BuildButton(this, "quitgame", Button_QUIT_GAME_ID, 1);
     BuildButton(this, "help", Button_HELP_ID, 1);
+    BuildButton(this, "practise", Button_PRACTISE_ID, 1);
     return TDialog::AddedToManager();
 }
 
@@ -53,8 +57,14 @@ int TInGameMenu::DePress(int pressed) {
             close();
             break;
         case Button_EXIT_TO_MENU_ID:
+            if (PracticeRunning()) EndPractice();
             if (TGame* g = PlayingGame()) g->ExitToMainMenu();
             close();
+            break;
+        case Button_PRACTISE_ID:
+            close();
+            if (!PractiseCurrentPart())
+                if (TGame* g = PlayingGame()) g->ResumeGame();
             break;
         case Button_HELP_ID:
             ShowHelp();  // over the pause menu, which stays open
@@ -71,10 +81,16 @@ int TInGameMenu::DePress(int pressed) {
     return 0;
 }
 
+int TInGameMenu::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_RESUME_ID);
+    return 1;
+}
+
 int TInGameMenu::Draw() {
     TDialog::Draw();
     auto& audio = plat::GetAudio();
-    if (!SoundLost && !audio.DeviceLost()) return 0;
+    if (!SoundLost) return 0;
     // Under the buttons: why the level waits, or that it need not any more.
     const std::u16string text = GetString(audio.DeviceLost() ? kSoundLostText : kSoundBackText);
     auto& g = plat::Gfx();
@@ -82,14 +98,18 @@ int TInGameMenu::Draw() {
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_HELP) g.SetImageFont(FONT_HELP);
     g.SetColor(250, 232, 190);
-    DrawTextBlock(16, float(_height) - 62, text, _width - 32, 1, 1);
+    DrawTextBlock(16, float(kButtonsEnd) + 12, text, _width - 32, 1, 1);
     return 0;
 }
 
 std::shared_ptr<TInGameMenu> ShowInGameMenu(bool soundLost) {
     auto menu = std::make_shared<TInGameMenu>();
-    menu->SoundLost = soundLost;
+    menu->SoundLost = soundLost || plat::GetAudio().DeviceLost();
     if (TGame* g = PlayingGame()) g->PauseGame();
     SetupWindow(menu);
+    if (menu->SoundLost) {
+        menu->_height = kWithMessageHeight;
+        menu->CenterToScreen();
+    }
     return menu;
 }

@@ -1,5 +1,6 @@
 // The pause menu of a level ("window_ingamemenu"): resume, back to the main
-// menu, help, quit (asked again in a message box).
+// menu, help, quit (asked again in a message box), and practice of the part
+// being played (back to the practice screen while a part loops).
 #pragma once
 #include <memory>
 
@@ -12,6 +13,7 @@ public:
     static constexpr int Button_EXIT_TO_MENU_ID = 2;
     static constexpr int Button_QUIT_GAME_ID = 3;
     static constexpr int Button_HELP_ID = 4;
+    static constexpr int Button_PRACTISE_ID = 5;
 
     TButtonWidgetRef BUTTON_RESUME, BUTTON_EXIT_TO_MENU;
     // Opened because the sound device went away: says so, and says when it is back.
@@ -24,6 +26,9 @@ public:
     int RemovedFromManager() override;
     int OnShow() override;
     int DePress(int id) override;
+    // Esc (or a controller's back) resumes; the focus starts on "resume".
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_RESUME.get(); }
 };
 using TInGameMenuRef = std::shared_ptr<TInGameMenu>;
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "data/language.h"
 #include "data/resources.h"
@@ -316,6 +317,7 @@ int TMainMenu::AddedToManager() {
 
     if (MenuMusic) MenuMusic->Stop();  // added again: one tune at a time
     MenuMusic = PlayMenuSound(SOUND_MENU_BACK_SONG);
+    if (MenuMusic) MenuMusic->SetVolume(comfort::MusicLevel());
     if (!LanguageListener) LanguageListener = lang::Listen([this] { LanguageChanged(); });
     return 0;
 }
@@ -601,6 +603,12 @@ int TMainMenu::Draw() {
     // while one of its windows is open over it.
     UpdateMenuMusicFocus();
     return 0;
+}
+
+int TMainMenu::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_QUIT_ID);
+    return 1;
 }
 
 int TMainMenu::DePress(int id_) {

@@ -118,6 +118,9 @@ public:
     int EventMouseOver(int id) override;
     int EventMouseLeave(int id) override;
     int InputFinished(int id, const std::u16string& text) override;
+    // The focus starts on the big button; Esc asks whether to leave.
+    TWidget* DefaultFocus() override { return Button_MODE1.get(); }
+    int NavCommand(int cmd) override;
 
 private:
     // cut: the landscape, the frame and the logo as the strips the moving parts reach.

@@ -1,15 +1,19 @@
 #include "menus/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "data/language.h"
+#include "data/strings.h"
 #include "fx/bindings.h"
 #include "fx/curves.h"
 #include "game/hooks.h"
 #include "gui/layout.h"
+#include "menus/controlspage.h"
 #include "menus/menusound.h"
 #include "menus/profiles.h"
 #include "menus/timing.h"
@@ -113,6 +117,25 @@ int TOptions::LoadOptions() {
 int TOptions::SetFullScreen() { return OpenDisplayMode(true); }
 int TOptions::SetWindowed() { return OpenDisplayMode(false); }
 
+namespace {
+std::weak_ptr<TOptions> g_shown;  // the options window while it is open
+}
+
+int TOptions::ToggleFullScreen() {
+    FullScreen = FullScreen ? 0 : 1;
+    SavedFullScreen = FullScreen;
+    if (auto open = g_shown.lock())
+        if (open->CB_FullScreen) open->CB_FullScreen->Checked = FullScreen;
+    if (SwitchDisplay)
+        SwitchDisplay(FullScreen);
+    else if (FullScreen)
+        SetFullScreen();
+    else
+        SetWindowed();
+    SaveOptions();
+    return 0;
+}
+
 // --------------------------------------------------------------- window
 
 TOptions::TOptions() { id = "window_options"; }
@@ -126,15 +149,40 @@ int TOptions::AddedToManager() {
     ChosenLanguage = lang::Current();
     if (BUTTON_LANGUAGE)
         if (const lang::Language* l = lang::Find(ChosenLanguage)) BUTTON_LANGUAGE->Label = plat::Utf8To16(l->name);
-    Scroll_Sound = BuildScrollBar(this, "sound", Scroll_SOUND_ID, 1);
-    if (Scroll_Sound) Scroll_Sound->Value = SoundVolume;
-    CB_FullScreen = BuildCheckbox(this, "full_screen", CB_FullScreen_ID, FullScreen ? 1 : 0, 1);
-    // Wide enough that its caption is part of what can be clicked.
-    if (CB_FullScreen) CB_FullScreen->_width = 200;
+    BuildButton(this, "controls", Button_CONTROLS_ID, 1);
+    BUTTON_FRAMECAP = BuildButton(this, "frame_cap", Button_FRAMECAP_ID, 1);
+    ChosenFrameCap = FrameCap;
+    if (BUTTON_FRAMECAP) BUTTON_FRAMECAP->Label = FrameCapLabel(ChosenFrameCap);
+    auto slider = [&](const char* name, int id, float value) {
+        TScrollBarHRef s = BuildScrollBar(this, name, id, 1);
+        if (s) s->Value = value;
+        return s;
+    };
+    Scroll_Sound = slider("sound", Scroll_SOUND_ID, SoundVolume);
+    Scroll_Music = slider("music", Scroll_MUSIC_ID, comfort::MusicVolume);
+    Scroll_Guitar = slider("guitar", Scroll_GUITAR_ID, comfort::GuitarVolume);
+    Scroll_Effects = slider("effects", Scroll_EFFECTS_ID, comfort::EffectsVolume);
+    Scroll_NoteSpeed = slider("note_speed", Scroll_NOTESPEED_ID, SliderOfNoteSpeed(comfort::NoteSpeed));
+    Scroll_Sensitivity = slider("sensitivity", Scroll_SENSITIVITY_ID, SliderOfSensitivity(MouseSensitivity));
+    Scroll_VisualOffset =
+        slider("visual_offset", Scroll_VISUALOFFSET_ID, SliderOfVisualOffset(comfort::VisualOffsetMs));
+    auto box = [&](const char* name, int id, bool state) {
+        TCheckboxRef c = BuildCheckbox(this, name, id, state ? 1 : 0, 1);
+        // Wide enough that its caption is part of what can be clicked.
+        if (c) c->_width = 300;
+        return c;
+    };
+    CB_FullScreen = box("full_screen", CB_FullScreen_ID, FullScreen != 0);
+    CB_Lefty = box("lefty", CB_LEFTY_ID, comfort::Lefty);
+    CB_ColourAid = box("colour_aid", CB_COLOURAID_ID, comfort::ColourAid);
+    CB_Flashing = box("reduced_flashing", CB_FLASHING_ID, comfort::ReducedFlashing);
     TDialog::AddedToManager();
     plat::GetInput().FlushKeys();
     SavedSoundVolume = SoundVolume;
     SavedFullScreen = FullScreen;
+    SavedComfort = {comfort::MusicVolume, comfort::GuitarVolume,   comfort::EffectsVolume,
+                    comfort::NoteSpeed,   comfort::VisualOffsetMs, MouseSensitivity,
+                    comfort::Lefty,       comfort::ColourAid,      comfort::ReducedFlashing};
     TVisuals::ClearVisuals();
     return 0;
 }
@@ -153,6 +201,29 @@ int TOptions::OnShow() {
 
 int TOptions::Draw() {
     TDialog::Draw();
+    // Each slider's value to its right.
+    auto& g = plat::Gfx();
+    {
+        TGraphicsStateGuard keep;
+        g.SetOrigin(0, 0);  // the sliders know where they are on the screen
+        if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
+        g.SetColor(250, 232, 190);
+        char buf[32];
+        auto value = [&](const TScrollBarHRef& s, const char* text) {
+            if (s) g.DrawText(std::string(text), s->_x + float(s->_width) + 22, s->_y + 5);
+        };
+        for (const TScrollBarHRef* s : {&Scroll_Sound, &Scroll_Music, &Scroll_Guitar, &Scroll_Effects}) {
+            if (!*s) continue;
+            std::snprintf(buf, sizeof buf, "%d%%", int(std::lround((*s)->Value * 100)));
+            value(*s, buf);
+        }
+        std::snprintf(buf, sizeof buf, "%.2fx", double(comfort::NoteSpeed));
+        value(Scroll_NoteSpeed, buf);
+        std::snprintf(buf, sizeof buf, "%.1f", double(MouseSensitivity));
+        value(Scroll_Sensitivity, buf);
+        std::snprintf(buf, sizeof buf, "%+d ms", int(std::lround(comfort::VisualOffsetMs)));
+        value(Scroll_VisualOffset, buf);
+    }
     TVisuals::DrawVisuals();
     return 0;
 }
@@ -171,6 +242,24 @@ int TOptions::DePress(int pressed) {
     if (pressed == Button_CANCEL_ID) return CANCEL();
     if (pressed == Button_TIMING_ID) ShowTiming();
     if (pressed == Button_LANGUAGE_ID) NextLanguage();
+    if (pressed == Button_CONTROLS_ID) ShowControls();
+    if (pressed == Button_FRAMECAP_ID) NextFrameCap();
+    return 0;
+}
+
+std::u16string TOptions::FrameCapLabel(int cap) {
+    return cap > 0 ? plat::Utf8To16(std::to_string(cap)) : GetString(889);
+}
+
+int TOptions::NextFrameCap() {
+    int next = kFrameCaps[0];  // after the largest: as the display
+    for (int cap : kFrameCaps)
+        if (cap > ChosenFrameCap) {
+            next = cap;
+            break;
+        }
+    ChosenFrameCap = next;
+    if (BUTTON_FRAMECAP) BUTTON_FRAMECAP->Label = FrameCapLabel(next);
     return 0;
 }
 
@@ -187,19 +276,54 @@ int TOptions::NextLanguage() {
 int TOptions::CheckBoxChecked(int cb, int state) {
     // Applied on OK only: switching the display under the pointer would be a surprise.
     if (cb == CB_FullScreen_ID) FullScreen = state ? 1 : 0;
+    // The others take effect at once.
+    if (cb == CB_LEFTY_ID) comfort::Lefty = state != 0;
+    if (cb == CB_FLASHING_ID) comfort::ReducedFlashing = state != 0;
+    if (cb == CB_COLOURAID_ID) {
+        comfort::ColourAid = state != 0;
+        comfort::ApplyLineColours();
+    }
     return 0;
 }
 
+namespace {
+float Snap(float v, float step) { return std::round(v / step) * step; }
+// The bottom of a volume slider is silence, not a whisper.
+float VolumeOf(float value) { return value >= TOptions::kVolumeFloor ? value : 0.0f; }
+}  // namespace
+
+float TOptions::NoteSpeedOf(float s) {
+    return std::clamp(Snap(comfort::kMinNoteSpeed + std::clamp(s, 0.0f, 1.0f) * 1.25f, 0.05f), comfort::kMinNoteSpeed,
+                      comfort::kMaxNoteSpeed);
+}
+float TOptions::SliderOfNoteSpeed(float speed) {
+    return std::clamp((speed - comfort::kMinNoteSpeed) / 1.25f, 0.0f, 1.0f);
+}
+float TOptions::SensitivityOf(float s) {
+    return std::clamp(Snap(settings::kMinSensitivity + std::clamp(s, 0.0f, 1.0f) * 3.7f, 0.1f),
+                      settings::kMinSensitivity, settings::kMaxSensitivity);
+}
+float TOptions::SliderOfSensitivity(float v) { return std::clamp((v - settings::kMinSensitivity) / 3.7f, 0.0f, 1.0f); }
+float TOptions::VisualOffsetOf(float s) { return Snap(-200.0f + std::clamp(s, 0.0f, 1.0f) * 400.0f, 5.0f); }
+float TOptions::SliderOfVisualOffset(float ms) { return std::clamp((ms + 200.0f) / 400.0f, 0.0f, 1.0f); }
+
 int TOptions::ScrollBarChanged(int sb, float value) {
-    if (sb != Scroll_SOUND_ID) return 0;
-    // The bottom of the slider is silence, not a whisper.
-    SoundVolume = value >= kVolumeFloor ? value : 0.0f;
+    switch (sb) {
+        case Scroll_SOUND_ID: SoundVolume = VolumeOf(value); break;
+        case Scroll_MUSIC_ID: comfort::MusicVolume = VolumeOf(value); break;
+        case Scroll_GUITAR_ID: comfort::GuitarVolume = VolumeOf(value); break;
+        case Scroll_EFFECTS_ID: comfort::EffectsVolume = VolumeOf(value); break;
+        case Scroll_NOTESPEED_ID: comfort::NoteSpeed = NoteSpeedOf(value); break;
+        case Scroll_SENSITIVITY_ID: MouseSensitivity = SensitivityOf(value); break;
+        case Scroll_VISUALOFFSET_ID: comfort::VisualOffsetMs = VisualOffsetOf(value); break;
+        default: return 0;
+    }
     UpdatePlayingChannels();
     return 0;
 }
 
 int TOptions::UpdatePlayingChannels() {
-    if (plat::ChannelRef music = hooks::MenuMusic()) music->SetVolume(SoundVolume);
+    if (plat::ChannelRef music = hooks::MenuMusic()) music->SetVolume(comfort::MusicLevel());
     return 0;
 }
 
@@ -216,11 +340,19 @@ int TOptions::OK() {
     SaveOptions();
     const std::string chosen = ChosenLanguage;  // the window may be gone when it is applied
     const bool newLanguage = !chosen.empty() && chosen != lang::Current();
-    if (newLanguage) {
-        // The player chose: from now on the environment no longer decides.
-        settings::Language = chosen;
-        if (!settings::Save()) Say(std::string("The language could not be saved to ") + settings::kFile + ".");
-    }
+    // The player chose: from now on the environment no longer decides.
+    if (newLanguage) settings::Language = chosen;
+    const TComfortSaved& c = SavedComfort;
+    const bool comfortChanged = c.music != comfort::MusicVolume || c.guitar != comfort::GuitarVolume ||
+                                c.effects != comfort::EffectsVolume || c.noteSpeed != comfort::NoteSpeed ||
+                                c.visualOffset != comfort::VisualOffsetMs || c.sensitivity != MouseSensitivity ||
+                                c.lefty != comfort::Lefty || c.colourAid != comfort::ColourAid ||
+                                c.flashing != comfort::ReducedFlashing;
+    const bool newFrameCap = ChosenFrameCap != FrameCap;
+    // The game loop sees the new cap at its next frame and paces by it.
+    if (newFrameCap) FrameCap = ChosenFrameCap;
+    if ((newLanguage || comfortChanged || newFrameCap) && !settings::Save())
+        Say(std::string("The settings could not be saved to ") + settings::kFile + ".");
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     // After the window has gone, so every screen left re-reads its words once.
     if (newLanguage) lang::Change(chosen);
@@ -229,6 +361,17 @@ int TOptions::OK() {
 
 int TOptions::CANCEL() {
     SoundVolume = SavedSoundVolume;
+    const TComfortSaved& c = SavedComfort;
+    comfort::MusicVolume = c.music;
+    comfort::GuitarVolume = c.guitar;
+    comfort::EffectsVolume = c.effects;
+    comfort::NoteSpeed = c.noteSpeed;
+    comfort::VisualOffsetMs = c.visualOffset;
+    MouseSensitivity = c.sensitivity;
+    comfort::Lefty = c.lefty;
+    comfort::ColourAid = c.colourAid;
+    comfort::ReducedFlashing = c.flashing;
+    comfort::ApplyLineColours();
     UpdatePlayingChannels();
     FullScreen = SavedFullScreen;
     if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
@@ -238,5 +381,6 @@ int TOptions::CANCEL() {
 std::shared_ptr<TOptions> ShowOptions() {
     auto w = std::make_shared<TOptions>();
     SetupWindow(w);
+    g_shown = w;
     return w;
 }

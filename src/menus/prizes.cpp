@@ -195,7 +195,7 @@ TPrizesWindow::TPrizesWindow() { id = "window_prizes"; }
 
 int TPrizesWindow::AddedToManager() {
     BuildStatics(this, "");
-    BuildButton(this, "ok", Button_OK_ID, 1);
+    BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     float x = 40, y = 100;
     for (const TPrizeRef& prize : MakeAllPrizes()) {
         TVector at;
@@ -234,7 +234,7 @@ int TPrizesWindow::Update(float f) {
     PrizeLabel.clear();
     for (const TWidgetRef& w : Widgets) {
         auto* icon = dynamic_cast<TPrizeWidget*>(w.get());
-        if (icon && icon->IsOver && icon->Label > 0) {
+        if (icon && (icon->IsOver || icon->HasFocus) && icon->Label > 0) {
             PrizeLabel = GetString(icon->Label);
             break;
         }
@@ -257,6 +257,12 @@ int TPrizesWindow::DePress(int id_) {
     if (id_ == Button_OK_ID)
         if (auto self = shared_from_this()) WidgetManager->RemoveWidget(self);
     return 0;
+}
+
+int TPrizesWindow::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_OK_ID);
+    return 1;
 }
 
 TPrizesWindowRef ShowPrizesWindow() {

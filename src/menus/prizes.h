@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/values.h"
+#include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/widget.h"
 #include "platform/gfx.h"
@@ -144,6 +145,8 @@ public:
     static int GetActivePrizesHeight();
     int Update(float f) override;
     int Draw() override;
+    // In the prizes window the keys walk the icons to read their names.
+    bool Focusable() const override { return Label > 0; }
     // Leaves the widget manager and PrizeWidgets.
     int remove();
     // Every listed icon leaves (a level stopped).
@@ -181,6 +184,9 @@ public:
     int Update(float f) override;
     int Draw() override;
     int DePress(int id) override;
+    int NavCommand(int cmd) override;  // Esc closes
+    TWidget* DefaultFocus() override { return BUTTON_OK.get(); }
+    TButtonWidgetRef BUTTON_OK;
 };
 using TPrizesWindowRef = std::shared_ptr<TPrizesWindow>;
 

@@ -64,7 +64,7 @@ int TLevelComplete::AddedToManager() {
     BuildStatics(this, "");
     BuildButton(this, "menu", Button_MENU_ID, 1);
     BuildButton(this, "replay", Button_REPLAY_ID, 1);
-    BuildButton(this, "next", Button_NEXT_ID, 1);
+    BUTTON_NEXT = BuildButton(this, "next", Button_NEXT_ID, 1);
     EffectsLayer = std::make_shared<TLevelCompleteEffects>();
     EffectsLayer->Resize(0, 0, plat::kScreenW, plat::kScreenH);
     WidgetManager->AddWidget(EffectsLayer);
@@ -456,13 +456,19 @@ TLevelCompleteRef ShowLevelComplete(const TLevelStatRef& statIn, int finalLevel)
     return w;
 }
 
+int TLevelComplete::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_MENU_ID);
+    return 1;
+}
+
 // ---------------------------------------------------------------- game over
 
 TGameOver::TGameOver() { id = "window_gameover"; }
 
 int TGameOver::AddedToManager() {
     BuildStatics(this, "");
-    BuildButton(this, "ok", Button_OK_ID, 1);
+    BUTTON_OK = BuildButton(this, "ok", Button_OK_ID, 1);
     return 0;
 }
 
@@ -476,6 +482,12 @@ int TGameOver::DePress(int id_) {
     RemoveFromManager(this);
     if (id_ == Button_OK_ID) BackToMap();
     return 0;
+}
+
+int TGameOver::NavCommand(int cmd) {
+    if (cmd != NAV_BACK) return 0;
+    DePress(Button_OK_ID);
+    return 1;
 }
 
 TGameOverRef ShowGameOver() {

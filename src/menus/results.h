@@ -10,6 +10,7 @@
 #include "base/values.h"
 #include "fx/curves.h"
 #include "game/level.h"
+#include "gui/controls.h"
 #include "gui/dialog.h"
 
 // The full-screen layer of the counters' bursts, a child of the results window.
@@ -27,6 +28,7 @@ public:
     static constexpr int Button_MENU_ID = 1;
     static constexpr int Button_REPLAY_ID = 2;
     static constexpr int Button_NEXT_ID = 3;
+    TButtonWidgetRef BUTTON_NEXT;
 
     TLinearValueRef Notes, Stars, Frets, Melodies, Accuracy, TotalScore, StarsForLevel;
     int IsHiScore = 0;
@@ -50,6 +52,9 @@ public:
     bool CoversWidgetsBelow() override;
     int OnShow() override;
     int DePress(int id) override;
+    // Esc goes back as "menu" does; the focus starts on "next".
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_NEXT.get(); }
 
     int AddNextPrize();
     int UpdateLabels();
@@ -87,6 +92,9 @@ public:
     int AddedToManager() override;
     int OnShow() override;
     int DePress(int id) override;
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override { return BUTTON_OK.get(); }
+    TButtonWidgetRef BUTTON_OK;
 };
 using TGameOverRef = std::shared_ptr<TGameOver>;
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "data/strings.h"
@@ -17,6 +18,7 @@
 #include "import/library.h"
 #include "import/stems.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"
@@ -201,6 +203,7 @@ int TSongListMenu::AddedToManager() {
     // Each time the list is made (from the main menu, after a song): the
     // cache makes a walk over unchanged folders quick, and it runs behind.
     Rescan();
+    BuildButton(this, "practice", Button_PRACTICE_ID, 1);
     Refresh();
     return TDialog::AddedToManager();
 }
@@ -350,7 +353,7 @@ void TSongListMenu::Select(size_t row) {
         uint32_t from = uint32_t(e.previewMs);
         if (from >= PreviewSound->DurationMs()) from = 0;
         Preview = plat::GetAudio().PlaySound(PreviewSound, nullptr, false, from);
-        if (Preview) Preview->SetVolume(SoundVolume);
+        if (Preview) Preview->SetVolume(comfort::MusicLevel());
     }
 }
 
@@ -543,6 +546,13 @@ int TSongListMenu::Update(float f) {
     return TDialog::Update(f);
 }
 
+int TSongListMenu::NavCommand(int cmd) {
+    const size_t n = List.Size();
+    if (TypingPath || n == 0 || (cmd != NAV_UP && cmd != NAV_DOWN)) return 0;
+    Select(cmd == NAV_DOWN ? std::min(n - 1, Selected + 1) : (Selected > 0 ? Selected - 1 : 0));
+    return 1;
+}
+
 int TSongListMenu::Draw() {
     TDialog::Draw();
     auto& g = plat::Gfx();
@@ -693,6 +703,28 @@ int TSongListMenu::DePress(int pressed) {
             break;
         }
         case Button_RESCAN_ID: Rescan(); break;
+        case Button_PRACTICE_ID: {
+            if (Selected >= List.Size()) break;
+            songimport::SongEntry e = List.Details(Selected);
+            if (!e.problem.empty()) break;
+            if (e.library) {
+                // Practice loops and slows the game's own song files.
+                Status = plat::Utf16To8(GetString(974));
+                break;
+            }
+            StopPreview();
+            LastSort = List.SortedBy();
+            LastKey = e.key;
+            int complexity = 2;
+            for (const auto& l : TStoryMenu::LevelList)
+                if (e.story && l->id == e.storyLevel) complexity = l->complexity;
+            TWidgetRef keep = shared_from_this();
+            WidgetManager->RemoveWidget(keep);
+            if (!ShowPracticeForSong(e.key, e.key.substr(e.story ? 6 : 4), e.folder, e.story, complexity,
+                                     [] { ShowSongList(); }))
+                ShowSongList();
+            break;
+        }
         case Button_IMPORT_ID:
             if (!Job) {
                 TypingPath = true;

@@ -50,6 +50,7 @@ public:
     static constexpr int Button_RESCAN_ID = 9;
     static constexpr int Button_FOLDERS_ID = 10;
     static constexpr int Button_FILTER_ID = 11;
+    static constexpr int Button_PRACTICE_ID = 12;
     static constexpr int kRows = 10;
     static constexpr int kRowsTop = 160;
     static constexpr int kRowHeight = 27;
@@ -87,6 +88,9 @@ public:
     ~TSongListMenu() override;
     int AddedToManager() override;
     int Update(float f) override;
+    // Letters (and Space) jump to songs; up and down choose the row.
+    bool TakesTyping() const override { return true; }
+    int NavCommand(int cmd) override;
     int Draw() override;
     int DePress(int id) override;
     int SetHided(int flag) override;

@@ -18,9 +18,11 @@
 #include "import/fivelane.h"
 #include "import/songlist.h"
 #include "menus/menusound.h"
+#include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/statue.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 TStoryMenuRef StoryMenu;
@@ -123,7 +125,7 @@ int TPoint::Draw() {
     // Bursts and stars reach past the point's own rectangle.
     g.SetViewport(0, 0, plat::kScreenW, plat::kScreenH);
 
-    if (IsOver && !locked) {
+    if ((IsOver || HasFocus) && !locked) {
         if (!OverEmitterFlag) {
             OverEmitterFlag = 1;
             Emitter = StartEmitter(_x + cx, _y + cy, EFFECT_MAP);
@@ -156,6 +158,12 @@ int TPoint::Draw() {
         }
     }
     return 0;
+}
+
+int TPoint::Activate() {
+    if (locked || !TStoryMenu::Instance) return 0;
+    TStoryMenu::Instance->StartLevel(num);
+    return 1;
 }
 
 int TPoint::MouseUp(int) {
@@ -243,13 +251,14 @@ TPointTipText TPointTip::TextFor(int level, bool locked) {
         t.stars = std::clamp(CurrentUser->GameData->GetLevelStars(level), 0, 3);
     }
     t.best = WithValue(723, std::to_string(score));
+    t.practice = GetString(819);
     return t;
 }
 
 int TPointTip::Draw() {
     const TPoint* over = nullptr;
     for (const auto& p : TStoryMenu::Points)
-        if (p->IsOver && p->Visible) over = p.get();
+        if ((p->IsOver || p->HasFocus) && p->Visible) over = p.get();
     if (!over || !FONT_HELP || !FONT_HELP_B) return 0;
     const TPointTipText t = TextFor(over->num, over->locked != 0);
 
@@ -260,9 +269,9 @@ int TPointTip::Draw() {
     float w = g.TextWidth(t.title);
     g.SetImageFont(FONT_HELP);
     w = std::max({w, g.TextWidth(t.head), g.TextWidth(t.detail)});
-    if (!t.locked) w = std::max(w, g.TextWidth(t.best) + 8 + 3 * kStar);
+    if (!t.locked) w = std::max({w, g.TextWidth(t.best) + 8 + 3 * kStar, g.TextWidth(t.practice)});
     w = std::ceil(w + 2 * kPad);
-    const int lines = t.locked ? 2 : (t.title.empty() ? 3 : 4);
+    const int lines = t.locked ? 2 : (t.title.empty() ? 4 : 5);
     const float h =
         std::ceil(2 * kPad + (t.title.empty() ? 0 : headH - lineH) + float(lines) * lineH + float(lines - 1) * kGap);
 
@@ -311,6 +320,10 @@ int TPointTip::Draw() {
                 g.DrawImage(IMAGE_STORY_LEVELSTAR.get(), sx + float(i) * kStar, sy);
             }
         }
+        ty += lineH + kGap;
+        g.SetAlpha(1);
+        g.SetColor(150, 105, 60);
+        g.DrawText(t.practice, x + kPad, ty);
     }
     return 0;
 }
@@ -382,6 +395,19 @@ int TStoryMenu::Update(float f) {
     UpdateEmitters(WaterEmitters, f);
     UpdateEmitters(Emitters, f);
     UpdateMenuMusicFocus();
+    // A right click on an open level practises its song.
+    if (Visible && plat::GetInput().MouseHit(2))
+        for (const auto& p : Points)
+            if (p->IsOver && p->Visible && !p->locked)
+                if (TLevelInfoRef info = GetLevelById(p->num)) {
+                    SetHided(1);
+                    if (!ShowPracticeForSong("story/" + info->song, info->song, LevelSongFolder(*info), true,
+                                             info->complexity, [] {
+                                                 if (TStoryMenu::Instance) TStoryMenu::Instance->SetHided(0);
+                                             }))
+                        SetHided(0);
+                    break;
+                }
     return 0;
 }
 
@@ -529,6 +555,30 @@ int TStoryMenu::DePress(int id_) {
         if (OnBack) OnBack();
     }
     return 0;
+}
+
+TWidget* TStoryMenu::DefaultFocus() {
+    const int level = std::clamp(StoryCurrentLevel(), 1, int(Points.size()));
+    for (auto& p : Points)
+        if (p->num == level) return p.get();
+    return nullptr;
+}
+
+int TStoryMenu::NavCommand(int cmd) {
+    if (cmd == NAV_BACK) {
+        DePress(Button_BACK_ID);
+        return 1;
+    }
+    if (cmd != NAV_UP && cmd != NAV_DOWN && cmd != NAV_LEFT && cmd != NAV_RIGHT) return 0;
+    const int open = std::min(StoryCurrentLevel(), int(Points.size()));
+    if (open < 1) return 0;
+    // From the level in focus (or the one the player is at) to its neighbour.
+    int at = std::clamp(StoryCurrentLevel(), 1, open);
+    if (auto* p = dynamic_cast<TPoint*>(WidgetManager->Focus())) at = p->num;
+    const int to = std::clamp(at + (cmd == NAV_LEFT || cmd == NAV_UP ? -1 : 1), 1, open);
+    for (auto& p : Points)
+        if (p->num == to) WidgetManager->SetFocus(p, true);
+    return 1;
 }
 
 bool TStoryMenu::StartLevel(int levelId) {

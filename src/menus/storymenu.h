@@ -34,6 +34,9 @@ public:
     static std::shared_ptr<TPoint> Create(int x, int y);
     int Draw() override;
     int MouseUp(int button) override;
+    // Open levels take the focus; Return plays them.
+    bool Focusable() const override { return !locked; }
+    int Activate() override;
 };
 using TPointRef = std::shared_ptr<TPoint>;
 
@@ -45,6 +48,7 @@ struct TPointTipText {
     std::u16string title;   // "Breakwater Surf" (open levels)
     std::u16string detail;  // "Surf, Easy", or "Locked"
     std::u16string best;    // "Best: 12345" (open levels)
+    std::u16string practice;  // how to practise its song (open levels)
     int stars = 0;          // 0..3 (open levels)
 };
 
@@ -112,6 +116,11 @@ public:
     int Draw() override;
     int SetHided(int flag) override;
     int DePress(int id) override;
+    // The arrows walk the open levels (left and up to the one before, right
+    // and down to the next); Esc goes back. The focus starts on the level
+    // the player is at.
+    int NavCommand(int cmd) override;
+    TWidget* DefaultFocus() override;
 
 private:
     void DrawMap(bool water);

@@ -43,6 +43,7 @@ public:
     int Update(float f) override;
     int DePress(int id) override;
     int ScrollBarChanged(int id, float value) override;
+    bool TakesTyping() const override { return true; }  // Space is a click along with the beat
 
     // Starts the click track and the count-in.
     void Start();

@@ -236,7 +236,14 @@ bool TInputBox::NameFits(const std::u16string& name) const {
     const int room = _width - 2 * kBoxMargin;
     if (InputFont && room > 0 && WidthIn(InputFont, name + u"_") > float(room)) return false;
     if (FONT_USERLIST && WidthIn(FONT_USERLIST, name) > float(kPlayerListWidth - 2 * kListMargin)) return false;
-    if (FONT_HELP && WidthIn(FONT_HELP, GetString(20) + u" " + name) > float(kPlayerLineWidth)) return false;
+    if (FONT_HELP) {
+        // Measured as the main menu lays the line out, wrapping margin and all:
+        // a name that would break the line onto a second one is not taken.
+        TGraphicsStateGuard keep;
+        plat::Gfx().SetImageFont(FONT_HELP);
+        plat::Gfx().SetScale(1, 1);
+        if (!FitsOnOneLine(GetString(20) + u" " + name, kPlayerLineWidth)) return false;
+    }
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
     int Resize(int x, int y, int width, int height) override;
     int OK();
     int CANCEL();
+    bool TakesTyping() const override { return true; }  // Space is part of a name
     // True when the name fits everywhere it will be shown: in this box (with
     // its cursor), on a line of the player list and on the main menu's
     // "playing as" line. Typing stops at the first character that would not.

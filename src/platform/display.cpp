@@ -7,12 +7,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/controller.h"
 #include "platform/gl_renderer.h"
 #include "platform/input.h"
 #include "platform/stream.h"
@@ -22,6 +24,9 @@
 namespace plat {
 
 namespace {
+
+// The window may be made no smaller than this.
+constexpr int kMinWindowW = 320, kMinWindowH = 240;
 
 struct DisplayState {
     SDL_Window* window = nullptr;
@@ -39,6 +44,13 @@ struct DisplayState {
     uint32_t captureSince = 0;
     bool rawMotion = true;
     int sdlMotionsSinceCapture = 0, rawMotionsSinceCapture = 0;
+    WindowPlacement placement;     // the window when not full screen
+    bool placementChanged = false;  // by the player, since the hook last heard of it
+    uint32_t placementAt = 0;       // SDL ticks of the last change
+    bool toggleAsked = false;       // F11 or Alt+Enter pressed
+    uint32_t ownMovesUntil = 0;     // SDL ticks until which moves and sizes are the game's own
+    void (*placementHook)(const WindowPlacement&) = nullptr;
+    void (*toggleHook)() = nullptr;
 };
 
 DisplayState& D() {
@@ -97,14 +109,18 @@ uint32_t StampOf(InputEvent::Kind kind, int code, bool down, uint32_t pumped) {
     DisplayState& d = D();
     auto& raw = d.rawPending;
     auto same = [&](const x11::RawEvent& r) { return r.kind == kind && r.code == code && r.down == down; };
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (!same(raw[i])) continue;
-        if (int32_t(raw[i].ms - pumped) > 2) break;  // a later press of the same: not this one
-        const uint32_t ms = raw[i].ms;
-        // Older ones of the same never reached the window (it had no focus).
-        size_t at = 0;
-        std::erase_if(raw, [&](const x11::RawEvent& r) { return at++ <= i && same(r); });
-        return ms;
+    for (int look = 0; look < 2; ++look) {
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (!same(raw[i])) continue;
+            if (int32_t(raw[i].ms - pumped) > 2) break;  // a later press of the same: not this one
+            const uint32_t ms = raw[i].ms;
+            // Older ones of the same never reached the window (it had no focus).
+            size_t at = 0;
+            std::erase_if(raw, [&](const x11::RawEvent& r) { return at++ <= i && same(r); });
+            return ms;
+        }
+        // The window read it a moment before this connection: read again.
+        if (d.raw) d.raw->Drain(raw);
     }
     return pumped;
 }
@@ -223,8 +239,80 @@ bool WindowManagerRuns(SDL_Window* window) {
     return found;
 }
 
+// The remembered window where a desktop can show it: a size that fits the
+// desktop, a place whose title bar is reachable; else 800x600 centred.
+SDL_Rect WindowedRect() {
+    DisplayState& d = D();
+    const WindowPlacement& p = d.placement;
+    SDL_Rect r{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), kScreenW, kScreenH};
+    if (p.w < kMinWindowW || p.h < kMinWindowH) return r;
+    r.w = p.w;
+    r.h = p.h;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+        // The top-left corner on this display, with some of the title bar in it.
+        if (p.x >= b.x && p.y >= b.y && p.x + 64 <= b.x + b.w && p.y + 32 <= b.y + b.h) {
+            r.x = p.x;
+            r.y = p.y;
+            r.w = std::min(r.w, b.w);
+            r.h = std::min(r.h, b.h);
+            return r;
+        }
+    }
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(0, &b) == 0) {
+        r.w = std::min(r.w, b.w);
+        r.h = std::min(r.h, b.h);
+    }
+    return r;
+}
+
+// The player moved or resized the window (not full screen): remembered, and
+// told to the game once it has stood still for a moment.
+void NotePlacement() {
+    DisplayState& d = D();
+    if (!d.window || d.fullScreen) return;
+    // The window the game itself just opened or placed is not the player's doing.
+    if (int32_t(d.ownMovesUntil - SDL_GetTicks()) > 0) return;
+    const Uint32 flags = SDL_GetWindowFlags(d.window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+    WindowPlacement p = d.placement;
+    p.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!p.maximised) {
+        SDL_GetWindowPosition(d.window, &p.x, &p.y);
+        SDL_GetWindowSize(d.window, &p.w, &p.h);
+    }
+    if (p.x == d.placement.x && p.y == d.placement.y && p.w == d.placement.w && p.h == d.placement.h &&
+        p.maximised == d.placement.maximised)
+        return;
+    d.placement = p;
+    d.placementChanged = true;
+    d.placementAt = SDL_GetTicks();
+}
+
+void TellPlacement(bool now) {
+    DisplayState& d = D();
+    if (!d.placementChanged || (!now && SDL_GetTicks() - d.placementAt < 1000)) return;
+    d.placementChanged = false;
+    if (d.placementHook) d.placementHook(d.placement);
+}
+
+// F11 and Alt+Enter switch the mode wherever the game is: taken out of the
+// queue as they arrive, so no screen sees them as keys.
+int TakeModeKeys(void*, SDL_Event* e) {
+    if (e->type != SDL_KEYDOWN && e->type != SDL_KEYUP) return 1;
+    const SDL_Keycode k = e->key.keysym.sym;
+    const bool alt = (e->key.keysym.mod & KMOD_ALT) != 0;
+    if (k != SDLK_F11 && !(alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return 1;
+    if (e->type == SDL_KEYDOWN && !e->key.repeat) D().toggleAsked = true;
+    return 0;
+}
+
 void ApplyWindowMode(bool fullScreen) {
     DisplayState& d = D();
+    d.ownMovesUntil = SDL_GetTicks() + 750;
     if (fullScreen) {
         // Cover the desktop ourselves before asking for desktop full screen:
         // without a window manager the request alone leaves the window as it was
@@ -240,13 +328,30 @@ void ApplyWindowMode(bool fullScreen) {
     } else {
         SDL_SetWindowFullscreen(d.window, 0);
         SDL_SetWindowBordered(d.window, SDL_TRUE);
-        SDL_SetWindowSize(d.window, kScreenW, kScreenH);
-        SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        const SDL_Rect r = WindowedRect();
+        SDL_SetWindowSize(d.window, r.w, r.h);
+        SDL_SetWindowPosition(d.window, r.x, r.y);
+        if (d.placement.maximised) SDL_MaximizeWindow(d.window);
     }
     d.fullScreen = fullScreen;
 }
 
+// Window-mode work that follows the events of a frame.
+void AfterEvents() {
+    DisplayState& d = D();
+    TellPlacement(false);
+    if (d.toggleAsked) {
+        d.toggleAsked = false;
+        if (d.toggleHook) d.toggleHook();
+    }
+}
+
 }  // namespace
+
+void SetWindowPlacement(const WindowPlacement& p) { D().placement = p; }
+WindowPlacement GetWindowPlacement() { return D().placement; }
+void SetWindowPlacementHook(void (*hook)(const WindowPlacement&)) { D().placementHook = hook; }
+void SetFullScreenToggleHook(void (*hook)()) { D().toggleHook = hook; }
 
 bool OpenDisplay(bool fullScreen) {
     DisplayState& d = D();
@@ -285,9 +390,14 @@ bool OpenDisplay(bool fullScreen) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    d.window =
-        SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH, flags);
+    // High-density desktops (a Wayland scale, say) hand over the drawable's
+    // own pixels; the picture is drawn at that size.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    const SDL_Rect at = fullScreen ? SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), kScreenW,
+                                              kScreenH}
+                                   : WindowedRect();
+    d.window = SDL_CreateWindow(d.title.c_str(), at.x, at.y, at.w, at.h, flags);
+    d.ownMovesUntil = SDL_GetTicks() + 750;
     if (!d.window) {
         std::fprintf(stderr, "display: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -307,7 +417,12 @@ bool OpenDisplay(bool fullScreen) {
         const char* use = std::getenv("RI_RAW_INPUT");
         if (!(use && std::strcmp(use, "0") == 0)) d.raw = x11::StartRawInput(DisplayString(x));
     }
-    if (fullScreen) ApplyWindowMode(true);
+    SDL_SetWindowMinimumSize(d.window, kMinWindowW, kMinWindowH);
+    SDL_SetEventFilter(TakeModeKeys, nullptr);
+    if (fullScreen)
+        ApplyWindowMode(true);
+    else if (d.placement.maximised)
+        SDL_MaximizeWindow(d.window);
     d.fullScreen = fullScreen;
     d.closeRequested = false;
     // Each context gets a new generation: pixmaps uploaded to an older one upload again.
@@ -331,6 +446,8 @@ bool OpenDisplay(bool fullScreen) {
 void CloseDisplay() {
     DisplayState& d = D();
     if (!d.window) return;
+    TellPlacement(true);
+    SDL_SetEventFilter(nullptr, nullptr);
     DrawState keep = Gfx().State();
     SetRenderer(nullptr);
     Gfx().SetState(keep);
@@ -362,6 +479,7 @@ void SetWindowTitle(const std::string& utf8) {
 
 void ProcessEvents() {
     DisplayState& d = D();
+    PumpControllers();
     if (!d.window) return;
     Input& in = GetInput();
     // What the raw reader has is taken first: the window's events match it.
@@ -378,6 +496,9 @@ void ProcessEvents() {
                     (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                      e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     d.renderer->RequestPresent();
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    NotePlacement();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.FeedFocus(false);
@@ -443,13 +564,14 @@ void ProcessEvents() {
                 for (char16_t c : Utf8To16(e.text.text)) in.FeedChar(c);
                 break;
             }
-            default: break;
+            default: HandleControllerEvent(e); break;
         }
     }
     if (d.raw) {
         d.raw->Drain(d.rawPending);
         FeedRawMotion();
     }
+    AfterEvents();
 }
 
 bool CloseRequested() { return D().closeRequested; }
@@ -481,7 +603,9 @@ WinRect WindowRect() {
 }
 
 void MoveWindow(int x, int y) {
-    if (D().window && !D().fullScreen) SDL_SetWindowPosition(D().window, x, y);
+    if (!D().window || D().fullScreen) return;
+    D().ownMovesUntil = SDL_GetTicks() + 750;
+    SDL_SetWindowPosition(D().window, x, y);
 }
 
 int ShowMessageBox(const std::string& title, const std::string& text) {
@@ -541,11 +665,11 @@ bool PresentWaitsForVsync() {
     return interval == 1 || interval == -1;
 }
 
-bool SaveScreenshot(const std::string& pngPath) {
+bool SaveScreenshot(const std::string& pngPath, bool wholeDrawable) {
     DisplayState& d = D();
     if (!d.renderer) return false;
     Pixmap pm;
-    if (!d.renderer->ReadPicture(pm)) return false;
+    if (!(wholeDrawable ? d.renderer->ReadDrawable(pm) : d.renderer->ReadPicture(pm))) return false;
     return SavePngFile(pm, pngPath);
 }
 

@@ -203,7 +203,16 @@ bool Renderer::Visible() const {
     return true;
 }
 
-bool Renderer::Submit(const Pixmap* src, const Vertex v[], int n) {
+bool Renderer::Submit(const Pixmap* src, const Vertex vin[], int n) {
+    Vertex flipped[4]{};
+    const Vertex* v = vin;
+    if (st_.mirror && n <= 4) {
+        for (int i = 0; i < n; ++i) {
+            flipped[i] = vin[i];
+            flipped[i].x = 2 * st_.mirrorAxis - vin[i].x;
+        }
+        v = flipped;
+    }
     double area = ClippedArea(v, n, ClipRect());
     if (!(area > 1e-6)) return false;
     fillPixels_ += area;

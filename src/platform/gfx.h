@@ -143,6 +143,10 @@ struct DrawState {
     IRect viewport{0, 0, kScreenW, kScreenH};
     float originX = 0, originY = 0;
     ImageFontRef font;
+    // When set, everything drawn is mirrored left to right about x = mirrorAxis
+    // (the left-handed neck).
+    bool mirror = false;
+    float mirrorAxis = 0;
 };
 
 // What a draw call was, kept by the recording back end for tests.
@@ -198,6 +202,11 @@ public:
     float OriginX() const { return st_.originX; }
     float OriginY() const { return st_.originY; }
     void SetViewport(int x, int y, int w, int h) { st_.viewport = {x, y, w, h}; }
+    // Mirrors what follows about the vertical line x = axis (screen units), or stops.
+    void SetMirror(bool on, float axis = 0) {
+        st_.mirror = on;
+        st_.mirrorAxis = axis;
+    }
     const IRect& GetViewport() const { return st_.viewport; }
     void SetImageFont(ImageFontRef f) { st_.font = std::move(f); }
     const ImageFontRef& GetImageFont() const { return st_.font; }
@@ -274,6 +283,10 @@ public:
     // Identifies the surface drawn on (context and size): a picture captured
     // on another one is stale.
     virtual uint64_t Surface() const { return 0; }
+    // Texels a picture's pixel gets on the surface drawn on: 1 where the
+    // 800x600 picture is shown 1:1 or smaller, 2 or 3 where it is scaled up
+    // (pictures that have a sharper copy are drawn from it).
+    virtual int Density() const { return 1; }
     double LastFrameFill() const { return lastFrameFill_; }
     int DrawsThisFrame() const { return draws_; }
 

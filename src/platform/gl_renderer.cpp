@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -50,7 +51,11 @@ GLRenderer::GLRenderer(SDL_Window* window, unsigned gen) : window_(window), gen_
     Layout();
 }
 
-GLRenderer::~GLRenderer() { DeleteDeadTextures(); }
+GLRenderer::~GLRenderer() {
+    DeleteDeadTextures();
+    for (unsigned& t : edgeTex_)
+        if (t) glDeleteTextures(1, &t);
+}
 
 void GLRenderer::Layout() {
     // A software rasteriser would spend a core on frames nobody sees; the
@@ -67,6 +72,7 @@ void GLRenderer::Layout() {
     if (w != drawW_ || h != drawH_) {
         forcePresent_ = true;
         shown_.valid = false;
+        framesAtSize_ = 0;
         // Some GLX drivers (Mesa's software ones) only notice a resized window
         // when the context is made current again.
         SDL_GL_MakeCurrent(window_, SDL_GL_GetCurrentContext());
@@ -75,10 +81,23 @@ void GLRenderer::Layout() {
     drawH_ = h;
     // The 800x600 picture scaled uniformly and centred: black bars on the long side.
     scale_ = std::min(w / float(kScreenW), h / float(kScreenH));
+    density_ = DensityFor(scale_);
     offX_ = std::floor((w - kScreenW * scale_) / 2);
     offY_ = std::floor((h - kScreenH * scale_) / 2);
     glViewport(GLint(offX_), GLint(drawH_ - offY_ - std::lround(kScreenH * scale_)),
                GLsizei(std::lround(kScreenW * scale_)), GLsizei(std::lround(kScreenH * scale_)));
+}
+
+int GLRenderer::DensityFor(float scale) {
+    static const int pinned = [] {
+        const char* v = std::getenv("RI_PICTURE_DENSITY");
+        const int d = v ? std::atoi(v) : 0;
+        return d >= 1 && d <= 3 ? d : 0;
+    }();
+    if (pinned) return pinned;
+    // A hair over 1 (a window a few pixels larger) is not worth four times the memory.
+    if (scale <= 1.05f) return 1;
+    return scale <= 2.0f ? 2 : 3;
 }
 
 uint64_t GLRenderer::Surface() const {
@@ -144,6 +163,7 @@ uint64_t GLRenderer::FrameHash() const {
 void GLRenderer::Execute(bool frameEnd) {
     if (executed_ == 0) drawingShare_ = 1;
     if (frameEnd && executed_ == 0 && ExecuteInPart()) return;
+    if (executed_ < passes_.size()) edgesDirty_ = true;
     for (; executed_ < passes_.size(); ++executed_) DrawPass(passes_[executed_]);
     batchOpen_ = false;  // batch_ now holds the last pass drawn
 }
@@ -223,7 +243,8 @@ int64_t Area(int x0, int y0, int x1, int y1) { return int64_t(x1 - x0) * int64_t
 // drawn again only inside what either frame drew over it, then what this
 // frame draws over it. Pixels outside hold the cache alone in both frames.
 bool GLRenderer::ExecuteInPart() {
-    if (!keepsBackBuffer_ || !shown_.valid || shown_.drawW != drawW_ || shown_.drawH != drawH_) return false;
+    if (!keepsBackBuffer_ || !shown_.valid || shown_.drawW != drawW_ || shown_.drawH != drawH_ || framesAtSize_ < 2)
+        return false;
     std::vector<DRect> damage;
     if (!OverLayer(damage) || passes_[layerPass_].batch.tex != shown_.layerTex) return false;
     damage.insert(damage.end(), shown_.over.begin(), shown_.over.end());
@@ -272,6 +293,11 @@ bool GLRenderer::ExecuteInPart() {
         damage.erase(damage.begin() + ptrdiff_t(bj));
     }
 
+    DRect strips[2];
+    for (int i = EdgeStrips(strips); i-- > 0;)
+        for (const DRect& d : damage)
+            if (d.x0 < strips[i].x1 && strips[i].x0 < d.x1 && d.y0 < strips[i].y1 && strips[i].y0 < d.y1)
+                edgesDirty_ = true;
     const Pass& layer = passes_[layerPass_];
     const DRect area = PassRect(Pass{layer.batch, 0, 0, {}});
     SetUpPass(layer);
@@ -301,6 +327,132 @@ void GLRenderer::RememberShown() {
     shown_.drawH = drawH_;
 }
 
+namespace {
+
+// glGenerateMipmap is a later addition than the rest of what we call: looked up once.
+using GenerateMipmapFn = void (*)(GLenum);
+GenerateMipmapFn MipmapGenerator() {
+    static GenerateMipmapFn fn = reinterpret_cast<GenerateMipmapFn>(SDL_GL_GetProcAddress("glGenerateMipmap"));
+    return fn;
+}
+
+}  // namespace
+
+// Beside a 4:3 picture on a wide screen the bars are left and right, on a
+// taller one above and below. A strip as wide as 32 units of the picture
+// along each such edge makes its bar.
+int GLRenderer::EdgeStrips(DRect out[2]) const {
+    const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
+    const int x0 = int(offX_), y0 = int(offY_);
+    if (offX_ >= 1) {
+        const int sw = std::clamp(int(std::lround(32 * scale_)), 1, pw / 2);
+        out[0] = DRect{x0, y0, x0 + sw, y0 + ph};
+        out[1] = DRect{x0 + pw - sw, y0, x0 + pw, y0 + ph};
+        return 2;
+    }
+    if (offY_ >= 1) {
+        const int sh = std::clamp(int(std::lround(32 * scale_)), 1, ph / 2);
+        out[0] = DRect{x0, y0, x0 + pw, y0 + sh};
+        out[1] = DRect{x0, y0 + ph - sh, x0 + pw, y0 + ph};
+        return 2;
+    }
+    return 0;
+}
+
+// Each bar is the picture's edge strip mirrored outwards, blurred (drawn
+// from a small level of its mipmaps) and shaded darker away from the
+// picture: sky, sea and sand run on into the bars without pulling the eye.
+void GLRenderer::DrawBars() {
+    edgesDirty_ = false;
+    DRect strips[2];
+    const int n = EdgeStrips(strips);
+    if (n == 0) return;
+    const bool sideways = offX_ >= 1;
+    const int pw = int(std::lround(kScreenW * scale_)), ph = int(std::lround(kScreenH * scale_));
+    const GenerateMipmapFn mipmaps = MipmapGenerator();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glReadBuffer(GL_BACK);
+    glViewport(0, 0, drawW_, drawH_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, drawW_, drawH_, 0, -1, 1);
+    for (int i = 0; i < n; ++i) {
+        const DRect& r = strips[i];
+        const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+        if (edgeTex_[i] == 0) {
+            GLuint id = 0;
+            glGenTextures(1, &id);
+            edgeTex_[i] = id;
+        }
+        glBindTexture(GL_TEXTURE_2D, edgeTex_[i]);
+        if (edgeTexW_[i] != w || edgeTexH_[i] != h) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            edgeTexW_[i] = w;
+            edgeTexH_[i] = h;
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, r.x0, drawH_ - r.y1, w, h);
+        // The level about 4 texels across the strip: a soft blur of it. The
+        // levels are made from the base level, which the last frame moved
+        // to the small one: back to the copy first.
+        int level = 0;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        if (mipmaps) {
+            mipmaps(GL_TEXTURE_2D);
+            for (int across = sideways ? w : h; across > 8; across /= 2) ++level;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // The bar's corners, from the picture's edge outwards; u runs from
+        // the edge into the picture (the mirror), rows come bottom up.
+        float x[4], y[4], u[4], v[4];
+        const float near = 0.78f, far = 0.3f;  // brightness at the edge and at the screen's border
+        float shade[4];
+        if (sideways) {
+            const bool left = i == 0;
+            const float edge = left ? float(offX_) : float(offX_ + pw), out = left ? 0.0f : float(drawW_);
+            const float uEdge = left ? 0.0f : 1.0f, uOut = left ? 1.0f : 0.0f;
+            const float xs[4] = {edge, out, out, edge}, ys[4] = {0, 0, float(drawH_), float(drawH_)};
+            const float us[4] = {uEdge, uOut, uOut, uEdge};
+            // The strip covers the picture's height; beyond it (a pixel of rounding) it is stretched.
+            const float vs[4] = {1, 1, 0, 0};
+            const float ss[4] = {near, far, far, near};
+            for (int k = 0; k < 4; ++k) x[k] = xs[k], y[k] = ys[k], u[k] = us[k], v[k] = vs[k], shade[k] = ss[k];
+        } else {
+            const bool top = i == 0;
+            const float edge = top ? float(offY_) : float(offY_ + ph), out = top ? 0.0f : float(drawH_);
+            const float vEdge = top ? 1.0f : 0.0f, vOut = top ? 0.0f : 1.0f;
+            const float xs[4] = {0, float(drawW_), float(drawW_), 0}, ys[4] = {edge, edge, out, out};
+            const float us[4] = {0, 1, 1, 0}, vs[4] = {vEdge, vEdge, vOut, vOut};
+            const float ss[4] = {near, near, far, far};
+            for (int k = 0; k < 4; ++k) x[k] = xs[k], y[k] = ys[k], u[k] = us[k], v[k] = vs[k], shade[k] = ss[k];
+        }
+        GLVertex quad[6];
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) {
+            const int c = order[k];
+            const uint8_t g = uint8_t(shade[c] * 255 + 0.5f);
+            quad[k] = GLVertex{x[c], y[c], u[c], v[c], g, g, g, 255};
+        }
+        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &quad[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &quad[0].u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &quad[0].r);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(GLint(offX_), GLint(drawH_ - offY_ - ph), GLsizei(pw), GLsizei(ph));
+    batchOpen_ = false;  // texture and state changed behind the batch
+}
+
 void GLRenderer::DeleteDeadTextures() {
     if (!deadTextures_.empty()) {
         glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
@@ -324,12 +476,14 @@ void GLRenderer::Flip(bool sync) {
         repeats_ = hash == shownHash_ ? repeats_ + 1 : 0;
         if (forcePresent_ || drewEarly_ || repeats_ < 2 || now - shownAt_ >= 1000) {
             Execute(true);
+            if (edgesDirty_) DrawBars();
             SDL_GL_SwapWindow(window_);
             RememberShown();
             ++presented_;
             shownHash_ = hash;
             shownAt_ = now;
             forcePresent_ = false;
+            ++framesAtSize_;
         }
     }
     ReleaseCapturedPictures();
@@ -399,7 +553,10 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
         if (pm->texId != 0) drawnThisFrame_.push_back({pm, pm->texId});
     }
     const bool fresh = pm->texId == 0 || pm->texGen != gen_;
-    if (!fresh && pm->texVersion == pm->version) return pm->texId;
+    // A picture with a sharper copy is drawn from the copy that suits the
+    // screen; one whose pixels were changed since it was read has none.
+    const int density = pm->readDense && pm->version == 0 ? density_ : 1;
+    if (!fresh && pm->texVersion == pm->version && pm->texDensity == density) return pm->texId;
     // New pixels for a texture the frame may already use: draw what is kept so far first.
     Flush();
     if (!fresh) {
@@ -416,24 +573,53 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     glBindTexture(GL_TEXTURE_2D, pm->texId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const size_t count = size_t(pm->width) * size_t(pm->height);
-    upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
-    unsigned allAlpha = 0;
-    if (pm->EnsurePixels()) {
-        uint8_t* d = upload_.data();
-        allAlpha = 255;
-        for (uint32_t p : pm->pixels) {
-            const unsigned a = p >> 24;
-            allAlpha &= a;
-            d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
-            d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
-            d[2] = uint8_t(((p & 255) * a + 127) / 255);
-            d[3] = uint8_t(a);
-            d += 4;
+    pm->texDensity = density;
+    std::vector<uint32_t> dense;
+    int k = 1;
+    if (density > 1) {
+        k = pm->readDense(density, dense);
+        if (k < 2 || k > density || dense.size() != size_t(pm->width) * size_t(pm->height) * size_t(k * k)) {
+            k = 1;
+            std::vector<uint32_t>().swap(dense);
         }
     }
+    const int texW = pm->width * k, texH = pm->height * k;
+    const size_t count = size_t(texW) * size_t(texH);
+    auto premultiply = [](uint32_t p, uint8_t* d) {
+        const unsigned a = p >> 24;
+        d[0] = uint8_t((((p >> 16) & 255) * a + 127) / 255);
+        d[1] = uint8_t((((p >> 8) & 255) * a + 127) / 255);
+        d[2] = uint8_t(((p & 255) * a + 127) / 255);
+        d[3] = uint8_t(a);
+        return a;
+    };
+    unsigned allAlpha = 255;
+    const uint8_t* texels = nullptr;
+    if (k > 1) {
+        // A sharper copy is large (nine times the picture at 3x): its pixels
+        // become the texels where they lie, with no second buffer beside them.
+        uint8_t* d = reinterpret_cast<uint8_t*>(dense.data());
+        for (uint32_t& p : dense) {
+            allAlpha &= premultiply(p, d);
+            d += 4;
+        }
+        texels = reinterpret_cast<const uint8_t*>(dense.data());
+    } else {
+        upload_.assign(count * 4, 0);  // a picture that cannot be read again stays transparent
+        if (pm->EnsurePixels()) {
+            uint8_t* d = upload_.data();
+            for (uint32_t p : pm->pixels) {
+                allAlpha &= premultiply(p, d);
+                d += 4;
+            }
+        } else {
+            allAlpha = 0;
+        }
+        texels = upload_.data();
+    }
     pm->texOpaque = allAlpha == 255;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pm->width, pm->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    std::vector<uint32_t>().swap(dense);
     pm->texVersion = pm->version;
     if (fresh) drawnThisFrame_.push_back({pm, pm->texId});
     // The texture is a copy: a picture that can be read again gives its pixels up.
@@ -586,6 +772,12 @@ void GLRenderer::EmitTriangle(const Vertex v[3], const DrawState& s) {
 bool GLRenderer::CaptureFrame(Pixmap& pm, LayerPictures pictures) {
     Flush();
     if (unseen_) return false;
+    // The window changed size since this frame was laid out (events read in
+    // the middle of it): what was drawn is not what the new size shows, and
+    // the copy would be stamped with the new size. The next frame copies.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0 && (w != drawW_ || h != drawH_)) return false;
     Execute();
     drewEarly_ = true;
     if (pictures == LayerPictures::GiveUpFirst) GiveUpDrawnPictures(pm);
@@ -621,6 +813,26 @@ bool GLRenderer::CaptureFrame(Pixmap& pm, LayerPictures pictures) {
     pm.texBottomUp = true;
     captured_ = drawnThisFrame_;
     capturedIn_ = frame_;
+    return true;
+}
+
+bool GLRenderer::ReadDrawable(Pixmap& out) {
+    Flush();
+    Execute(true);
+    if (edgesDirty_) DrawBars();
+    drewEarly_ = true;
+    std::vector<uint8_t> rgba(size_t(drawW_) * size_t(drawH_) * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    out.width = drawW_;
+    out.height = drawH_;
+    out.pixels.assign(size_t(drawW_) * size_t(drawH_), 0);
+    out.version++;
+    for (int y = 0; y < drawH_; ++y) {
+        const uint8_t* row = rgba.data() + size_t(drawH_ - 1 - y) * size_t(drawW_) * 4;
+        for (int x = 0; x < drawW_; ++x) out.At(x, y) = Argb(255, row[x * 4], row[x * 4 + 1], row[x * 4 + 2]);
+    }
     return true;
 }
 

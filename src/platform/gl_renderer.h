@@ -22,12 +22,20 @@ public:
     // Reads the 800x600 picture from the back buffer (scaled back from a
     // letterboxed full screen); call before Flip.
     bool ReadPicture(Pixmap& out);
+    // Reads the whole drawable as it is, at its own size (bars and all).
+    bool ReadDrawable(Pixmap& out);
     // Maps window coordinates (as the window system reports the mouse) to
     // logical units, and back.
     void WindowToLogical(float wx, float wy, float& lx, float& ly) const;
     void LogicalToWindow(float lx, float ly, int& wx, int& wy) const;
     unsigned Generation() const { return gen_; }
     uint64_t Surface() const override;
+    int Density() const override { return density_; }
+    // The density for a drawable scaled by `scale` from 800x600: the
+    // sharper copies are made at 2 and 3 times; between them the nearest
+    // one above is drawn a little smaller. RI_PICTURE_DENSITY (1 to 3) in the
+    // environment pins it (benchmarks compare the densities with it).
+    static int DensityFor(float scale);
     // Frames handed to the window system; a minimised or hidden window is
     // given none, and nothing is rasterised for it.
     unsigned FramesPresented() const { return presented_; }
@@ -87,6 +95,12 @@ private:
     unsigned gen_;
     int drawW_ = kScreenW, drawH_ = kScreenH;  // drawable size in pixels
     float scale_ = 1, offX_ = 0, offY_ = 0;    // letterbox in drawable pixels
+    int density_ = 1;
+    // Frames presented since the drawable last changed size: a software
+    // rasteriser makes its back buffer anew at the present after a resize
+    // (the window system's size reaches it then), so what the first frame
+    // drew there is gone and the second is drawn whole too.
+    int framesAtSize_ = 2;
     int swapInterval_ = -1;
     bool unseen_ = false;  // the window cannot be seen: draw nothing, present nothing
     unsigned presented_ = 0;
@@ -137,6 +151,14 @@ private:
     size_t layerPass_ = SIZE_MAX;  // this frame's full-screen layer cache pass
     Shown shown_;
     double drawnShare_ = 1, drawingShare_ = 1;
+    // The bars on a screen of another shape than the picture: its edges
+    // continued outwards, blurred and shaded, drawn again only when what
+    // lies at the edges changed.
+    unsigned edgeTex_[2] = {0, 0};
+    int edgeTexW_[2] = {0, 0}, edgeTexH_[2] = {0, 0};
+    bool edgesDirty_ = true;
+    int EdgeStrips(DRect out[2]) const;  // the picture's edge strips the bars are made of; how many
+    void DrawBars();
     void DrawPass(const Pass& p);
     void SetUpPass(const Pass& p);
     DRect PassRect(const Pass& p) const;

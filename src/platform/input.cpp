@@ -16,6 +16,13 @@ int Input::MouseHit(int button) const { return ValidButton(button) ? buttonHits_
 bool Input::KeyDown(int key) const { return ValidKey(key) && keys_[key]; }
 int Input::KeyHit(int key) const { return ValidKey(key) ? keyHits_[key] : 0; }
 
+int Input::TakeKeyHit(int key) {
+    if (!ValidKey(key)) return 0;
+    const int n = keyHits_[key];
+    keyHits_[key] = 0;
+    return n;
+}
+
 std::string Input::TakeDrop() {
     if (drops_.empty()) return "";
     std::string p = std::move(drops_.front());

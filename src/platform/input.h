@@ -34,8 +34,47 @@ enum Key : int {
     KEY_SHIFT,
     KEY_CTRL,
     KEY_ALT,
-    KEY_COUNT = 300
+    // Game controllers feed their buttons as keys of their own (see
+    // controller.h): a gamepad's buttons, its stick pushed to a side, and a
+    // guitar's frets and strum bar.
+    KEY_PAD_A = 320,
+    KEY_PAD_B,
+    KEY_PAD_X,
+    KEY_PAD_Y,
+    KEY_PAD_BACK,
+    KEY_PAD_START,
+    KEY_PAD_LB,
+    KEY_PAD_RB,
+    KEY_PAD_LT,
+    KEY_PAD_RT,
+    KEY_PAD_UP,  // the d-pad
+    KEY_PAD_DOWN,
+    KEY_PAD_LEFT,
+    KEY_PAD_RIGHT,
+    KEY_STICK_UP,  // the left stick pushed past half way
+    KEY_STICK_DOWN,
+    KEY_STICK_LEFT,
+    KEY_STICK_RIGHT,
+    KEY_STICK_LINE1,  // the left stick's position read as one of the five lines
+    KEY_STICK_LINE2,
+    KEY_STICK_LINE3,
+    KEY_STICK_LINE4,
+    KEY_STICK_LINE5,
+    KEY_FRET1,  // a guitar's frets, green to orange
+    KEY_FRET2,
+    KEY_FRET3,
+    KEY_FRET4,
+    KEY_FRET5,
+    KEY_STRUM_UP,
+    KEY_STRUM_DOWN,
+    KEY_GUITAR_START,
+    KEY_GUITAR_BACK,
+    KEY_PAD_LAST = KEY_GUITAR_BACK,
+    KEY_COUNT = 384
 };
+
+// True for the keys a game controller feeds.
+inline bool IsControllerKey(int key) { return key >= KEY_PAD_A && key <= KEY_PAD_LAST; }
 
 // One input event of the frame, stamped with the platform clock (ms).
 struct InputEvent {
@@ -57,6 +96,9 @@ public:
     int MouseHit(int button) const;  // presses since the previous frame
     bool KeyDown(int key) const;
     int KeyHit(int key) const;  // presses since the previous frame
+    // The presses of `key` since the previous frame, which nobody else then
+    // sees this frame (a key the focus acted on is not acted on again).
+    int TakeKeyHit(int key);
     // Return or the keypad's Enter pressed since the previous frame.
     bool EnterHit() const { return KeyHit(KEY_RETURN) > 0 || KeyHit(KEY_ENTER_PAD) > 0; }
     // Next typed character (UTF-16 code unit), or 0 when the queue is empty.

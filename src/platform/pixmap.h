@@ -24,6 +24,15 @@ struct Pixmap {
     // EnsurePixels() first.
     std::function<bool(Pixmap&)> reload;
 
+    // A sharper copy of the same picture for a screen that draws it larger:
+    // asked for `want` (2 or 3) texels a pixel, it fills `out` with
+    // (width*d) x (height*d) pixels for a d from 2 to want and returns d, or
+    // returns 1 (out untouched) when there is none. Set by whoever knows
+    // where such a copy comes from (a picture made at several sizes, a font
+    // rasterised again); the size, the frames and every coordinate stay in
+    // the picture's own pixels.
+    std::function<int(int want, std::vector<uint32_t>& out)> readDense;
+
     // Texture cache owned by the drawing back end (0 = not uploaded yet).
     // The generation lets a back end notice that its context was recreated.
     mutable unsigned texId = 0;
@@ -32,6 +41,7 @@ struct Pixmap {
     mutable bool texOpaque = false;    // every texel of the texture has alpha 255
     mutable bool texBottomUp = false;  // rows of the texture run bottom to top (a copy of the frame)
     mutable uint32_t drawnFrame = 0;   // the back end's count of the frame that last drew it
+    mutable int texDensity = 1;        // the density asked of readDense when the texture was made
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 
@@ -76,6 +86,12 @@ inline int PixB(uint32_t p) { return int(p & 255); }
 PixmapRef DecodePng(const uint8_t* data, size_t size);
 PixmapRef DecodePng(Stream& stream);  // reads from the current position to the end
 PixmapRef LoadPngFile(const std::string& path);
+
+// A picture made at three times a size, brought down to twice it: each pixel
+// of out (2w x 2h) averages the 1.5 x 1.5 source pixels it covers, in
+// premultiplied alpha so no dark fringe grows where colour meets
+// transparency. src holds 3w x 3h pixels.
+void ShrinkThirdToHalf(const std::vector<uint32_t>& src, int w, int h, std::vector<uint32_t>& out);
 
 // Encodes 8-bit RGBA. Used by tools and screenshots.
 bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out);

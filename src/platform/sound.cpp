@@ -23,6 +23,7 @@
 
 #include "platform/sound.h"
 #include "platform/sound_internal.h"
+#include "platform/sound_stretch.h"
 #include "platform/stream.h"
 
 namespace plat {
@@ -193,7 +194,8 @@ public:
         if (core_->alive) ReleaseLocked();
     }
 
-    void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs) {
+    // tempo != 1: a stream slowed down or sped up, its pitch kept (practice).
+    void Start(std::shared_ptr<ALSound> s, bool paused, uint32_t startMs, double tempo = 1.0) {
         // A stream is opened and its first second and a half decoded before
         // the core is locked: the worker goes on feeding the other streams.
         snd::DecoderRef dec;
@@ -201,6 +203,7 @@ public:
         int64_t skipped = 0;
         if (s->Streamed()) {
             dec = snd::OpenDecoder(s->Path(), s->LeadInMs());
+            if (dec && tempo != 1.0) dec = snd::StretchDecoder(std::move(dec), tempo);
             if (dec && startMs > 0) {
                 // Frames the decoder skips count as played, so positions stay
                 // measured from the start of the sound.
@@ -725,6 +728,14 @@ public:
     }
 
     ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs) override {
+        return Play(sound, channel, paused, startMs, 1.0);
+    }
+    // Only streams are stretched (music is long); a short sound plays as it is.
+    ChannelRef PlayStretched(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs,
+                             double rate) override {
+        return Play(sound, channel, paused, startMs, ClampStretchRate(rate));
+    }
+    ChannelRef Play(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs, double tempo) {
         if (!sound) return nullptr;
         auto s = std::dynamic_pointer_cast<ALSound>(sound);
         if (!s || s->core() != core_) {
@@ -734,7 +745,7 @@ public:
         }
         auto ch = std::dynamic_pointer_cast<ALChannel>(channel);
         if (!ch) ch = std::make_shared<ALChannel>(core_);
-        ch->Start(s, paused, startMs);
+        ch->Start(s, paused, startMs, tempo);
         Reap();
         // The game drops most channels at once; keep them until they finish.
         if (std::find(active_.begin(), active_.end(), ch) == active_.end()) active_.push_back(ch);

@@ -46,6 +46,11 @@ public:
 };
 using ChannelRef = std::shared_ptr<Channel>;
 
+inline constexpr double kMinStretch = 0.5, kMaxStretch = 1.5;
+inline double ClampStretchRate(double rate) {
+    return rate >= kMinStretch ? (rate <= kMaxStretch ? rate : kMaxStretch) : kMinStretch;  // NaN: the slowest
+}
+
 enum class AudioBackend { Auto, OpenAL, Silent };
 
 class Audio {
@@ -64,6 +69,16 @@ public:
     // preview); past the end, a sound that does not loop starts finished.
     virtual ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel = nullptr, bool paused = false,
                                  uint32_t startMs = 0) = 0;
+    // Starts a sound like PlaySound, slowed down or sped up with its pitch
+    // kept (practice): rate is the sound's time per real time, taken into
+    // kMinStretch..kMaxStretch. PositionMs and PlayPositionMs of the channel
+    // tell the sound's own time, so what follows them follows the stretched
+    // music. A rate of 1 is PlaySound.
+    virtual ChannelRef PlayStretched(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs,
+                                     double rate) {
+        (void)rate;
+        return PlaySound(sound, channel, paused, startMs);
+    }
     // Keeps streams fed; cheap, called once per frame by the loop (and by long loads).
     virtual void Update() = 0;
     // Pauses or resumes the tracks of a song at the same sample: they must

@@ -26,10 +26,12 @@ private:
 
 class SilentChannel : public Channel {
 public:
-    void Start(const SoundRef& s, bool paused, uint32_t startMs) {
+    void Start(const SoundRef& s, bool paused, uint32_t startMs, double rate = 1.0) {
         sound_ = s;
         if (!s->Looping() && startMs > s->DurationMs()) startMs = s->DurationMs();
-        start_ = Millisecs() - startMs;
+        from_ = startMs;
+        rate_ = rate;
+        start_ = Millisecs();
         pausedTotal_ = 0;
         paused_ = paused;
         pauseStart_ = Millisecs();
@@ -68,18 +70,27 @@ public:
         uint32_t d = sound_->DurationMs();
         return e < d ? e : d;
     }
-    // Whole milliseconds of the platform clock are exact here.
-    double PlayPositionMs() override { return double(PositionMs()); }
+    // Whole milliseconds of the platform clock are exact here (at rate 1).
+    double PlayPositionMs() override {
+        if (!sound_) return 0;
+        const double e = double(from_) + double(Real()) * rate_;
+        if (sound_->Looping()) return e;
+        const double d = double(sound_->DurationMs());
+        return e < d ? e : d;
+    }
 
 private:
-    // Played time: wall time since the start minus every pause so far.
-    uint32_t Elapsed() const {
+    // Played time of the platform clock since the start, minus every pause so far.
+    uint32_t Real() const {
         uint32_t now = paused_ ? pauseStart_ : Millisecs();
         return now - start_ - pausedTotal_;
     }
+    // Played time of the sound: a stretched stream plays rate ms of it a real ms.
+    uint32_t Elapsed() const { return from_ + uint32_t(double(Real()) * rate_); }
     SoundRef sound_;
     float volume_ = 1;
-    uint32_t start_ = 0, pausedTotal_ = 0, pauseStart_ = 0;
+    uint32_t start_ = 0, pausedTotal_ = 0, pauseStart_ = 0, from_ = 0;
+    double rate_ = 1.0;
     bool paused_ = false, stopped_ = true;
 };
 
@@ -102,6 +113,14 @@ public:
         std::shared_ptr<SilentChannel> ch = std::dynamic_pointer_cast<SilentChannel>(channel);
         if (!ch) ch = std::make_shared<SilentChannel>();
         ch->Start(sound, paused, startMs);
+        return ch;
+    }
+    ChannelRef PlayStretched(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs,
+                             double rate) override {
+        if (!sound) return nullptr;
+        std::shared_ptr<SilentChannel> ch = std::dynamic_pointer_cast<SilentChannel>(channel);
+        if (!ch) ch = std::make_shared<SilentChannel>();
+        ch->Start(sound, paused, startMs, ClampStretchRate(rate));
         return ch;
     }
     void Update() override {}

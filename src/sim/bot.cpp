@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "game/bat.h"
 #include "game/geometry.h"
@@ -123,7 +124,9 @@ void Bot::BeforeFrame(uint32_t frameMs) {
     } else if (!bonuses.empty()) {
         target = bonuses.front().item->LineNum;
     }
-    const float dx = (geo::PickKeyX[std::clamp(target, 0, 4)] - bat->mx) / MouseSensitivity;
+    // On the mirrored neck the mouse moves the pick the other way round.
+    const float dx =
+        (comfort::Lefty ? -1.0f : 1.0f) * (geo::PickKeyX[std::clamp(target, 0, 4)] - bat->mx) / MouseSensitivity;
     if (dx != 0) in.FeedMouseMotion(dx, 0);
 
     // The button: pressed shortly before a star (or, for the fair player, a

@@ -132,6 +132,7 @@ Harness::Harness(bool useRecorder) : useRecorder_(useRecorder) {
     WidgetManager->AfterUpdate = [this] {
         if (!Game) return;
         for (const TGameReport& r : Game->TakeReports()) {
+            if (r.What == TGameReport::PauseAsked) ++PausesAsked;
             if (r.What != TGameReport::LevelCompleted) continue;
             Results.push_back(std::make_shared<TLevelStat>(*r.Stat));
             ++Events[r.FinalLevel ? "#final" : "#complete"];

@@ -93,6 +93,7 @@ public:
 
     std::map<std::string, int> Events;
     std::vector<TLevelStatRef> Results;
+    int PausesAsked = 0;  // times the level asked for its pause menu
     std::vector<std::string> Failures;
     std::vector<TLevelInfoRef> Levels;  // for "next level"
     uint64_t DrawCalls = 0;             // recorded calls over all frames

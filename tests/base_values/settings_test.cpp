@@ -19,6 +19,7 @@ struct SettingsFixture : ::testing::Test {
         MouseSensitivity = 1.2f;
         FrameCap = 0;
         settings::Language.clear();
+        settings::Window = {};
     }
     void TearDown() override { SetUp(); }
 };
@@ -75,6 +76,49 @@ TEST_F(SettingsFixture, TheLanguageChoiceIsKeptAndNonsenseIgnored) {
         ASSERT_TRUE(settings::Load()) << bad;
         EXPECT_EQ(settings::Language, "fr") << bad;
     }
+}
+
+// The window's place and size come back as they were left; what a hand or a
+// damaged file puts there is ignored key by key (a window placed by garbage
+// could open off every screen or with no size at all).
+TEST_F(SettingsFixture, TheWindowIsKeptAndNonsenseIgnored) {
+    settings::Window = plat::WindowPlacement{-40, 25, 1280, 960, true};
+    ASSERT_TRUE(settings::Save());
+    settings::Window = {};
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(settings::Window.x, -40);
+    EXPECT_EQ(settings::Window.y, 25);
+    EXPECT_EQ(settings::Window.w, 1280);
+    EXPECT_EQ(settings::Window.h, 960);
+    EXPECT_TRUE(settings::Window.maximised);
+
+    const struct {
+        const char* text;
+        int x, y, w, h;
+    } cases[] = {
+        {"window_position=10,20\nwindow_size=640x480\n", 10, 20, 640, 480},
+        {"window_position=10;20\nwindow_size=640*480\n", 0, 0, 0, 0},
+        {"window_position=1.5,2\nwindow_size=0x480\n", 0, 0, 0, 0},
+        {"window_position=,\nwindow_size=x\n", 0, 0, 0, 0},
+        {"window_position=99999999999,1\nwindow_size=640x-480\n", 0, 0, 0, 0},
+        {"window_size=1e9x1e9\nwindow_position=nan,nan\n", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        settings::Window = {};
+        dir.Write("settings.ini", c.text);
+        ASSERT_TRUE(settings::Load()) << c.text;
+        EXPECT_EQ(settings::Window.x, c.x) << c.text;
+        EXPECT_EQ(settings::Window.y, c.y) << c.text;
+        EXPECT_EQ(settings::Window.w, c.w) << c.text;
+        EXPECT_EQ(settings::Window.h, c.h) << c.text;
+    }
+    // A window never moved nor resized writes nothing: the next start centres it.
+    settings::Window = {};
+    dir.Write("settings.ini", "window_size=640x480\n");
+    ASSERT_TRUE(settings::Save());
+    std::ifstream in("settings.ini");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("window_"), std::string::npos) << all;
 }
 
 TEST(Calibration, APlayerClicking40msLateMeasures40) {

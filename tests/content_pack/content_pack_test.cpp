@@ -402,6 +402,10 @@ const Control kControls[] = {
     {"window_ingamemenu", "exit_to_menu", "button"},
     {"window_ingamemenu", "quitgame", "button"},
     {"window_ingamemenu", "help", "button"},
+    {"window_ingamemenu", "practise", "button"},
+    {"window_songlist", "practice", "button"},
+    {"window_practice", "back", "button"},
+    {"window_practice", "play", "button"},
     {"window_options", "ok", "button"},
     {"window_options", "cancel", "button"},
     {"window_options", "sound", "scrollbarh"},
@@ -437,7 +441,7 @@ TEST_F(ContentPack, EveryWindowAndControlTheGameBuildsIsLaidOut) {
         if (e->Tag == "window") windows.insert(XmlGetAttribute(e, "id"));
     for (const char* w : {"window_main_menu", "window_exit", "window_storymenu", "window_levelcomplete",
                           "window_prizes", "window_gameover", "window_ingamemenu", "window_options", "window_help",
-                          "window_users", "window_inputbox", "messagebox"})
+                          "window_users", "window_inputbox", "messagebox", "window_practice"})
         EXPECT_TRUE(windows.count(w)) << "no <window id=\"" << w << "\">";
 
     for (const Control& c : kControls) {

@@ -22,6 +22,7 @@
 #include "data/resources.h"
 #include "data/strings.h"
 #include "data/xml.h"
+#include "gui/controls.h"
 #include "platform/sound.h"
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -233,6 +234,34 @@ TEST_F(LayoutFit, MainMenuLinesFitUnderTheFrame) {
         EXPECT_LT(Width(help, GetString(21)), 200);
         EXPECT_LT(Width(help, GetString(22)), 187);
         EXPECT_LT(Width(helpB, GetString(700)), 187);
+    });
+}
+
+// The same lines laid out the way the game lays them out at run time: the
+// text block's wrapping keeps a margin of the last letter and the space after
+// it, so a line a few pixels short of the width still breaks. Each help line
+// keeps the lines it was broken into by hand, and the block ends above the
+// free-play link 72 pixels below its top (a third line there covered it). The
+// player's line keeps room for a ten-letter name (the name box stops typing
+// where a longer one would wrap).
+TEST_F(LayoutFit, MainMenuBlocksKeepTheirLines) {
+    InEveryLanguage([&] {
+        plat::ImageFontRef helpB = Font("FONT_HELP_B"), help = Font("FONT_HELP");
+        ASSERT_TRUE(helpB && help);
+        auto& g = plat::Gfx();
+        TGraphicsStateGuard keep;
+        g.SetScale(1, 1);
+        g.SetImageFont(helpB);
+        constexpr int kHelpWidth = 187, kRoomAboveLink = 72;
+        for (int n : {1, 2, 3, 4, 5, 56}) {
+            const std::u16string text = GetString(n);
+            const int height = DrawTextBlock(0, 0, text, kHelpWidth, 1, 0);
+            EXPECT_EQ(height / g.TextHeight(), int(Lines(text).size())) << n << ": " << plat::Utf16To8(text);
+            EXPECT_LE(height, kRoomAboveLink) << n << ": " << plat::Utf16To8(text);
+        }
+        g.SetImageFont(help);
+        EXPECT_TRUE(FitsOnOneLine(GetString(21), 200)) << plat::Utf16To8(GetString(21));
+        EXPECT_TRUE(FitsOnOneLine(GetString(20) + u" WWWWWWWWWW", 300)) << plat::Utf16To8(GetString(20));
     });
 }
 

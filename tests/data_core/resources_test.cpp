@@ -109,6 +109,12 @@ TEST_F(ResourceTest, MissingOrEmptyListRegistersNothing) {
     t.Write("empty.xml", "");
     LoadResourceList("empty.xml");
     EXPECT_TRUE(ResManager->Resources.empty());
+    // A list cut short inside an entry: what names no file is no resource
+    // (it would be the folder itself, and "not found" ends the game).
+    t.Write("cut.xml", R"(<res><resources id="Menu"><setdefaults path="media/gfx/help/" idprefix="IMAGE_HELP_"/>
+<image id="01" path="page_1.png"/><image id="02" pa)");
+    LoadResourceList("cut.xml");
+    EXPECT_EQ(ResManager->Resources.size(), 1u);
 }
 
 TEST_F(ResourceTest, LookUpsByIdAndScope) {
@@ -400,6 +406,50 @@ TEST_F(ResourceTest, ImageFontsByExtension) {
     auto bm = std::dynamic_pointer_cast<TPNGFont>(ResManager->GetImageFont("FONT_B"));
     ASSERT_TRUE(bm);
     EXPECT_EQ(bm->FHeight, 8);
+}
+
+// A picture made larger too (name@3x.png) is drawn from that copy on a
+// scaled-up screen: 3x as it is, 2x scaled down from it; a copy of the wrong
+// size is not used, and a picture without one has nothing to offer.
+TEST_F(ResourceTest, LargerCopiesOfAPicture) {
+    auto red = [](int, int) { return Opaque(200, 0, 0); };
+    t.Write("media/data.pak", HandPak({
+                                  {"g/a.png", PngBytes(2, 1, red)},
+                                  {"g/a@3x.png", PngBytes(6, 3, red)},
+                                  {"g/odd.png", PngBytes(2, 1, red)},
+                                  {"g/odd@3x.png", PngBytes(7, 3, red)},
+                                  {"g/plain.png", PngBytes(2, 1, red)},
+                                  {"g/strip.png", PngBytes(4, 2, red)},
+                                  {"g/strip@2x.png", PngBytes(8, 4, red)},
+                              }));
+    List(R"(<resources id="s"><setdefaults path="g/"/><image id="A" path="a.png"/>
+      <image id="ODD" path="odd.png"/><image id="PLAIN" path="plain.png"/>
+      <animimage id="STRIP" path="strip.png" width="2" height="2" frames="2"/></resources>)");
+    ResManager->LoadScope("s");
+    ASSERT_TRUE(fatal.empty());
+    const struct {
+        const char* id;
+        int want, got;
+        size_t pixels;
+    } cases[] = {
+        {"A", 3, 3, 18},     // the 3x copy
+        {"A", 2, 2, 8},      // scaled down from it
+        {"ODD", 3, 1, 0},    // 7x3 is not three times 2x1
+        {"ODD", 2, 1, 0},
+        {"STRIP", 2, 2, 32}, // a 2x copy where one was made
+        {"STRIP", 3, 2, 32}, // and for 3x the best there is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.want));
+        const plat::PixmapRef pm = ResManager->GetImage(c.id)->Source();
+        ASSERT_TRUE(pm->readDense);
+        std::vector<uint32_t> out;
+        EXPECT_EQ(pm->readDense(c.want, out), c.got);
+        EXPECT_EQ(out.size(), c.pixels);
+        for (uint32_t p : out) EXPECT_EQ(p, Opaque(200, 0, 0));
+    }
+    EXPECT_FALSE(ResManager->GetImage("PLAIN")->Source()->readDense);
+    EXPECT_EQ(DensePicture("g/a.ru.png", 3), "g/a.ru@3x.png");
 }
 
 TEST_F(ResourceTest, AnimationStripsAndHandles) {

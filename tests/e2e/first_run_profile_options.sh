@@ -170,17 +170,17 @@ expect "not blank" not_blank
 
 # ------------------------------------------------------------ options: full screen off
 options_window() {
-  shows_ref "$IMG" "$GFX/ui/label_options.png" 250 81 0.1 &&
-    shows_button "$IMG" "$GFX/ui/button.png" 221 451 0.1 '24 48 0 0'
+  shows_ref "$IMG" "$GFX/ui/label_options.png" 250 36 0.1 &&
+    shows_button "$IMG" "$GFX/ui/button.png" 185 510 0.1 '24 48 0 0'
 }
 click_at $MENU_OPTIONS
 wait_screen 07_options 10 "the options window" options_window
-expect "full screen is ticked" shows_ref "$IMG" "$GFX/ui/checkbox_on.png" 260 255 0.1
-# The slider's marker stands at 0.5 of the 260-pixel track that starts at x 260.
-expect "the volume slider shows 0.5" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 374 195 0.1
+expect "full screen is ticked" shows_ref "$IMG" "$GFX/ui/checkbox_on.png" 440 100 0.1
+# The slider's marker stands at 0.5 of the 260-pixel track that starts at x 76.
+expect "the volume slider shows 0.5" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 190 118 0.1
 click_at $OPTIONS_FULL
 snap 08_options_unticked
-expect "full screen is no longer ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 260 255 0.1
+expect "full screen is no longer ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 440 100 0.1
 click_at $OPTIONS_OK
 for _ in $(seq 1 50); do
   window_geometry
@@ -198,13 +198,13 @@ wait_screen 09_main_menu_windowed 10 "the main menu in the window" main_menu
 # ------------------------------------------------------------ options: volume
 click_at $MENU_OPTIONS
 wait_screen 10_options_windowed 10 "the options window again" options_window
-expect "full screen is not ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 260 255 0.1
-# Drag the marker to x 317: the slider reads (317 - 260 + 8) / 260 = 0.25
-# (the track starts half a marker left of 260 and the value is taken a
+expect "full screen is not ticked" shows_ref "$IMG" "$GFX/ui/checkbox_off.png" 440 100 0.1
+# Drag the marker to x 133: the slider reads (133 - 76 + 8) / 260 = 0.25
+# (the track starts half a marker left of 76 and the value is taken a
 # quarter marker to the left of the pointer).
-drag 390 211 317 211
+drag 206 134 133 134
 snap 11_volume_set
-expect "the marker stands at a quarter of the track" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 309 195 0.1
+expect "the marker stands at a quarter of the track" shows_ref "$IMG" "$GFX/ui/scroll_marker.png" 125 118 0.1
 click_at $OPTIONS_OK
 sleep 0.5
 # Volume 0.25 (0x3e800000), windowed.
@@ -215,7 +215,7 @@ expect "back to the main menu" main_menu
 timing_window() {
   shows_button "$IMG" "$GFX/ui/button.png" 125 426 0.1 '24 48 0 0' &&
     shows_button "$IMG" "$GFX/ui/button.png" 505 426 0.1 '24 48 0 0' &&
-    ! shows_ref "$IMG" "$GFX/ui/label_options.png" 250 81 0.1
+    ! shows_ref "$IMG" "$GFX/ui/label_options.png" 250 36 0.1
 }
 click_at $MENU_OPTIONS
 wait_screen 13_options_again 10 "the options window" options_window

@@ -14,6 +14,13 @@
 //       it: one unit of motion moves it SENSITIVITY (1.2) screen units, the pick
 //       stops at the ends of the catch line. With UNTIL_MS it stops at that song
 //       time; with --sent it writes when it sent each action (monotonic ms).
+//   ri-hand practice CHART COMPLEXITY PLAYLOG PASSES [SENSITIVITY]
+//       plays PASSES passes of a practice loop: for each "pass" line the game
+//       writes (the stretch of the song, its rate, the latency and the clock at
+//       the pass's start) the chart's notes of that stretch, on the slowed clock.
+//   ri-hand keys CHART COMPLEXITY PLAYLOG [--style early|beat] [--sent FILE]
+//       the same by the keyboard alone: the line's key (X C V N M) pressed
+//       where the mouse would move (held 20 ms), Space for the button.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +37,7 @@
 // After the game's headers: Xlib defines words (None, Status) as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -61,21 +69,31 @@ struct Hand {
         }
         return true;
     }
+    // Each action waits until the server has taken it: a hand that ends
+    // right after its last motion must not leave it unsent in the socket.
     void Move(int dx, int dy) {
         XTestFakeRelativeMotionEvent(dpy, dx, dy, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
     }
     void Button(int b, bool down) {
         XTestFakeButtonEvent(dpy, unsigned(b), down ? True : False, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
+    }
+    void Key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+        XSync(dpy, False);
     }
 };
 
 struct Action {
     double at;  // song ms
-    enum { Move, Press, Release } kind;
+    enum { Move, Press, Release, KeyDown, KeyUp } kind;
     int dx;
+    KeySym key = 0;
 };
+
+// The keys that put the pick on the lines, left to right.
+const KeySym kLineKeys[5] = {XK_x, XK_c, XK_v, XK_n, XK_m};
 
 // The song start the game logged, in monotonic ms (and the latency it plays with).
 bool WaitForStart(const std::string& log, double& startMs, double& offsetMs) {
@@ -127,7 +145,7 @@ struct Style {
 const Style kEarly{-90, -60, -35}, kBeat{-60, 0, 20};
 
 int Play(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, float sensitivity,
-         double untilMs, const Style& style, const std::string& sentLog) {
+         double untilMs, const Style& style, const std::string& sentLog, bool keys = false) {
     TMidiFile chart;
     chart.Diagnostics = nullptr;
     chart.Errors = nullptr;
@@ -146,7 +164,8 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     // from where the hand knows where it is.
     float mx = geo::PickMinX;
     std::vector<Action> plan;
-    plan.push_back({-2000, Action::Move, -1000});
+    if (!keys) plan.push_back({-2000, Action::Move, -1000});
+    int keyLine = -1;  // the line the keys last put the pick on
     int presses = 0;
     size_t played = 0;
     double lastPress = -1e9;
@@ -154,7 +173,14 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
         const double t = n->StartTime;
         if (t > untilMs) break;
         ++played;
-        if (n->note != MIDI_FRET) {
+        if (n->note != MIDI_FRET && keys) {
+            const int line = n->note - MIDI_LINE_FIRST;
+            if (line != keyLine) {
+                plan.push_back({t + style.move, Action::KeyDown, 0, kLineKeys[line]});
+                plan.push_back({t + style.move + 20, Action::KeyUp, 0, kLineKeys[line]});
+                keyLine = line;
+            }
+        } else if (n->note != MIDI_FRET) {
             const int line = n->note - MIDI_LINE_FIRST;
             const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
             if (dx != 0) {
@@ -163,8 +189,13 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
             }
         }
         if ((n->note == MIDI_FRET || n->Starred) && t - lastPress > 80) {
-            plan.push_back({t + style.press, Action::Press, 0});
-            plan.push_back({t + style.release, Action::Release, 0});
+            if (keys) {
+                plan.push_back({t + style.press, Action::KeyDown, 0, XK_space});
+                plan.push_back({t + style.release, Action::KeyUp, 0, XK_space});
+            } else {
+                plan.push_back({t + style.press, Action::Press, 0});
+                plan.push_back({t + style.release, Action::Release, 0});
+            }
             lastPress = t;
             ++presses;
         }
@@ -197,16 +228,108 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
             case Action::Move: hand.Move(a.dx, 0); break;
             case Action::Press: hand.Button(1, true); break;
             case Action::Release: hand.Button(1, false); break;
+            case Action::KeyDown: hand.Key(a.key, true); break;
+            case Action::KeyUp: hand.Key(a.key, false); break;
         }
+        // When the server had taken it too: a server kept from running by a
+        // busy machine stamps the event as late as it reads it.
+        const double taken = NowMs();
         if (sent)
-            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f\n",
-                         a.kind == Action::Move    ? "move"
-                         : a.kind == Action::Press ? "press"
-                                                   : "release",
-                         a.at, at);
+            std::fprintf(sent, "sent kind=%s song_ms=%.1f monotonic_ms=%.3f taken_ms=%.3f\n",
+                         a.kind == Action::Move      ? "move"
+                         : a.kind == Action::Press   ? "press"
+                         : a.kind == Action::Release ? "release"
+                         : a.kind == Action::KeyDown ? "key_down"
+                                                     : "key_up",
+                         a.at, at, taken);
     }
     if (sent) std::fclose(sent);
     std::printf("ri-hand: played %zu events (%d clicks) of %s\n", played, presses, chartPath.c_str());
+    return 0;
+}
+
+// The n-th (0-based) practice pass the game logged.
+struct PassLine {
+    double fromMs = 0, toMs = 0, leadInMs = 0, rate = 1, offsetMs = 0, startMs = 0;
+};
+bool WaitForPass(const std::string& log, int n, PassLine& p) {
+    const double giveUp = NowMs() + 120000;
+    auto field = [](const std::string& line, const char* key) {
+        const char* at = std::strstr(line.c_str(), key);
+        return at ? std::atof(at + std::strlen(key)) : 0.0;
+    };
+    while (NowMs() < giveUp) {
+        std::ifstream in(log);
+        std::string line;
+        int seen = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("pass ", 0) != 0 || seen++ != n) continue;
+            p.fromMs = field(line, "from_ms=");
+            p.toMs = field(line, "to_ms=");
+            p.leadInMs = field(line, "lead_in_ms=");
+            p.rate = field(line, "rate=");
+            p.offsetMs = field(line, "offset=");
+            p.startMs = field(line, "monotonic_ms=");
+            return p.rate > 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+int Practise(Hand& hand, const std::string& chartPath, int complexity, const std::string& log, int passes,
+             float sensitivity) {
+    TMidiFile chart;
+    chart.Diagnostics = nullptr;
+    chart.Errors = nullptr;
+    chart.Load(chartPath, complexity);
+    if (!chart.Error.empty()) {
+        std::fprintf(stderr, "ri-hand: %s: %s\n", chartPath.c_str(), chart.Error.c_str());
+        return 1;
+    }
+    float mx = geo::PickMinX;
+    bool homed = false;
+    for (int k = 0; k < passes; ++k) {
+        PassLine p;
+        if (!WaitForPass(log, k, p)) {
+            std::fprintf(stderr, "ri-hand: the game never logged practice pass %d in %s\n", k + 1, log.c_str());
+            return 1;
+        }
+        // A note of song time t reaches the catch line (t - lead-in) / rate after
+        // the pass began, plus the latency, which is real time.
+        auto real = [&](double t) { return p.startMs + (t - p.leadInMs) / p.rate + p.offsetMs; };
+        if (!homed) {
+            hand.Move(-1000, 0);
+            homed = true;
+        }
+        double lastPress = -1e9;
+        int played = 0;
+        for (const auto& n : chart.notes) {
+            if (n->note < MIDI_LINE_FIRST || n->note > MIDI_FRET) continue;
+            const double t = n->StartTime;
+            if (t < p.fromMs || t >= p.toMs) continue;
+            ++played;
+            const double at = real(t);
+            if (n->note != MIDI_FRET) {
+                const int line = n->note - MIDI_LINE_FIRST;
+                const int dx = int(std::lround((geo::PickKeyX[line] - mx) / sensitivity));
+                if (dx != 0) {
+                    SleepUntil(at - 90);
+                    hand.Move(dx, 0);
+                    mx = std::clamp(mx + float(dx) * sensitivity, geo::PickMinX, geo::PickMaxX);
+                }
+            }
+            if ((n->note == MIDI_FRET || n->Starred) && at - lastPress > 80) {
+                SleepUntil(at - 60);
+                hand.Button(1, true);
+                SleepUntil(at - 35);
+                hand.Button(1, false);
+                lastPress = at;
+            }
+        }
+        std::printf("ri-hand: pass %d at %.0f %%: played %d events\n", k + 1, p.rate * 100, played);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -228,7 +351,10 @@ int main(int argc, char** argv) {
         if (cmd != "release") hand.Button(b, true);
         if (cmd == "click") std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (cmd != "press") hand.Button(b, false);
-    } else if (cmd == "play" && argc >= 5) {
+    } else if (cmd == "practice" && argc >= 6) {
+        const float sens = argc >= 7 ? float(std::atof(argv[6])) : 1.2f;
+        return Practise(hand, argv[2], std::atoi(argv[3]), argv[4], std::atoi(argv[5]), sens);
+    } else if ((cmd == "play" || cmd == "keys") && argc >= 5) {
         // Options after the positional words: --style early|beat, --sent FILE.
         std::vector<std::string> words;
         Style style = kEarly;
@@ -249,7 +375,10 @@ int main(int argc, char** argv) {
         }
         const float sens = words.size() >= 4 ? float(std::atof(words[3].c_str())) : 1.2f;
         const double until = words.size() >= 5 ? std::atof(words[4].c_str()) : 1e12;
-        return Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog);
+        const int rc =
+            Play(hand, words[0], std::atoi(words[1].c_str()), words[2], sens, until, style, sentLog, cmd == "keys");
+        XCloseDisplay(hand.dpy);
+        return rc;
     } else {
         std::fprintf(stderr, "ri-hand: unknown command\n");
         return 2;

@@ -75,9 +75,10 @@ fcmp() { awk "BEGIN { exit !($1) }"; }
 
 # ---------------------------------------------------------------- the game
 
-# Starts the game in the current folder; sets PID and WIN. Its output goes to $OUT/game.log.
+# Starts the game in the current folder (with any arguments given); sets PID
+# and WIN. Its output goes to $OUT/game.log.
 start_game() {
-  "$BIN" > "$OUT/game.log" 2>&1 &
+  "$BIN" "$@" > "$OUT/game.log" 2>&1 &
   PID=$!
   WIN="$(find_window "$PID")"
   note "game pid $PID, window $WIN"
@@ -266,7 +267,14 @@ snap() {
   if [ "$size" = "800x600" ]; then
     cp "$OUT/$name.png" "$CHK/$name.png"
   else
-    convert "$OUT/$name.png" -resize '800x600!' "$CHK/$name.png"
+    # The 800x600 picture inside the window, without the bars beside or
+    # above it on a screen of another shape.
+    local crop
+    crop="$(awk -v wh="$size" 'BEGIN { split(wh, d, "x"); w = d[1]; h = d[2]
+        s = w / 800; if (h / 600 < s) s = h / 600
+        pw = int(800 * s + 0.5); ph = int(600 * s + 0.5)
+        printf "%dx%d+%d+%d\n", pw, ph, int((w - 800 * s) / 2), int((h - 600 * s) / 2) }')"
+    convert "$OUT/$name.png" -crop "$crop" +repage -resize '800x600!' "$CHK/$name.png"
   fi
   IMG="$CHK/$name.png"
   SHOT_SIZE="$size"
@@ -306,19 +314,44 @@ ref_diff() {
     [ -n "${REF_SIZE[$ref]:-}" ] || REF_SIZE[$ref]="$(identify -format "%w %h" "$ref")"
     read -r w h <<< "${REF_SIZE[$ref]}"
   fi
+  # A screenshot scaled back from a larger screen and the picture are two
+  # filterings of one drawing: compared a little softened, so thin lines and
+  # soft edges count as the same where they are.
+  local soft=()
+  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || soft=(-blur 0x1)
   # One pass: screen part, picture over it, squared difference, and coverage.
   read -r mse cov < <(convert "$img" -crop "${w}x${h}+${x}+${y}" +repage -alpha off \
     \( "$ref" "${crop[@]}" +repage -alpha set \) \
     \( -clone 0 -clone 1 -compose over -composite \) \
-    \( -clone 0 -clone 2 -compose difference -composite -alpha off -evaluate pow 2 \) \
-    \( -clone 1 -alpha extract \) -delete 0-2 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1"; echo)
+    \( -clone 0 "${soft[@]}" \) \( -clone 2 "${soft[@]}" \) \
+    \( -clone 3 -clone 4 -compose difference -composite -alpha off -evaluate pow 2 \) \
+    \( -clone 1 -alpha extract \) -delete 0-4 -format "%[fx:mean] " info: 2>/dev/null || echo "1 1"; echo)
   awk -v m="${mse:-1}" -v c="${cov:-1}" 'BEGIN { if (c < 0.01) c = 0.01; printf "%.4f\n", sqrt(m / c) }'
 }
 
-# True when a game picture is shown at (x, y) (logical): difference below max.
+# The picture a check compares with: on a screen larger than 800x600 the game
+# draws from the picture's 3x copy, and the screenshot is scaled back to
+# 800x600 for the checks, so the 3x copy scaled down the same way is what it
+# shows (the 1x picture, rasterised at its own size, differs at every edge).
+ref_for_shot() {
+  local ref="$1" big="${1%.png}@3x.png" small
+  if [ "${SHOT_SIZE:-800x600}" = 800x600 ] || [ ! -f "$big" ]; then
+    echo "$ref"
+    return
+  fi
+  small="$CHK/ref_$(echo "${ref#"$GFX"/}" | tr '/' '_')"
+  [ -f "$small" ] || convert "$big" -resize "$(identify -format "%wx%h" "$ref")!" "$small"
+  echo "$small"
+}
+
+# True when a game picture is shown at (x, y) (logical): difference below max
+# (1.25 times max on a scaled-up screen, whose softened comparison still
+# differs a little where small things are drawn over the picture; another
+# screen differs by 0.3 and more).
 shows_ref() {
   local img="$1" ref="$2" x="$3" y="$4" max="$5" sub="${6:-}" d
-  d="$(ref_diff "$img" "$ref" "$x" "$y" "$sub")"
+  d="$(ref_diff "$img" "$(ref_for_shot "$ref")" "$x" "$y" "$sub")"
+  [ "${SHOT_SIZE:-800x600}" = 800x600 ] || max="$(awk -v m="$max" 'BEGIN { printf "%.3f", m * 1.25 }')"
   LAST="${LAST:+$LAST; }$(basename "$ref") at $x,$y${sub:+ (part $sub)}: difference $d, at most $max expected"
   fcmp "$d <= $max"
 }
@@ -453,10 +486,11 @@ MENU_OPTIONS="293 302"   # "options": 190x52 at (198, 276)
 MENU_QUIT="547 430"      # "quit": 190x52 at (452, 404)
 MAP_PLAY="482 566"       # story map "play": 220x60 at (482 centred, 536)
 MAP_BACK="318 566"       # "back": 64x64 at (318 centred, 534)
-OPTIONS_FULL="276 271"   # options window at (190, 65): check box 32x32 at (70, 190)
-OPTIONS_OK="306 475"     # "ok": 170x48 at (116 centred, 386)
-OPTIONS_TIMING="400 399" # "timing": 170x48 at (210 centred, 310)
-OPTIONS_LANGUAGE="480 335" # "language": 170x48 at (290 centred, 246)
+OPTIONS_FULL="456 116"   # options window at (20, 20): check box 32x32 at (420, 80)
+OPTIONS_OK="270 534"     # "ok": 170x48 at (250 centred, 490)
+OPTIONS_TIMING="660 408" # "timing": 170x48 at (640 centred, 364)
+OPTIONS_CONTROLS="660 466" # "controls": 170x48 at (640 centred, 422)
+OPTIONS_LANGUAGE="660 346" # "language": 170x48 at (640 centred, 302)
 TIMING_START="160 450"   # timing window at (100, 90): "start" 170x48 at (110 centred, 336)
 TIMING_OK="400 450"      # "ok" at (300 centred, 336)
 PAUSE_RESUME="400 230"   # pause menu at (240, 110): "resume" 170x48 at (160 centred, 96)

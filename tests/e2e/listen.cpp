@@ -104,8 +104,8 @@ int Record(const std::string& source, double seconds, const std::string& out) {
     attr.minreq = uint32_t(-1);
     attr.fragsize = kRate / 200 * 2;  // 5 ms a read
     int error = 0;
-    pa_simple* s = pa_simple_new(nullptr, "ri-listen", PA_STREAM_RECORD, source.c_str(), "what the player hears",
-                                 &ss, nullptr, &attr, &error);
+    pa_simple* s = pa_simple_new(nullptr, "ri-listen", PA_STREAM_RECORD, source.c_str(), "what the player hears", &ss,
+                                 nullptr, &attr, &error);
     if (!s) {
         std::fprintf(stderr, "ri-listen: cannot record %s: %s\n", source.c_str(), pa_strerror(error));
         return 1;
@@ -164,11 +164,16 @@ int Sync(const std::string& out, const std::string& playLog, const std::string& 
         for (size_t n; (n = std::fread(b, 2, 4096, f)) > 0;) pcm.insert(pcm.end(), b, b + n);
         std::fclose(f);
     }
-    // The clicks: the first sample over 0.3 of full scale 100 ms after the last.
+    // The clicks: the first sample over half the loudest 100 ms after the
+    // last (the clicks are far louder than the game's own effects, whatever
+    // volume the options set).
+    int peak = 0;
+    for (int16_t v : pcm) peak = std::max(peak, std::abs(int(v)));
+    const int threshold = std::max(1600, peak / 2);
     std::vector<double> heard;
     double lastAt = -1e18;
     for (size_t i = 0; i < pcm.size(); ++i)
-        if (std::abs(int(pcm[i])) > 9830 && double(i) - lastAt > kRate / 10.0) {
+        if (std::abs(int(pcm[i])) > threshold && double(i) - lastAt > kRate / 10.0) {
             heard.push_back(sampleMs(double(i)));
             lastAt = double(i);
         }

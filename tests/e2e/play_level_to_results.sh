@@ -63,8 +63,8 @@ wait_screen 03_level 20 "level 1 playing" level_running
 expect "not blank" not_blank
 started="$(date +%s)"
 sleep 2
-snap 04_level_later
-expect "level 1 goes on" level_running
+# A catch's sparks can cover the wooden edges for a moment: look again then.
+wait_screen 04_level_later 5 "level 1 goes on" level_running
 
 focus_game
 key Escape

@@ -186,7 +186,7 @@ TEST_F(FxTest, BindingsFetchEveryIdOfTheirScope) {
     EXPECT_EQ(unique.size(), all.size());
     EXPECT_EQ(perScope["Init"], 14 + 14 + 16);
     EXPECT_EQ(perScope["ORV"], 4);
-    EXPECT_EQ(perScope["Menu"], 99 + 6);
+    EXPECT_EQ(perScope["Menu"], 100 + 6);
     EXPECT_EQ(perScope["Gryph"], 55 + 8);
     EXPECT_EQ(perScope["skin"], 6);
 

@@ -77,6 +77,24 @@ TEST_P(ImportFormats, EveryNoteLandsAtItsTrueTime) {
             EXPECT_EQ(n.Starred != 0, want[i].starred);
         }
     }
+    // The song's own section markers go along; events
+    // that name no section stay behind.
+    {
+        TMidiFile m;
+        m.Diagnostics = nullptr;
+        m.Errors = nullptr;
+        m.Load((fs::path(r.folder) / "notes.mid").string(), 3);
+        // They move with the notes by the lead-in.
+        const double leadIn = kLeadInUntilMs - songfix::TrueMs(1);
+        std::vector<std::pair<std::string, double>> want = {{"intro", songfix::TrueMs(0) + leadIn},
+                                                            {"verse 1", songfix::TrueMs(10) + leadIn}};
+        if (GetParam() == "mid") want.push_back({"chorus", songfix::TrueMs(12) + leadIn});
+        ASSERT_EQ(m.Sections.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(m.Sections[i].name, want[i].first);
+            EXPECT_NEAR(m.Sections[i].StartTime, want[i].second, 1.0) << want[i].first;
+        }
+    }
     // The written song.ini is our own: the delay is in the chart now, the length is the music's.
     SongIni ini = ParseSongIni(ReadAll(fs::path(r.folder) / "song.ini"));
     EXPECT_EQ(ini.Get("artist"), "The Testers");

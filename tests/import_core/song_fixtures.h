@@ -68,7 +68,7 @@ inline void WriteMid(const std::filesystem::path& p, const std::string& partName
     guitar.Note(int64_t(kStarFrom * ppq), int64_t((kStarTo - kStarFrom) * ppq), 116, 100);
     smf::Track& bass = s.AddTrack("PART BASS");
     bass.Note(ppq * 4, 120, 96, 100);
-    s.AddTrack("EVENTS").Text(0, "[section intro]");
+    s.AddTrack("EVENTS").Text(0, "[section intro]").Text(10 * ppq, "[section verse_1]").Text(12 * ppq, "[prc_chorus]");
     std::vector<uint8_t> b = smf::Write(s);
     WriteText(p, std::string(b.begin(), b.end()));
 }
@@ -77,7 +77,8 @@ inline std::string ChartText() {
     const int res = 192;
     std::string t = "[Song]\n{\n  Name = \"Fixture\"\n  Resolution = 192\n  Offset = 0\n}\n";
     t += "[SyncTrack]\n{\n  0 = TS 4\n  0 = B 120000\n  " + std::to_string(int(kChangeBeat * res)) + " = B 150000\n}\n";
-    t += "[Events]\n{\n  0 = E \"section intro\"\n}\n";
+    t += "[Events]\n{\n  0 = E \"section intro\"\n  " + std::to_string(10 * res) + " = E \"section verse_1\"\n  " +
+         std::to_string(12 * res) + " = E \"lighting (chase)\"\n}\n";
     const char* names[] = {"EasySingle", "MediumSingle", "HardSingle", "ExpertSingle"};
     for (int d = 0; d < 4; ++d) {
         std::string body;

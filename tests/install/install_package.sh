@@ -17,7 +17,19 @@ trap 'rm -rf "$TMP"' EXIT
   { cat "$TMP/package.log"; fail "scripts/package-deb.sh failed"; }
 cat "$TMP/package.log"
 DEB="$(tail -1 "$TMP/package.log")"
+DATA_DEB="$(tail -2 "$TMP/package.log" | head -1)"
 [ -f "$DEB" ] || fail "no package: $DEB"
+[ -f "$DATA_DEB" ] || fail "no data package: $DATA_DEB"
+
+# The data is a package of its own, the same on every architecture, that the
+# game's package depends on at its very version.
+version="$(dpkg-deb -f "$DEB" Version)"
+[ "$(dpkg-deb -f "$DATA_DEB" Package)" = "riffislands-data" ] || fail "$DATA_DEB is not riffislands-data"
+[ "$(dpkg-deb -f "$DATA_DEB" Architecture)" = "all" ] || fail "riffislands-data is not architecture-independent"
+grep -q "riffislands-data (= $version)" <<<"$(dpkg-deb -f "$DEB" Depends)" ||
+  fail "the game does not depend on riffislands-data (= $version)"
+if dpkg-deb -c "$DEB" | grep -q 'usr/share/riffislands/'; then fail "the game's package holds data"; fi
+if dpkg-deb -c "$DATA_DEB" | grep -qE 'usr/(games|lib)/'; then fail "the data package holds the game"; fi
 
 # The run-time libraries come from the binary (dh_shlibdeps), not a hand list.
 depends="$(dpkg-deb -f "$DEB" Depends)"
@@ -28,6 +40,7 @@ done
 
 ROOT="$TMP/root"
 dpkg -x "$DEB" "$ROOT"
+dpkg -x "$DATA_DEB" "$ROOT"
 for f in usr/share/doc/riffislands/copyright usr/share/doc/riffislands/changelog.gz; do
   [ -s "$ROOT/$f" ] || fail "$f missing from the package"
 done

@@ -76,6 +76,25 @@ inline const char* kLayout = R"(<?xml version="1.0"?>
   <button window_id="window_options" id="ok" image="IMAGE_B" pos="60 284"/>
   <button window_id="window_options" id="cancel" image="IMAGE_B" pos="250 284"/>
   <button window_id="window_options" id="language" image="IMAGE_B" pos="250 230"/>
+  <button window_id="window_options" id="frame_cap" image="IMAGE_B" pos="250 120"/>
+  <scrollbarh window_id="window_options" id="music" image_empty="IMAGE_E" image_full="IMAGE_F"
+              image_marker="IMAGE_M" height="28" pos="70 20"/>
+  <scrollbarh window_id="window_options" id="note_speed" image_empty="IMAGE_E" image_full="IMAGE_F"
+              image_marker="IMAGE_M" height="28" pos="70 50"/>
+  <scrollbarh window_id="window_options" id="sensitivity" image_empty="IMAGE_E" image_full="IMAGE_F"
+              image_marker="IMAGE_M" height="28" pos="70 80"/>
+  <checkbox window_id="window_options" id="lefty" image_checked="IMAGE_CB_ON"
+            image_unchecked="IMAGE_CB_OFF" pos="300 20"/>
+  <checkbox window_id="window_options" id="colour_aid" image_checked="IMAGE_CB_ON"
+            image_unchecked="IMAGE_CB_OFF" pos="300 60"/>
+  <button window_id="window_options" id="controls" image="IMAGE_B" pos="250 170"/>
+
+  <window id="window_controls" size="760 580"/>
+  <checkbox window_id="window_controls" id="stick_lines" image_checked="IMAGE_CB_ON"
+            image_unchecked="IMAGE_CB_OFF" pos="40 462"/>
+  <button window_id="window_controls" id="defaults" image="IMAGE_B" pos="40 514"/>
+  <button window_id="window_controls" id="ok" image="IMAGE_B" pos="340 514"/>
+  <button window_id="window_controls" id="cancel" image="IMAGE_B" pos="560 514"/>
 
   <window id="window_help" size="600 500"/>
   <button window_id="window_help" id="left" image="IMAGE_ARROW" pos="10 236"/>
@@ -141,6 +160,7 @@ protected:
         IMAGE_HELP_04 = Picture("HELP_04", 400, 300);
         IMAGE_HELP_05 = Picture("HELP_05", 400, 300);
         IMAGE_HELP_06 = Picture("HELP_06", 420, 300);
+        IMAGE_HELP_07 = Picture("HELP_07", 400, 300);
         plat::Gfx().SetImageFont(font);
 
         savedStrings = StringTable;
@@ -170,7 +190,8 @@ protected:
         IMAGE_DIALOG = nullptr;
         FONT_MENU = FONT_MAIN = FONT_USERLIST = nullptr;
         EFFECT_BUTTON = nullptr;
-        IMAGE_HELP_01 = IMAGE_HELP_02 = IMAGE_HELP_03 = IMAGE_HELP_04 = IMAGE_HELP_05 = IMAGE_HELP_06 = nullptr;
+        IMAGE_HELP_01 = IMAGE_HELP_02 = IMAGE_HELP_03 = IMAGE_HELP_04 = IMAGE_HELP_05 = IMAGE_HELP_06 = IMAGE_HELP_07 =
+            nullptr;
         UserList.clear();
         CurrentUser = nullptr;
         GameHooks = TGameHooks{};

@@ -27,12 +27,12 @@ TEST_F(HelpTest, PageButtonsShowOnlyWhereThereIsAPage) {
     EXPECT_TRUE(shown(h->BUTTON_LEFT));
     EXPECT_TRUE(shown(h->BUTTON_RIGHT));
 
-    for (int i = 0; i < 5; ++i) ClickOn(h->BUTTON_RIGHT);  // the hidden button takes no clicks
-    EXPECT_EQ(h->CurrentScreen, 6);
+    for (int i = 0; i < 6; ++i) ClickOn(h->BUTTON_RIGHT);  // the hidden button takes no clicks
+    EXPECT_EQ(h->CurrentScreen, THelp::kPages);
     EXPECT_TRUE(shown(h->BUTTON_LEFT));
     EXPECT_FALSE(shown(h->BUTTON_RIGHT));
 
-    for (int i = 0; i < 5; ++i) ClickOn(h->BUTTON_LEFT);
+    for (int i = 0; i < 7; ++i) ClickOn(h->BUTTON_LEFT);
     EXPECT_EQ(h->CurrentScreen, 1);
     EXPECT_FALSE(shown(h->BUTTON_LEFT));
     EXPECT_TRUE(shown(h->BUTTON_RIGHT));
@@ -40,12 +40,12 @@ TEST_F(HelpTest, PageButtonsShowOnlyWhereThereIsAPage) {
 
 TEST_F(HelpTest, EachPageIsDrawnInTheColumnOfPageOne) {
     auto h = ShowHelp();
-    const char* names[] = {"HELP_01", "HELP_02", "HELP_03", "HELP_04", "HELP_05", "HELP_06"};
-    for (int page = 1; page <= 6; ++page) {
+    const char* names[] = {"HELP_01", "HELP_02", "HELP_03", "HELP_04", "HELP_05", "HELP_06", "HELP_07"};
+    for (int page = 1; page <= THelp::kPages; ++page) {
         h->CurrentScreen = page;
         rec->Clear();
         WidgetManager->Draw();
-        for (int other = 1; other <= 6; ++other)
+        for (int other = 1; other <= THelp::kPages; ++other)
             EXPECT_EQ(rec->Find(names[other - 1]).size(), other == page ? 1u : 0u) << page;
         auto drawn = rec->Find(names[page - 1]);
         ASSERT_EQ(drawn.size(), 1u);

@@ -29,7 +29,7 @@ TEST_F(OptionsWindowTest, OpensWithTheCurrentSettings) {
     ASSERT_NE(w->CB_FullScreen, nullptr);
     EXPECT_FLOAT_EQ(w->Scroll_Sound->Value, 0.6f);
     EXPECT_EQ(w->CB_FullScreen->Checked, 1);
-    EXPECT_EQ(w->CB_FullScreen->_width, 200);  // the caption area is clickable too
+    EXPECT_EQ(w->CB_FullScreen->_width, 300);  // the caption area is clickable too
     EXPECT_FLOAT_EQ(SavedSoundVolume, 0.6f);
     EXPECT_EQ(SavedFullScreen, 1);
     EXPECT_EQ(w->CB_FullScreen->_x, w->_x + 70);
@@ -170,6 +170,45 @@ TEST_F(OptionsWindowTest, TheLanguageIsChosenAppliedAndKeptOnlyByOk) {
     lang::Unlisten(listener);
     lang::Load("en");
     settings::Language.clear();
+}
+
+// The frame rate button walks its caps and comes round to the display's own
+// rate; only OK applies and keeps the choice. A cap written by hand in
+// settings.ini shows as it is and goes on to the next larger one.
+TEST_F(OptionsWindowTest, TheFrameRateButtonOffersCapsAndOkKeepsTheChoice) {
+    FrameCap = 0;
+    auto w = ShowOptions();
+    ASSERT_NE(w->BUTTON_FRAMECAP, nullptr);
+    EXPECT_EQ(w->BUTTON_FRAMECAP->Label, GetString(889));
+    const char16_t* walk[] = {u"30", u"60", u"75", u"120", u"144", u"240"};
+    for (const char16_t* label : walk) {
+        ClickOn(w->BUTTON_FRAMECAP);
+        EXPECT_EQ(w->BUTTON_FRAMECAP->Label, label);
+    }
+    ClickOn(w->BUTTON_FRAMECAP);
+    EXPECT_EQ(w->ChosenFrameCap, 0);
+    ClickOn(w->BUTTON_FRAMECAP);
+    ClickOn(w->BUTTON_CANCEL);
+    EXPECT_EQ(FrameCap, 0);
+    EXPECT_FALSE(std::filesystem::exists(settings::kFile));
+
+    w = ShowOptions();
+    ClickOn(w->BUTTON_FRAMECAP);
+    ClickOn(w->BUTTON_FRAMECAP);
+    ClickOn(w->BUTTON_OK);
+    EXPECT_EQ(FrameCap, 60);
+    FrameCap = 0;
+    ASSERT_TRUE(settings::Load());
+    EXPECT_EQ(FrameCap, 60);
+
+    FrameCap = 100;  // from settings.ini, not one of the button's
+    w = ShowOptions();
+    EXPECT_EQ(w->BUTTON_FRAMECAP->Label, u"100");
+    ClickOn(w->BUTTON_FRAMECAP);
+    EXPECT_EQ(w->BUTTON_FRAMECAP->Label, u"120");
+    ClickOn(w->BUTTON_CANCEL);
+    EXPECT_EQ(FrameCap, 100);
+    FrameCap = 0;
 }
 
 TEST_F(OptionsWindowTest, OpeningAndClosingEmptyTheSharedVisuals) {

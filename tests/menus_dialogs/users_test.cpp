@@ -49,7 +49,9 @@ TEST_F(InputBoxTest, TypingFiltersGlyphsAndEditsWithBackspace) {
 TEST_F(InputBoxTest, TypingStopsWhenTheNameWouldNoLongerFitWhereItIsShown) {
     // The box is 480 wide (420 inside its margins, the cursor included), a
     // player list line 214 (202 inside), the "playing as" line 300 with its
-    // caption. Letters of the test font are 20 wide.
+    // caption. Letters of the test font are 20 wide. The playing-as line is
+    // measured as the menu lays it out: its wrapping keeps the last letter's
+    // width spare, so five wide letters (290 of 300) would already break it.
     const auto narrow = std::make_shared<FixedFont>(2, 2);
     const auto wide = std::make_shared<FixedFont>(40, 10);
     const struct {
@@ -59,7 +61,7 @@ TEST_F(InputBoxTest, TypingStopsWhenTheNameWouldNoLongerFitWhereItIsShown) {
     } cases[] = {
         {"the player list is the narrowest", font, nullptr, 10},    // 10 x 20 = 200 <= 202
         {"the name box is the narrowest", narrow, nullptr, 20},     // 21 x 20 = 420 with the cursor
-        {"the playing-as line is the narrowest", narrow, wide, 5},  // "As " 90 + 5 x 40 = 290 <= 300
+        {"the playing-as line is the narrowest", narrow, wide, 4},  // "As " 90 + 4 x 40 + 40 spare < 300
     };
     StringTable[20] = u"As";
     for (const auto& c : cases) {

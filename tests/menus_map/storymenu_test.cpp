@@ -175,11 +175,12 @@ TEST_F(MapTest, HoveringAnOpenPointMakesOneBurstPerVisit) {
 TEST_F(MapTest, APointUnderThePointerTellsWhatItsLevelIs) {
     auto font = std::make_shared<FixedFont>();
     FONT_HELP = FONT_HELP_B = font;
-    if (StringTable.size() < 740) StringTable.resize(740);
+    if (StringTable.size() < 900) StringTable.resize(900);
     StringTable[702] = u"Easy";
     StringTable[721] = u"Level %s";
     StringTable[722] = u"Locked";
     StringTable[723] = u"Best: %s";
+    StringTable[819] = u"Right-click to practise";
     StringTable[732] = u"Reggae";
     // Level 1's song has a song.ini; level 2's folder has none.
     std::filesystem::create_directories("media/songs/song1");
@@ -194,8 +195,8 @@ TEST_F(MapTest, APointUnderThePointerTellsWhatItsLevelIs) {
         int stars;            // lit stars on the note (-1: none drawn)
     };
     const Case cases[] = {
-        {286, 376, u"Level 1Harbour LightsReggae, EasyBest: 12345", 2},
-        {317, 365, u"Level 2Song2EasyBest: 0", 0},
+        {286, 376, u"Level 1Harbour LightsReggae, EasyBest: 12345Right-click to practise", 2},
+        {317, 365, u"Level 2Song2EasyBest: 0Right-click to practise", 0},
         {400, 294, u"Level 4Locked", -1},
         {10, 10, u"", -1},
     };

@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override {
         plat::CloseDisplay();
+        plat::SetWindowPlacement({});
         std::filesystem::remove(shot);
     }
     plat::PixmapRef Screenshot() {
@@ -160,6 +161,81 @@ TEST_F(RealDisplay, SwitchingFullScreenKeepsImages) {
     plat::WinRect w = plat::WindowRect();
     EXPECT_EQ(w.R - w.L, 800);
     EXPECT_EQ(w.B - w.T, 600);
+}
+
+// A window of another shape than the picture: the bars beside it carry the
+// edges of the picture shown now on (left edge green, right edge blue),
+// shaded, not black and not those of the frame before.
+// A window scaled up draws a picture from its sharper copy, and goes back to
+// the 1x pixels when it is made small again.
+TEST_F(RealDisplay, WindowsOfEveryShapeAndDensity) {
+    auto open = [](int w, int h) {
+        plat::SetWindowPlacement(plat::WindowPlacement{0, 0, w, h, false});
+        ASSERT_TRUE(plat::OpenDisplay(false));
+        for (int i = 0; i < 20; ++i) plat::ProcessEvents();
+        const plat::WinRect r = plat::WindowRect();
+        ASSERT_EQ(r.R - r.L, w);
+        ASSERT_EQ(r.B - r.T, h);
+    };
+    auto edges = std::make_shared<plat::Pixmap>(800, 600, 0xFFC00000u);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 40; ++x) {
+            edges->At(x, y) = 0xFF00C000u;
+            edges->At(799 - x, y) = 0xFF0000C0u;
+        }
+    auto page = plat::Image::FromPixmap(edges);
+    open(1000, 600);
+    plat::Renderer& g = plat::Gfx();
+    g.SetState(plat::DrawState{});
+    // A frame of something else first: the bars follow the picture shown now.
+    g.SetClsColor(0, 0, 0);
+    g.Cls();
+    g.Flip(false);
+    g.Cls();
+    g.DrawImage(page.get(), 0, 0);
+    const std::string whole = shot + ".whole.png";
+    ASSERT_TRUE(plat::SaveScreenshot(whole, true));
+    g.Flip(false);
+    plat::PixmapRef s = plat::LoadPngFile(whole);
+    std::filesystem::remove(whole);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->width, 1000);
+    for (int x : {2, 50, 97}) {
+        SCOPED_TRACE(x);
+        const uint32_t left = s->At(x, 300), right = s->At(999 - x, 300);
+        EXPECT_GT(plat::PixG(left), 40);
+        EXPECT_LT(plat::PixR(left) + plat::PixB(left), 20);
+        EXPECT_GT(plat::PixB(right), 40);
+        EXPECT_LT(plat::PixR(right) + plat::PixG(right), 20);
+    }
+    ExpectColour(*s, 500, 300, 192, 0, 0);  // the picture itself, 1:1 in the middle
+
+    // 1x red; its sharper copies blue, so the screenshot tells which was drawn.
+    auto pm = std::make_shared<plat::Pixmap>(16, 16, 0xFFFF0000u);
+    int asked = 0;
+    pm->readDense = [&asked](int want, std::vector<uint32_t>& out) {
+        asked = want;
+        out.assign(size_t(16 * want) * size_t(16 * want), 0xFF0000FFu);
+        return want;
+    };
+    auto img = plat::Image::FromPixmap(pm);
+    const struct {
+        int w, h, density;
+        int r, b;
+    } cases[] = {{1000, 750, 2, 0, 255}, {800, 600, 1, 255, 0}, {1000, 750, 2, 0, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        open(c.w, c.h);
+        asked = 0;
+        g.Cls();  // takes up the window's new size
+        EXPECT_EQ(g.Density(), c.density);
+        g.DrawImageRect(img.get(), 100, 100, 64, 64);
+        plat::PixmapRef p = Screenshot();
+        g.Flip(false);
+        ASSERT_TRUE(p);
+        ExpectColour(*p, 132, 132, c.r, 0, c.b);
+        EXPECT_EQ(asked, c.density > 1 ? c.density : 0);
+    }
 }
 
 // Opaque pictures are drawn without blending when nothing could show through;

@@ -156,6 +156,38 @@ TEST(Png, HugeDeclaredSizeIsRefused) {
     EXPECT_FALSE(plat::DecodePng(png.data(), png.size()));
 }
 
+// Bringing a 3x picture down to 2x: a flat colour stays exactly itself, an
+// edge between colour and transparency keeps the colour (premultiplied: no
+// dark fringe) with the coverage in alpha, and the halves of a split source
+// pixel go to the two pixels that share it.
+TEST(Pixmap, ShrinkThirdToHalf) {
+    using plat::Argb;
+    using plat::ShrinkThirdToHalf;
+    const uint32_t red = Argb(255, 200, 0, 0), clear = Argb(0, 0, 0, 0);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> src;  // 3 x 3 (one 1x pixel)
+        std::vector<uint32_t> want; // 2 x 2
+    } cases[] = {
+        {"flat", std::vector<uint32_t>(9, red), std::vector<uint32_t>(4, red)},
+        {"left column red, the rest clear",
+         {red, clear, clear, red, clear, clear, red, clear, clear},
+         {Argb(170, 200, 0, 0), clear, Argb(170, 200, 0, 0), clear}},
+        {"middle column red",
+         {clear, red, clear, clear, red, clear, clear, red, clear},
+         {Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> out;
+        ShrinkThirdToHalf(c.src, 1, 1, out);
+        EXPECT_EQ(out, c.want);
+    }
+    std::vector<uint32_t> out{1, 2, 3};
+    ShrinkThirdToHalf(std::vector<uint32_t>(5, red), 1, 1, out);  // not 3 x 3: nothing read
+    EXPECT_EQ(out, std::vector<uint32_t>(4, 0u));
+}
+
 TEST(Pixmap, CopyClipsAndFillsOutsideWithTransparentBlack) {
     plat::Pixmap pm(3, 2);
     for (int i = 0; i < 6; ++i) pm.pixels[size_t(i)] = 0xFF000000u + uint32_t(i);

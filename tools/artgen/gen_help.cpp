@@ -1,4 +1,5 @@
-// The six help pages (480 x 290): one rule each, shown with a diagram.
+// The seven help pages (480 x 290): one rule each, shown with a diagram; the
+// last one tells the keys and the controllers.
 #include <cmath>
 
 #include "artgen.h"
@@ -20,7 +21,7 @@ std::string Page(std::string& defs, const std::string& title, int n) {
         F("<rect x=\"2\" y=\"2\" width=\"%d\" height=\"%d\" rx=\"14\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>\n",
           W - 4, H - 4, LinGrad(defs, 0, 0, 0, 1, {{0, "#3a2a4c"}, {1, "#21182c"}}).c_str(), pal::Gold);
     b += Text(20, 40, 30, title, FontDisplay, pal::GoldHi, "start", 5);
-    b += Text(W - 18, 36, 18, F("%d / 6", n), FontLabel, pal::StoneHi, "end", 3);
+    b += Text(W - 18, 36, 18, F("%d / 7", n), FontLabel, pal::StoneHi, "end", 3);
     return b;
 }
 
@@ -261,6 +262,18 @@ void GenHelp(Pack& p) {
             {"The pause menu lets you resume, read this help again,", "go back to the main menu or leave the islands."},
             18);
         p.Svg("help/page_6.png", Doc(W, H, b, defs));
+    }
+    // 7: the keyboard in the menus, gamepads and guitars.
+    {
+        std::string defs, b = Page(defs, "Keys and controllers", 7);
+        b += Key(24, 62, "Tab", 44) + Key(76, 62, "Return", 74, true) + Key(158, 62, "Space", 70) +
+             Key(236, 62, "Esc", 40);
+        b += Body(24, 110, {"Menus: the arrows and Tab move, Return chooses,", "Esc goes back."}, 17);
+        b += Body(24, 164, {"Gamepad: the d-pad or the stick moves the pick,", "A or a trigger clicks, Start pauses."},
+                  17);
+        b += Body(24, 218, {"Guitar: hold a fret for its line, strum to click."}, 17);
+        b += Body(24, 258, {"Options, Controls: choose your own keys and buttons."}, 17);
+        p.Svg("help/page_7.png", Doc(W, H, b, defs));
     }
 }
 

@@ -88,14 +88,26 @@ int main(int argc, char** argv) {
     const fs::path gfx = stage / "media" / "gfx";
     int failures = 0;
 
-    // SVG pictures: rasterise those whose SVG text (or missing PNG) asks for it.
-    std::vector<std::pair<fs::path, fs::path>> jobs;
+    // SVG pictures: rasterise those whose SVG text (or missing PNG) asks for
+    // it, at 1x and three times as large (name@3x.png), which the game draws
+    // from on scaled-up screens (scaled down to 2x for those that need no
+    // more: a 2x copy of everything would add half as much again to the
+    // package).
+    struct Job {
+        fs::path svg, png;
+        int zoom;
+    };
+    std::vector<Job> jobs;
     auto addJob = [&](const std::string& rel, const std::string& svg) {
         fs::path svgPath = work / "svg" / rel;
         svgPath.replace_extension(".svg");
         fs::path pngPath = gfx / rel;
         bool changed = WriteIfChanged(svgPath, svg);
-        if (changed || !fs::exists(pngPath)) jobs.emplace_back(svgPath, pngPath);
+        for (int zoom : {3, 1}) {  // the slower first, so the two workers end together
+            fs::path out = pngPath;
+            if (zoom > 1) out.replace_filename(pngPath.stem().string() + "@" + std::to_string(zoom) + "x.png");
+            if (changed || !fs::exists(out)) jobs.push_back(Job{svgPath, out, zoom});
+        }
     };
     for (auto& [rel, svg] : pack.Svgs()) addJob(rel, svg);
 
@@ -140,11 +152,13 @@ int main(int argc, char** argv) {
     std::atomic<int> failed{0};
     auto worker = [&] {
         for (size_t i; (i = next++) < jobs.size();) {
-            auto& [svgPath, pngPath] = jobs[i];
+            const fs::path& svgPath = jobs[i].svg;
+            const fs::path& pngPath = jobs[i].png;
             fs::create_directories(pngPath.parent_path());
             fs::path tmp = pngPath;
             tmp += ".part";
             std::string cmd = "rsvg-convert -o " + art::ShellQuote(tmp) + " " + art::ShellQuote(svgPath);
+            if (jobs[i].zoom > 1) cmd += " -z " + std::to_string(jobs[i].zoom);
             if (std::system(cmd.c_str()) != 0) {
                 std::fprintf(stderr, "ri-artgen: rsvg-convert failed for %s\n", svgPath.c_str());
                 fs::remove(svgPath);  // so the next run tries again

@@ -4,6 +4,12 @@
 //   ri-fontbake --ttf F --size N --out name [--fill RRGGBB | --gradient TOP:BOTTOM]
 //               [--outline N:RRGGBB] [--shadow DX:DY:RRGGBB:ALPHA]
 //               [--range 32-126,192-255,1024-1105] [--kerning N] [--fallback F]
+//               [--densities 2,3]
+//
+// --densities also writes name@2x.png, name@3x.png...: the same atlas drawn
+// that many times larger, cell for cell (each glyph rasterised at the larger
+// size, outline and shadow grown with it, on the same pen and baseline), so
+// the game draws from it on scaled-up screens with the one glyph table.
 //
 // --fallback names a second face for the codes of the range the first one
 // lacks (a display face without Cyrillic, say): they are drawn from it at the
@@ -47,6 +53,7 @@ struct Options {
     float shadowAlpha = 0;
     std::set<int> codes;
     int kerning = 0;
+    std::vector<int> densities;
 };
 
 [[noreturn]] void Fail(const std::string& msg) {
@@ -129,6 +136,12 @@ Options ParseArgs(int argc, char** argv) {
             o.shadow = true;
         } else if (a == "--range") {
             ranges = next(i);
+        } else if (a == "--densities") {
+            for (const std::string& d : Split(next(i), ',')) {
+                int k = 0;
+                if (!ParseInt(d, k) || k < 2 || k > 4) Fail("--densities takes whole numbers from 2 to 4");
+                o.densities.push_back(k);
+            }
         } else if (a == "--kerning") {
             if (!ParseInt(next(i), o.kerning)) Fail("--kerning needs a whole number");
         } else {
@@ -170,11 +183,16 @@ struct Cell {
     int w, h;
     std::vector<uint32_t> pixels;
     int x = 0, y = 0;  // place in the atlas
+    int penX = 0, baseY = 0;
+    bool borrowed = false;  // drawn from the fallback face
 };
 
 uint8_t To8(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
-Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH) {
+// One glyph's cell. k is the density: with k > 1 the face is set k times
+// larger and the cell is `base` (the glyph's 1x cell) grown k times, with the
+// pen and baseline where they lie in base.
+Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH, int k = 1, const Cell* base = nullptr) {
     if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER)) Fail("FreeType cannot render code " + std::to_string(code));
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
@@ -182,8 +200,8 @@ Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH) {
     const int left = slot->bitmap_left, top = slot->bitmap_top;
     const int bw = int(bm.width), bh = int(bm.rows);
 
-    const int e = o.outline;
-    const int sdx = o.shadow ? o.shadowDx : 0, sdy = o.shadow ? o.shadowDy : 0;
+    const int e = o.outline * k;
+    const int sdx = o.shadow ? o.shadowDx * k : 0, sdy = o.shadow ? o.shadowDy * k : 0;
     const int mL = e + std::max(0, -sdx), mR = e + std::max(0, sdx);
     const int mT = e + std::max(0, -sdy), mB = e + std::max(0, sdy);
     const int ox = std::max(0, -left);  // ink left of the pen
@@ -193,7 +211,16 @@ Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH) {
     cell.code = code;
     cell.w = std::max(1, mL + inkW + mR);
     cell.h = mT + lineH + mB;
-    const int penX = mL + ox, baseY = mT + ascender;
+    int penX = mL + ox, baseY = mT + ascender;
+    if (base) {
+        cell.w = base->w * k;
+        cell.h = base->h * k;
+        penX = base->penX * k;
+        baseY = base->baseY * k;
+        lineH *= k;
+    }
+    cell.penX = penX;
+    cell.baseY = baseY;
 
     // Coverage of the glyph itself.
     std::vector<float> cov(size_t(cell.w) * cell.h, 0.f);
@@ -227,7 +254,8 @@ Cell Render(FT_Face face, const Options& o, int code, int ascender, int lineH) {
 
     Layer out(cell.w, cell.h);
     for (int y = 0; y < cell.h; ++y) {
-        const float t = lineH > 1 ? std::clamp(float(y - mT) / float(lineH - 1), 0.f, 1.f) : 0.f;
+        const int lineTop = baseY - (base ? ascender * k : ascender);
+        const float t = lineH > 1 ? std::clamp(float(y - lineTop) / float(lineH - 1), 0.f, 1.f) : 0.f;
         const Rgb fill{o.top.r + (o.bottom.r - o.top.r) * t, o.top.g + (o.bottom.g - o.top.g) * t,
                        o.top.b + (o.bottom.b - o.top.b) * t};
         for (int x = 0; x < cell.w; ++x) {
@@ -276,16 +304,37 @@ int main(int argc, char** argv) {
             cells.push_back(Render(face, o, code, ascender, lineH));
         } else if (second && FT_Get_Char_Index(second, FT_ULong(code)) != 0) {
             cells.push_back(Render(second, o, code, ascender, lineH));
+            cells.back().borrowed = true;
             ++borrowed;
         } else {
             missingCodes.push_back(code);
         }
     }
     const int missing = int(missingCodes.size());
-    if (second) FT_Done_Face(second);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    if (cells.empty()) Fail("the font has none of the requested characters");
+    // The larger pages are drawn after the layout below; the faces stay open for them.
+    auto larger = [&](int k, int width, int height) {
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(o.size * k))) Fail("font has no size " + std::to_string(o.size * k));
+        if (second && FT_Set_Pixel_Sizes(second, 0, FT_UInt(o.size * k)))
+            Fail("font has no size " + std::to_string(o.size * k));
+        plat::Pixmap page(width * k, height * k, 0);
+        for (const Cell& base : cells) {
+            const Cell c = Render(base.borrowed ? second : face, o, base.code, ascender, lineH, k, &base);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) page.At(base.x * k + x, base.y * k + y) = c.pixels[size_t(y) * c.w + x];
+        }
+        const std::string file = o.out + "@" + std::to_string(k) + "x.png";
+        if (!plat::SavePngFile(page, file)) Fail("cannot write " + file);
+    };
+    auto done = [&] {
+        if (second) FT_Done_Face(second);
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    };
+    if (cells.empty()) {
+        done();
+        Fail("the font has none of the requested characters");
+    }
+
 
     // Rows of cells 2 px apart. The atlas is the narrowest power of two from 64
     // up that packs the cells into a picture no taller than it is wide.
@@ -324,6 +373,8 @@ int main(int argc, char** argv) {
         for (int v : {c.code, c.x, c.y, c.w, c.h}) Put32(table, v);
 
     if (!plat::SavePngFile(atlas, o.out + ".png")) Fail("cannot write " + o.out + ".png");
+    for (int k : o.densities) larger(k, width, height);
+    done();
     if (!plat::WriteFileAtomic(o.out + ".fnt", table)) Fail("cannot write " + o.out + ".fnt");
     std::printf("%s: %zu glyphs (%d from the fallback), %d missing, cell height %d, atlas %dx%d\n", o.out.c_str(),
                 cells.size(), borrowed, missing, lineH + 2 * o.outline + std::abs(o.shadow ? o.shadowDy : 0), width,

@@ -3,12 +3,17 @@
 // interest shows up (for looking at the play screen as a player would).
 //
 //   ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]
-//                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]
+//                [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]
+//                [--set KEY=VALUE]...
 //
+// --full opens the display full screen and saves the whole screen at its own
+// size (bars and all) instead of the 800x600 picture.
 // --auto DIR saves DIR/<scene>.png for each of: plain (early play, cold neck),
 // longnote (a long note with its starred tail on the way), held (a long note
 // being held), melody (a melody row filling), message (an on-screen message),
 // x2, x4, goldrush (a few seconds into a gold rush), hint (a hint showing).
+// --set applies a comfort setting as settings.ini holds it (lefty=1,
+// colour_aid=1, note_speed=1.5, ...).
 // --dense replaces the chart from 1.5 s on with a dense stream of every kind of
 // item and starts warm, for a look at the heaviest scene.
 // The clock is a manual one stepped 13/14 ms per frame, so a run repeats.
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "base/comfort.h"
 #include "base/globals.h"
 #include "bot.h"
 #include "data/language.h"
@@ -39,6 +45,9 @@
 #include "platform/sound.h"
 
 namespace {
+
+bool g_full = false;  // --full
+
 
 struct Shot {
     uint32_t atMs;
@@ -83,7 +92,7 @@ void Frame(plat::ManualClock& clock, uint32_t ms, const std::string& shot, bool 
         WidgetManager->Draw();
     }
     if (!shot.empty()) {
-        if (plat::SaveScreenshot(shot))
+        if (plat::SaveScreenshot(shot, g_full))
             std::printf("saved %s at %.0f ms of play\n", shot.c_str(), double(GameTime));
         else
             std::fprintf(stderr, "could not save %s\n", shot.c_str());
@@ -130,10 +139,21 @@ int main(int argc, char** argv) {
             drawEvery = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--dense") {
             dense = true;
+        } else if (a == "--full") {
+            g_full = true;
+        } else if (a == "--set" && more) {
+            // A comfort setting as settings.ini writes it: --set lefty=1 --set colour_aid=1
+            const std::string kv = argv[++i];
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || !comfort::ReadSetting(kv.substr(0, eq), kv.substr(eq + 1), "--set")) {
+                std::fprintf(stderr, "--set wants KEY=VALUE of a comfort setting\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr,
                          "usage: ri-levelview --level N [--bot perfect|fair|idle] [--until MS] [--data DIR]\n"
-                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N]\n");
+                         "                    [--shot MS:FILE.png]... [--auto DIR] [--dense] [--draw-every N] [--full]\n"
+                         "                    [--set KEY=VALUE]...\n");
             return 2;
         }
     }
@@ -154,12 +174,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Pictures load without a display and reach the window on first draw.
-    if (!plat::OpenDisplay(false)) {
+    if (!plat::OpenDisplay(g_full)) {
         std::fprintf(stderr, "ri-levelview: no display (run under xvfb-run?)\n");
         return 1;
     }
     plat::Gfx().SetBlend(plat::BLEND_ALPHA);
     plat::Gfx().SetClsColor(20, 24, 52);
+    comfort::ApplyLineColours();
 
     auto levels = sim::ReadLevels();
     TLevelInfoRef level;

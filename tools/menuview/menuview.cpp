@@ -19,8 +19,14 @@
 
 namespace menuview {
 
+bool FullScreen = false;
+
 bool ReadViewOption(int argc, char** argv, int& i, int& frames, float& mx, float& my) {
     const std::string a = argv[i];
+    if (a == "--full") {
+        FullScreen = true;
+        return true;
+    }
     if (a == "--frames" && i + 1 < argc) {
         frames = std::max(1, std::atoi(argv[++i]));
         return true;
@@ -88,7 +94,7 @@ int ShootFrames(const char* tool, int frames, float mx, float my, const std::str
         WidgetManager->Draw();
         input.EndFrame();
         lastDraws = g.DrawsThisFrame();
-        if (f == frames - 1 && !plat::SaveScreenshot(out)) {
+        if (f == frames - 1 && !plat::SaveScreenshot(out, FullScreen)) {
             std::fprintf(stderr, "%s: could not save %s\n", tool, out.c_str());
             return 1;
         }

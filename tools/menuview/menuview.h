@@ -8,10 +8,14 @@
 
 namespace menuview {
 
-// Reads the option at argv[i] that both tools take (--frames N, --mouse X Y)
-// into frames or (mx, my), moving i past its values. False when it is none of
-// them or its values are missing.
+// Reads the option at argv[i] that both tools take (--frames N, --mouse X Y,
+// --full) into frames, (mx, my) or FullScreen, moving i past its values.
+// False when it is none of them or its values are missing.
 bool ReadViewOption(int argc, char** argv, int& i, int& frames, float& mx, float& my);
+
+// --full: the display opens full screen (the X screen's size) and the
+// screenshot is the whole screen at its own size, bars and all.
+extern bool FullScreen;
 
 // A manual clock from a fixed start, a fixed random seed and silent sound, so
 // a run repeats exactly.

@@ -16,12 +16,15 @@
 //   pause        the pause menu over a level being played
 //   quit         the quit question of the pause menu
 //   timing       the timing page over the options (--phase idle|clicking|done)
+//   controls     the controls page over the options, waiting for the pause key
+//                and telling of a key another action has
 //   switch       the options window across a switch to full screen and back
 //                (the display modes of the options' OK, without saving)
 //
 // Options:
 //   --frames N     frames to run after the window opens (default 60)
 //   --mouse X Y    where the pointer rests (default: over the first button)
+//   --full         full screen; the screenshot is the whole screen at its size
 //   --page N       help page to show
 //   --phase P      timing page: idle, clicking (mid-way, clicks 30 ms late) or done
 #include <algorithm>
@@ -37,6 +40,7 @@
 #include "game/hooks.h"
 #include "game/level.h"
 #include "gui/layout.h"
+#include "menus/controlspage.h"
 #include "menus/help.h"
 #include "menus/ingame.h"
 #include "menus/mainmenu.h"
@@ -51,9 +55,11 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: ri-menuview-dialogs options|help|users|users-full|delete|name|pause|quit|switch out.png "
-                 "[--frames N] [--mouse X Y] [--page N]\n");
+    std::fprintf(
+        stderr,
+        "usage: ri-menuview-dialogs options|help|users|users-full|delete|name|pause|quit|timing|controls|switch "
+        "out.png "
+        "[--frames N] [--mouse X Y] [--page N]\n");
     return 2;
 }
 
@@ -158,6 +164,18 @@ int main(int argc, char** argv) {
         MakeProfiles({u"Marina"}, 1);
         MainMenuBehind();
         auto w = ShowOptions();
+        Over(w->BUTTON_OK, mx, my);
+    } else if (scene == "controls") {
+        MakeProfiles({u"Marina"}, 1);
+        MainMenuBehind();
+        ShowOptions();
+        auto w = ShowControls();
+        // A refused key (X is line 1's), then the pause cell waiting.
+        w->StartWaiting(int(keymap::PAUSE) * int(keymap::DEVICE_COUNT) + int(keymap::KEYBOARD));
+        w->Capture('X');
+        const std::u16string refused = w->Status;
+        w->StartWaiting(int(keymap::PAUSE) * int(keymap::DEVICE_COUNT) + int(keymap::KEYBOARD));
+        w->Status = refused;
         Over(w->BUTTON_OK, mx, my);
     } else if (scene == "timing") {
         MakeProfiles({u"Marina"}, 1);

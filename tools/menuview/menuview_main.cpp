@@ -19,6 +19,7 @@
 // Options:
 //   --frames N     frames to run (default: long enough for the scene to settle)
 //   --mouse X Y    where the pointer rests (default: a spot that shows hover)
+//   --full         full screen; the screenshot is the whole screen at its size
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     const menuview::KeepUserFile keepUserFile;
     FatalResourceHook = [](const std::string& path) { std::fprintf(stderr, "%s not found\n", path.c_str()); };
     auto clock = menuview::StartSteadyClock();
-    if (!plat::OpenDisplay(false)) {
+    if (!plat::OpenDisplay(menuview::FullScreen)) {
         std::fprintf(stderr, "ri-menuview-main: no display\n");
         return 1;
     }

@@ -171,6 +171,8 @@ Chart MakeChart(const LeadPart& lead) {
         c.line = std::clamp(int(std::lround((c.pitch - (mid - span / 2)) / span * 4)), 0, 4);
     }
 
+    for (const auto& s : lead.sections) chart.sections.push_back(ChartSection{s.tick, s.type});
+
     // Section starts, for messages.
     int chorusCount = 0;
     for (const auto& s : lead.sections) chorusCount += s.type == "chorus";
@@ -438,6 +440,7 @@ std::vector<SmfTrack> ChartTracks(const Chart& chart, const std::string& title) 
     conductor.TrackName(0, title);
     conductor.TimeSignature(0, 4, 2);
     conductor.Tempo(0, chart.tempo);
+    for (const ChartSection& s : chart.sections) conductor.Marker(s.tick, "section " + s.name);
     tracks.push_back(conductor);
     for (int level = 0; level < kComplexities; ++level) {
         SmfTrack t;

@@ -58,9 +58,17 @@ struct ChartEvent {
     uint32_t len = 30;  // ticks until the Note Off
 };
 
+// A named part of the song, written into the chart as a marker ("section
+// NAME") that play skips and the practice screen cuts the song by.
+struct ChartSection {
+    uint32_t tick = 0;
+    std::string name;
+};
+
 struct Chart {
     double tempo = 120;
     int ppq = kPpq;
+    std::vector<ChartSection> sections;
     std::array<std::vector<ChartEvent>, kComplexities> levels;  // complexity 1..3
     uint32_t MicrosPerQuarter() const;
     // Milliseconds exactly as the game computes them from ticks.

@@ -48,6 +48,12 @@ void SmfTrack::Text(uint32_t tick, const std::string& text) {
     Add(tick, 0, std::move(b));
 }
 
+void SmfTrack::Marker(uint32_t tick, const std::string& text) {
+    std::vector<uint8_t> b{0xFF, 0x06};
+    b.insert(b.end(), text.begin(), text.end());
+    Add(tick, 0, std::move(b));
+}
+
 std::vector<uint8_t> SmfBytes(int ppq, const std::vector<SmfTrack>& tracks) {
     smf::Song song;
     song.format = 1;

@@ -26,6 +26,7 @@ public:
     void TimeSignature(uint32_t tick, int num, int denPow2);
     void TrackName(uint32_t tick, const std::string& name);
     void Text(uint32_t tick, const std::string& text);
+    void Marker(uint32_t tick, const std::string& text);
     // Moves the End of Track later than the last event (for reverb tails).
     void EndAt(uint32_t tick) { endTick_ = tick; }
     const std::vector<SmfEvent>& Events() const { return events_; }
