@@ -42,6 +42,7 @@ if [ "${1:-}" = "--inside" ]; then
   run bench_load
   run bench_process
   run bench_songlist
+  run bench_library
   run bench_practice
   # OpenAL Soft reads its configuration once a process: one device each.
   for part in clock heard practice; do
@@ -76,7 +77,7 @@ echo "== building the game, its content pack and the benchmarks in $BUILD"
 # At low priority: on a shared machine the build should not starve others.
 nice cmake --build "$BUILD" -j"$(nproc)" --target content riffislands \
   bench_game_frame bench_gl_frame bench_load bench_process bench_sync bench_songlist bench_practice \
-  bench_data_parse bench_midi_parse bench_fx_particles bench_frame ri-hand ri-listen
+  bench_data_parse bench_midi_parse bench_fx_particles bench_frame bench_library ri-hand ri-listen
 
 OUT="$BUILD/bench-results"
 mkdir -p "$OUT"
@@ -170,6 +171,11 @@ row "level load: chart + two tracks (OpenAL Soft)"             "$(value bench_lo
 row "song list with 1,000 imported songs: opening it"            "$(value bench_songlist songlist/open real_time)" ms 200
 row "  scrolling it by the wheel, frame (median; 75 Hz = 13.3 ms)" "$(value bench_songlist songlist/scroll frame_ms)" ms 13.3
 row "  the same, p99"                                            "$(value bench_songlist songlist/scroll p99_ms)" ms 13.3
+row "library of 10,000 song folders: first scan (no cache)"    "$(value bench_library library/first_scan real_time)" ms 60000
+row "  a start after it: the cache read, the folders walked"   "$(value bench_library library/second_start real_time)" ms 3000
+row "  resident memory after the first scan (VmRSS)"          "$(value bench_library library/first_scan rss_mb)" MB 100
+row "  the song list opened with them"                        "$(value bench_library library/open real_time)" ms 100
+row "  the song list narrowed by typed words"                 "$(value bench_library library/filter real_time)" ms 100
 row "practice: time-stretch of both tracks at 75 % (% of a core)" "$(value bench_practice practice/stretch_cpu core_pct)" % 10
 row "  decoding the same two tracks, for comparison"            "$(value bench_practice practice/stretch_cpu decode_core_pct)" % -
 row "  a new speed heard: seek and prime both tracks (next pass)" "$(value bench_practice practice/speed_change restart_ms)" ms -

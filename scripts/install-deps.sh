@@ -9,6 +9,8 @@ PACKAGES=(
   # the game
   libsdl2-dev libgl-dev libgl1-mesa-dri libopenal-dev libvorbis-dev libogg-dev libpng-dev zlib1g-dev
   libfreetype-dev libx11-dev libxi-dev
+  # players' song folders: stems in any format, resampling, zipped folders
+  libsndfile1-dev libsamplerate0-dev libzip-dev
   # practice: the tracks slowed down with their pitch kept
   librubberband-dev
   # tests and benchmarks

@@ -5,6 +5,8 @@
 //   mouse_sensitivity  pick movement per unit of mouse motion (0.3..4)
 //   language           the language the player chose in the options ("de",
 //                      "pt-BR", ...); absent or empty: from the environment
+//   library_folders    the folders of the player's song library, separated by
+//                      '|'; absent or empty: the songs folder of the data folder
 //   frame_cap          frames a second at most (20..1000); 0 or absent: as
 //                      the display presents (its refresh with vertical sync,
 //                      else 75)
@@ -33,6 +35,8 @@ inline constexpr int kMinFrameCap = 20, kMaxFrameCap = 1000;
 // and '_' (the language layer decides whether it names one of ours), or empty
 // for "as the environment says". Written only when not empty.
 extern std::string Language;
+// The song library's folders as written in the file ('|' between them).
+extern std::string LibraryFolders;
 
 // Practice at a slower (or faster) speed. Speeds are percent of the song's
 // tempo. A value out of range, or between two steps, is taken to the nearest

@@ -14,6 +14,7 @@
 namespace settings {
 
 std::string Language;
+std::string LibraryFolders;
 PracticeSettings Practice;
 
 int NearestPracticeSpeed(double percent, int lo, int hi) {
@@ -149,6 +150,8 @@ bool Load(const std::string& path) {
                 Language = code;
             else
                 std::fprintf(stderr, "%s: language \"%s\" ignored\n", path.c_str(), code.c_str());
+        } else if (key == "library_folders") {
+            LibraryFolders = Trim(value);
         } else if (IsPracticeKey(key)) {
             ReadPracticeKey(path, key, Trim(value));
         } else if (key == "frame_cap") {
@@ -192,7 +195,7 @@ bool Save(const std::string& path) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
         if (key == "audio_offset_ms" || key == "mouse_sensitivity" || key == "language" || key == "frame_cap" ||
-            WindowKey(key) || comfort::Owns(key))
+            key == "library_folders" || WindowKey(key) || comfort::Owns(key))
             continue;
         if (IsPracticeKey(key)) continue;
         if (!line.empty()) out += line + "\n";
@@ -203,6 +206,7 @@ bool Save(const std::string& path) {
     out += buf;
     if (FrameCap != 0) out += "frame_cap=" + std::to_string(FrameCap) + "\n";
     if (!Language.empty()) out += "language=" + Language + "\n";
+    if (!LibraryFolders.empty()) out += "library_folders=" + LibraryFolders + "\n";
     std::snprintf(buf, sizeof buf, "practice_speed=%d\npractice_ramp=%d\n", Practice.speed, Practice.ramp ? 1 : 0);
     out += buf;
     std::snprintf(buf, sizeof buf, "practice_ramp_min=%d\npractice_ramp_max=%d\npractice_clean=%d\n", Practice.rampMin,

@@ -90,7 +90,8 @@ void TGryph::AddFrontEmitter(const TEmitterRef& e) {
 
 // ---------------------------------------------------------------- loading
 
-bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder) {
+bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder,
+                  const TInPlaceSongRef& inPlace) {
     LoadError.clear();
     // A practice pass asked for is taken once, whether the load works or not.
     const TPracticePass pending = PendingPass;
@@ -99,7 +100,10 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
 
     MIDI = std::make_shared<TMidiFile>();
     MIDI->Diagnostics = nullptr;  // the per-note listing is for the chart tools
-    MIDI->Load(path + "notes.mid", complexity);
+    if (inPlace)
+        MIDI->LoadFromBytes(inPlace->chart.data(), inPlace->chart.size(), complexity, "notes.mid");
+    else
+        MIDI->Load(path + "notes.mid", complexity);
     if (!MIDI->Error.empty()) {
         // A chart that cannot be read would give a level with nothing to play
         // that "completes" when its music ends; refuse it instead.
@@ -114,35 +118,71 @@ bool TGryph::Load(const std::string& song, int complexity, int reuseSounds, cons
     PlaybackRate = 1.0;
     PassMissMs.clear();
 
-    if (!reuseSounds || !GuitarSound || !SongSound) {
-        GuitarSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "guitar.ogg"), false);
-        hooks::LoadingScreen(67);
-        SongSound = plat::GetAudio().LoadSound(plat::NormalisePath(path + "song.ogg"), false);
+    // The tracks: guitar.ogg and song.ogg of a song folder of the game's
+    // own, or a library song's stems as they are (the guitar's may be
+    // missing; a song of nothing but a guitar keeps time by it).
+    std::vector<std::string> files;
+    uint32_t leadInMs = 0;
+    if (inPlace) {
+        files.push_back(inPlace->guitar);
+        files.insert(files.end(), inPlace->backing.begin(), inPlace->backing.end());
+        if (inPlace->backing.empty()) files.push_back("");
+        leadInMs = inPlace->leadInMs;
+    } else {
+        files = {path + "guitar.ogg", path + "song.ogg"};
     }
-    if (!GuitarSound || !SongSound) {
-        LoadError = "The song \"" + song + "\" cannot be played: its music (" +
-                    std::string(!GuitarSound ? "guitar.ogg" : "song.ogg") + ") is missing or unreadable.";
-        MIDI.reset();
+    if (!reuseSounds || files != soundFiles_ || !(SongSound || GuitarSound)) {
         GuitarSound.reset();
         SongSound.reset();
-        return false;
+        BackingSounds.clear();
+        soundFiles_.clear();
+        for (size_t i = 0; i < files.size(); ++i) {
+            plat::SoundRef s;
+            if (!files[i].empty()) {
+                s = plat::GetAudio().LoadSound(plat::NormalisePath(files[i]), false, leadInMs);
+                if (!s) {
+                    const std::string name = files[i].substr(files[i].find_last_of("/\\") + 1);
+                    LoadError = "The song \"" + song + "\" cannot be played: its music (" + name +
+                                ") is missing or unreadable.";
+                    MIDI.reset();
+                    GuitarSound.reset();
+                    SongSound.reset();
+                    BackingSounds.clear();
+                    return false;
+                }
+            }
+            if (i == 0)
+                GuitarSound = s;
+            else if (i == 1)
+                SongSound = s;
+            else
+                BackingSounds.push_back(s);
+            hooks::LoadingScreen(35 + int(65 * (i + 1) / files.size()));
+        }
+        soundFiles_ = files;
     }
     hooks::LoadingScreen(100);
 
     auto& audio = plat::GetAudio();
     GuitarChannel = audio.PlaySound(GuitarSound, nullptr, true);
     SongChannel = audio.PlaySound(SongSound, nullptr, true);
-    if (GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
-    if (SongChannel) SongChannel->SetVolume(comfort::MusicLevel());
-    // Both tracks start in the same mixer update, so they never drift apart.
+    BackingChannels.clear();
+    for (const plat::SoundRef& s : BackingSounds) BackingChannels.push_back(audio.PlaySound(s, nullptr, true));
+    // A song of nothing but a guitar keeps time by it.
+    if (!SongChannel) SongChannel = GuitarChannel;
+    SetTrackVolumes();
+    // Every track starts in the same mixer update, so they never drift apart.
     // A practice pass starts them itself, where it begins.
     const bool practice = pending.toMs > 0;
-    if (!practice) audio.ResumeTogether(GuitarChannel, SongChannel);
+    if (!practice) audio.ResumeTogether(Tracks());
 
     // The level ends once the music has been heard to its end and every note
     // within it has had its whole catch window; notes after the music are
     // not part of the song.
-    const double musicMs = double(std::max(GuitarSound->DurationMs(), SongSound->DurationMs()));
+    double musicMs = 0;
+    for (const plat::SoundRef& s : {GuitarSound, SongSound})
+        if (s) musicMs = std::max(musicMs, double(s->DurationMs()));
+    for (const plat::SoundRef& s : BackingSounds) musicMs = std::max(musicMs, double(s->DurationMs()));
     double lastNote = -1e9;
     for (const TMidiNoteRef& n : MIDI->notes)
         if (((n->note >= MIDI_LINE_FIRST && n->note <= MIDI_LINE_LAST) || n->note == MIDI_FRET ||
@@ -211,9 +251,18 @@ void TGryph::StartMusicAt(int ms, double rate) {
     const uint32_t at = uint32_t(std::max(0, ms));
     GuitarChannel = audio.PlayStretched(GuitarSound, GuitarChannel, true, at, rate);
     SongChannel = audio.PlayStretched(SongSound, SongChannel, true, at, rate);
-    if (GuitarChannel) GuitarChannel->SetVolume(SoundVolume);
-    if (SongChannel) SongChannel->SetVolume(SoundVolume);
-    audio.ResumeTogether(GuitarChannel, SongChannel);
+    for (size_t i = 0; i < BackingSounds.size() && i < BackingChannels.size(); ++i)
+        BackingChannels[i] = audio.PlayStretched(BackingSounds[i], BackingChannels[i], true, at, rate);
+    SetTrackVolumes();
+    audio.ResumeTogether(Tracks());
+}
+
+void TGryph::SetTrackVolumes() {
+    // The backing first: a song of nothing but a guitar has its guitar as the song.
+    if (SongChannel) SongChannel->SetVolume(comfort::MusicLevel());
+    for (const plat::ChannelRef& c : BackingChannels)
+        if (c) c->SetVolume(comfort::MusicLevel());
+    if (GuitarChannel) GuitarChannel->SetVolume(comfort::GuitarLevel());
 }
 
 bool TGryph::StartPass(const TPracticePass& p) {
@@ -629,11 +678,11 @@ int TGryph::Update(float f) {
     if (Bat) Bat->Update(f);
     UpdateDisplayValues(f);
     TImpulseEffectController::Update(f);
-    const bool guitar = GuitarChannel && GuitarChannel->Playing();
-    const bool song = SongChannel && SongChannel->Playing();
+    bool playing = false;
+    for (const plat::ChannelRef& c : Tracks()) playing = playing || c->Playing();
     if (practising_) {
         if (SongClockMs >= double(pass_.endMs) && OnPassEnd) OnPassEnd();
-    } else if (!guitar && !song && MIDI && OnSongEnd && SongClockMs >= TailEndMs) {
+    } else if (!playing && MIDI && OnSongEnd && SongClockMs >= TailEndMs) {
         // Mixing ends before the ear hears the end, and the chart runs the
         // player's latency behind the music: the song's last notes are judged
         // before the level ends.
@@ -644,8 +693,17 @@ int TGryph::Update(float f) {
 
 // ---------------------------------------------------------------- pause, stop
 
+std::vector<plat::ChannelRef> TGryph::Tracks() const {
+    std::vector<plat::ChannelRef> tracks;
+    for (const plat::ChannelRef& c : {GuitarChannel, SongChannel})
+        if (c && std::find(tracks.begin(), tracks.end(), c) == tracks.end()) tracks.push_back(c);
+    for (const plat::ChannelRef& c : BackingChannels)
+        if (c) tracks.push_back(c);
+    return tracks;
+}
+
 int TGryph::Pause() {
-    plat::GetAudio().PauseTogether(GuitarChannel, SongChannel);
+    plat::GetAudio().PauseTogether(Tracks());
     plat::GetInput().CapturePointer(false);
     plat::GetInput().ShowPointer(true);
     SetEnable(0);
@@ -680,16 +738,16 @@ int TGryph::Resume() {
     MusicAtStepMs = -1;  // the music's advance is measured afresh
     UnpauseEmitters();
     SetEnable(1);
-    plat::GetAudio().ResumeTogether(GuitarChannel, SongChannel);
+    plat::GetAudio().ResumeTogether(Tracks());
     return 0;
 }
 
 int TGryph::StopGame() {
     MIDI.reset();
-    if (GuitarChannel) GuitarChannel->Stop();
-    if (SongChannel) SongChannel->Stop();
+    for (const plat::ChannelRef& c : Tracks()) c->Stop();
     GuitarChannel.reset();
     SongChannel.reset();
+    BackingChannels.clear();
     Bat.reset();
     // Remove() stops a held long note's sound with the level.
     for (auto& item : Items) item->Remove();

@@ -17,6 +17,7 @@
 #include "base/values.h"
 #include "fx/curves.h"
 #include "fx/particles.h"
+#include "game/inplace.h"
 #include "game/items.h"
 #include "game/midi.h"
 #include "game/neckhost.h"
@@ -54,8 +55,14 @@ public:
     double MusicAtStepMs = -1;
     int ErrorTime = 0;
     TItemRef LastItem;
+    // The guitar is muted on a miss; the song clock follows SongChannel
+    // (the backing, or the guitar of a song that has nothing else).
     plat::ChannelRef SongChannel, GuitarChannel;
     plat::SoundRef SongSound, GuitarSound;
+    // A library song's other stems, each a track of its own beside
+    // SongChannel (a song of the game's own has none).
+    std::vector<plat::SoundRef> BackingSounds;
+    std::vector<plat::ChannelRef> BackingChannels;
     int MouseUpped = 0;
     int MouseUppTime = 0;
     int MouseDowned = 0;
@@ -142,7 +149,11 @@ public:
 
     // Prepares a level: chart, tracks, clock, pick. False (with LoadError set
     // and nothing playing) when the chart or a track is missing or unreadable.
-    bool Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder = "");
+    // A library song played in place brings its chart and stems (inPlace).
+    bool Load(const std::string& song, int complexity, int reuseSounds, const std::string& folder = "",
+              const TInPlaceSongRef& inPlace = nullptr);
+    // Every track of the level, each once: guitar, song, the other stems.
+    std::vector<plat::ChannelRef> Tracks() const;
     int Update(float f) override;
     int Draw() override;
     bool AddMovingRects(std::vector<plat::IRect>& out) const override;
@@ -210,12 +221,16 @@ private:
     // The game clock at the last update: what a frame took.
     float lastGameTime_ = 0;
     bool songLocked_ = false;
+    // The files the loaded sounds were read from (a retry keeps them).
+    std::vector<std::string> soundFiles_;
     bool practising_ = false;
     TPracticePass pass_;
     // The whole chart as loaded; each practice pass takes its part of it.
     std::vector<TMidiNoteRef> allNotes_;
     // Restarts both tracks at ms of song time, playing at rate.
     void StartMusicAt(int ms, double rate);
+    // The music's and the guitar's volumes, as the comfort settings have them.
+    void SetTrackVolumes();
     // The sound device's losses already acted on.
     uint32_t seenLosses_ = 0;
     // The items a rule step judges (their places in Items).

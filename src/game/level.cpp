@@ -69,7 +69,8 @@ int TGame::AddedToManager() {
 
 bool TGame::Load(int reuseSounds) {
     if (!Gryph || !LevelInfo) return false;
-    return Gryph->Load(LevelInfo->song, LevelInfo->complexity, reuseSounds, LevelSongFolder(*LevelInfo));
+    return Gryph->Load(LevelInfo->song, LevelInfo->complexity, reuseSounds, LevelSongFolder(*LevelInfo),
+                       LevelInfo->inPlace);
 }
 
 bool TGame::StartLevel(int reuseSounds) {
@@ -87,10 +88,18 @@ bool TGame::StartLevel(int reuseSounds) {
     // Refuse a song folder without its chart or tracks before anything changes
     // on screen; files that exist but cannot be read are caught by the load.
     const std::string dir = LevelSongFolder(*LevelInfo);
-    for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg"})
-        if (!plat::FileExists(dir + f)) {
+    std::vector<std::string> files;
+    if (const TInPlaceSongRef& s = LevelInfo->inPlace) {
+        if (!s->guitar.empty()) files.push_back(s->guitar);
+        files.insert(files.end(), s->backing.begin(), s->backing.end());
+    } else {
+        for (const char* f : {"notes.mid", "guitar.ogg", "song.ogg"}) files.push_back(dir + f);
+    }
+    for (const std::string& f : files)
+        if (!plat::FileExists(f)) {
             SetHided(1);
-            hooks::LevelStartFailed("The song \"" + LevelInfo->song + "\" cannot be played: " + f + " is missing.");
+            const std::string name = f.substr(f.find_last_of("/\\") + 1);
+            hooks::LevelStartFailed("The song \"" + LevelInfo->song + "\" cannot be played: " + name + " is missing.");
             return false;
         }
     if (skin != LoadedSkin) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/hooks.h"
+#include "game/inplace.h"
 #include "game/session.h"
 #include "gui/widget.h"
 
@@ -28,6 +29,7 @@ struct TLevelInfo {
     float speed = 1.0f;     // item speed factor
     std::string folder;     // the song's folder when it is not under media/songs/ (imported songs)
     bool freePlay = false;  // played from the song list: no story progress, no prizes
+    TInPlaceSongRef inPlace;  // a library song played where it is (then folder is where it is)
 };
 
 // The folder of a level's song, ending in '/'.

@@ -1,7 +1,11 @@
 #include "import/convert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <set>
 
 namespace songimport {
 
@@ -23,11 +27,43 @@ int LaneOf(uint8_t lanes) {
 
 }  // namespace
 
-bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs, Conversion& out, std::string& why) {
+void ThinEvents(std::vector<GameEvent>& events, int resolution, int gapMs) {
+    if (resolution <= 0) resolution = 192;
+    auto strength = [&](int64_t tick) {
+        const int64_t r = resolution;
+        if (tick % (4 * r) == 0) return 4;
+        if (tick % r == 0) return 3;
+        if (r % 2 == 0 && tick % (r / 2) == 0) return 2;
+        if (r % 4 == 0 && tick % (r / 4) == 0) return 1;
+        return 0;
+    };
+    std::vector<size_t> order(events.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return strength(events[a].tick) > strength(events[b].tick); });
+    std::set<int> kept;
+    std::vector<bool> keep(events.size(), false);
+    for (size_t i : order) {
+        const int ms = events[i].ms;
+        auto next = kept.lower_bound(ms);
+        if (next != kept.end() && *next - ms < gapMs) continue;
+        if (next != kept.begin() && ms - *std::prev(next) < gapMs) continue;
+        kept.insert(ms);
+        keep[i] = true;
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (keep[i]) events[w++] = events[i];
+    events.resize(w);
+}
+
+bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs, Conversion& out, std::string& why,
+                     int64_t sustainCutoffTicks) {
     out = Conversion{};
     // The easiest three difficulties there are: the neck is played with a
     // mouse, and the densest charts of a five-lane part are written for
-    // five fingers. With fewer than three, the hardest one fills the rest.
+    // five fingers. With fewer than three, the hardest plays the top level
+    // and the easier ones are thinned (the easiest from the easiest part).
     std::vector<int> have;
     for (int d = kEasy; d <= kExpert; ++d)
         if (chart.Has(d)) have.push_back(d);
@@ -35,30 +71,34 @@ bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs,
         why = "the guitar part has no notes in any difficulty";
         return false;
     }
-    for (int c = 0; c < 3; ++c) out.source[size_t(c)] = have[std::min<size_t>(size_t(c), have.size() - 1)];
+    if (have.size() >= 3) {
+        for (int c = 0; c < 3; ++c) out.source[size_t(c)] = have[size_t(c)];
+    } else {
+        out.source = {have.front(), have.back(), have.back()};
+        out.thinned = {true, true, false};
+    }
+    if (sustainCutoffTicks < 0) sustainCutoffTicks = chart.resolution / 3;
 
     TempoMap map(chart.resolution, chart.tempos);
     const double shift = chart.offsetMs + delayMs;
     auto msOf = [&](int64_t tick) { return map.Ms(tick) + shift; };
 
-    out.song.ppqn = kChartPpqn;
-    out.song.tempos.push_back(smf::Tempo{0, kChartTempo});
-    int total = 0;
+    std::set<int> counted;  // source parts whose left-out notes are counted
     for (int c = 0; c < 3; ++c) {
         const int d = out.source[size_t(c)];
+        const bool count = counted.insert(d).second;
         const auto& notes = chart.notes[size_t(d)];
         const auto& stars = chart.stars[size_t(d)];
         std::vector<GameEvent>& ev = out.events[size_t(c)];
-        std::vector<int64_t> endTicks;
         for (const LaneNote& n : notes) {
             double exact = msOf(n.tick);
             long ms = std::lround(exact);
             if (ms < 0) {
-                ++out.droppedEarly;
+                if (count) ++out.droppedEarly;
                 continue;
             }
             if (musicMs > 0 && double(ms) >= musicMs) {
-                ++out.droppedLate;
+                if (count) ++out.droppedLate;
                 continue;
             }
             int lane = LaneOf(n.lanes);
@@ -70,11 +110,13 @@ bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs,
             }
             GameEvent e;
             e.ms = int(ms);
+            e.tick = n.tick;
             e.code = lane < 0 ? 89 : 84 + lane;
             e.starred = lane >= 0 && InPhrase(stars, n.tick);
-            if (n.length > 0) e.lengthMs = int(std::lround(msOf(n.tick + n.length))) - e.ms;
+            if (n.length > sustainCutoffTicks) e.lengthMs = int(std::lround(msOf(n.tick + n.length))) - e.ms;
             ev.push_back(e);
         }
+        if (out.thinned[size_t(c)]) ThinEvents(ev, chart.resolution, kThinGapMs[c]);
         // A tail ends where the next event begins; a starred note has no tail.
         for (size_t i = 0; i < ev.size(); ++i) {
             GameEvent& e = ev[i];
@@ -82,29 +124,45 @@ bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs,
             if (musicMs > 0) e.lengthMs = std::min(e.lengthMs, int(musicMs) - e.ms);
             if (e.lengthMs < kMinLongMs || e.starred || e.code == 89) e.lengthMs = 0;
         }
+    }
+    int first = INT32_MAX, total = 0;
+    for (const auto& ev : out.events) {
         total += int(ev.size());
+        if (!ev.empty()) first = std::min(first, ev.front().ms);
+    }
+    if (total == 0) {
+        why = "no note of the guitar part falls inside the music";
+        return false;
+    }
+    // A note must enter the neck at its top: an early first note moves the
+    // chart (and the music) later.
+    if (first < kLeadInUntilMs) {
+        out.leadInMs = kLeadInUntilMs - first;
+        for (auto& ev : out.events)
+            for (GameEvent& e : ev) e.ms += int(out.leadInMs);
+    }
 
+    out.song.ppqn = kChartPpqn;
+    out.song.tempos.push_back(smf::Tempo{0, kChartTempo});
+    for (int c = 0; c < 3; ++c) {
         smf::Track& t = out.song.AddTrack("complexity " + std::to_string(c + 1));
         const int octave = 12 * (c + 1);
-        for (const GameEvent& e : ev) {
+        for (const GameEvent& e : out.events[size_t(c)]) {
             int64_t at = ChartTick(e.ms);
             int vel = e.code == 89 ? kVelFret : e.starred ? kVelStar : e.lengthMs > 0 ? kVelLong : kVelPlain;
             int64_t len = e.lengthMs > 0 ? ChartTick(e.lengthMs) : 1;
             t.Note(at, len, e.code - octave, vel);
         }
     }
-    if (total == 0) {
-        why = "no note of the guitar part falls inside the music";
-        return false;
-    }
-    // The song's own sections go along as markers for the practice screen.
+    // The song's own sections go along as markers for the practice screen,
+    // moved with the notes by the lead-in.
     if (!chart.sections.empty()) {
         smf::Track& t = out.song.tracks.front();
         for (const auto& [tick, name] : chart.sections) {
             long ms = std::lround(msOf(tick));
             if (ms < 0 || (musicMs > 0 && double(ms) >= musicMs)) continue;
             std::string text = "section " + name;
-            t.Meta(ChartTick(ms), 0x06, std::vector<uint8_t>(text.begin(), text.end()));
+            t.Meta(ChartTick(ms + long(out.leadInMs)), 0x06, std::vector<uint8_t>(text.begin(), text.end()));
         }
     }
     return true;

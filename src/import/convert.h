@@ -5,6 +5,7 @@
 // the source meant it, to the nearest millisecond.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,14 @@ namespace songimport {
 // hair under a whole number would otherwise land one millisecond early.
 constexpr int kChartPpqn = 1000;
 constexpr uint32_t kChartTempo = 500000;
-// Sustains shorter than this are the writer's noise, not long notes.
-constexpr int kMinLongMs = 150;
+// A tail cut this short by the next note is no long note any more.
+constexpr int kMinLongMs = 60;
+// Notes need this long to travel the neck at the slowest speed: a song whose
+// first note comes sooner gets a lead-in of silence up to it.
+constexpr int kLeadInUntilMs = 2500;
+// The smallest gap between two notes of a level thinned from a harder part:
+// the easiest level, then the middle one.
+constexpr int kThinGapMs[2] = {300, 160};
 
 // One playable event in milliseconds, before it is coded.
 // The tick of a millisecond, and of a length in milliseconds.
@@ -28,6 +35,7 @@ inline int64_t ChartTick(int64_t ms) { return 2 * ms + 1; }
 
 struct GameEvent {
     int ms = 0;
+    int64_t tick = 0;  // in the source, for its place in the bar
     int code = 84;     // 84..88 a line, 89 a fret
     int lengthMs = 0;  // long notes only
     bool starred = false;
@@ -36,6 +44,8 @@ struct GameEvent {
 struct Conversion {
     // The source difficulty behind each complexity (1, 2, 3).
     std::array<int, 3> source{};
+    std::array<bool, 3> thinned{};  // made from that part by leaving notes out
+    double leadInMs = 0;            // silence added before the music
     std::array<std::vector<GameEvent>, 3> events;
     int droppedEarly = 0;  // events before the music starts
     int droppedLate = 0;   // events after it ends
@@ -44,6 +54,18 @@ struct Conversion {
 
 // delayMs moves every note later (song.ini's delay); musicMs, when above
 // zero, is the length of the music: events at or after it are left out.
-bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs, Conversion& out, std::string& why);
+// A note's sustain makes it a long note when it is longer than
+// sustainCutoffTicks (song.ini's sustain_cutoff_threshold; below zero: a
+// third of a beat). With fewer than three parts, the missing easier levels
+// are thinned from the parts there are; a first note sooner than
+// kLeadInUntilMs moves the whole chart later (leadInMs: the music must move
+// with it).
+bool ConvertFiveLane(const FiveLaneChart& chart, double delayMs, double musicMs, Conversion& out, std::string& why,
+                     int64_t sustainCutoffTicks = -1);
+
+// Leaves out notes of a level until no two are closer than gapMs, keeping
+// the notes on the strongest beats first (bar, beat, eighth, sixteenth, the
+// rest), then the earlier ones.
+void ThinEvents(std::vector<GameEvent>& events, int resolution, int gapMs);
 
 }  // namespace songimport

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -114,26 +115,68 @@ std::string ToUtf8(const std::string& bytes) {
     if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return u16(false);
     std::string body = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
     if (DecodeUtf8(body, out)) return out;
+    // Not UTF-8: the Windows code page most song files made on Windows are
+    // in (Latin-1 with typographic quotes, dashes and the euro in 0x80-0x9F).
+    static const uint16_t k1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     out.clear();
-    for (char c : body) PutUtf8(out, static_cast<unsigned char>(c));  // Latin-1
+    for (char c : body) {
+        unsigned char u = static_cast<unsigned char>(c);
+        PutUtf8(out, u >= 0x80 && u < 0xA0 ? k1252[u - 0x80] : u);
+    }
     return out;
 }
 
 // --- notes.mid ---
 
+const MidiTrack* FindGuitarPart(const MidiSong& song) {
+    // Older files name the part by its first game's track name.
+    for (const char* name : {"PART GUITAR", "T1 GEMS"})
+        for (const MidiTrack& t : song.tracks)
+            if (Trim(t.name) == name) return &t;
+    return nullptr;
+}
+
 bool ReadFiveLaneMidi(const uint8_t* data, size_t size, FiveLaneChart& out, std::string& why) {
     out = FiveLaneChart{};
     MidiSong song;
     if (!ReadMidi(data, size, song, why)) return false;
-    const MidiTrack* part = nullptr;
-    for (const MidiTrack& t : song.tracks)
-        if (Trim(t.name) == "PART GUITAR") part = &t;
+    const MidiTrack* part = FindGuitarPart(song);
     if (!part) {
         why = "notes.mid has no guitar part (no track named PART GUITAR)";
         return false;
     }
     out.resolution = song.ppqn;
     out.tempos = song.tempos;
+    // Open notes are marked two ways: a note one below a difficulty's first
+    // lane, or a system-exclusive switch that turns that difficulty's first
+    // lane open while it is on.
+    std::array<std::vector<std::pair<int64_t, int64_t>>, 4> openRanges;
+    std::array<int64_t, 4> openFrom;
+    openFrom.fill(-1);
+    for (const MidiSysex& x : part->sysex) {
+        const std::string& b = x.bytes;
+        // 'P' 'S' 0 <kind> <difficulty or 0xFF> <code 1: open> <on/off>
+        if (b.size() < 7 || b[0] != 'P' || b[1] != 'S' || b[2] != 0 || b[5] != 1) continue;
+        const int diff = static_cast<unsigned char>(b[4]);
+        for (int d = 0; d < 4; ++d) {
+            if (diff != 0xFF && diff != d) continue;
+            if (b[6] && openFrom[size_t(d)] < 0) openFrom[size_t(d)] = x.tick;
+            if (!b[6] && openFrom[size_t(d)] >= 0) {
+                openRanges[size_t(d)].push_back({openFrom[size_t(d)], x.tick});
+                openFrom[size_t(d)] = -1;
+            }
+        }
+    }
+    for (int d = 0; d < 4; ++d)
+        if (openFrom[size_t(d)] >= 0) openRanges[size_t(d)].push_back({openFrom[size_t(d)], INT64_MAX});
+    auto inOpen = [&](int d, int64_t tick) {
+        for (auto& [a, b] : openRanges[size_t(d)])
+            if (tick >= a && tick < b) return true;
+        return false;
+    };
     for (const MidiNote& n : TrackNotes(*part)) {
         if (n.pitch == 116) {
             for (auto& s : out.stars) s.push_back(Phrase{n.tick, n.length});
@@ -141,7 +184,10 @@ bool ReadFiveLaneMidi(const uint8_t* data, size_t size, FiveLaneChart& out, std:
         }
         for (int d = 0; d < 4; ++d) {
             int lane = n.pitch - (60 + 12 * d);
-            if (lane >= 0 && lane <= 4) out.notes[size_t(d)].push_back(LaneNote{n.tick, n.length, uint8_t(1 << lane)});
+            if (lane == -1 || (lane == 0 && inOpen(d, n.tick)))
+                out.notes[size_t(d)].push_back(LaneNote{n.tick, n.length, kOpenLane});
+            else if (lane >= 0 && lane <= 4)
+                out.notes[size_t(d)].push_back(LaneNote{n.tick, n.length, uint8_t(1 << lane)});
         }
     }
     for (const MidiTrack& t : song.tracks)
@@ -194,6 +240,11 @@ bool ReadFiveLaneText(const std::string& raw, FiveLaneChart& out, std::string& w
         std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
         if (section == "[Song]") {
             sawSong = true;
+            // Texts are written in quotes.
+            std::string text = value;
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+            if (text.size() > 256) text.resize(256);
+            out.info[Lower(key)] = text;
             if (key == "Resolution") {
                 long r = std::strtol(value.c_str(), nullptr, 10);
                 if (r <= 0 || r > 100000) {
@@ -244,10 +295,12 @@ bool ReadFiveLaneText(const std::string& raw, FiveLaneChart& out, std::string& w
             b = std::clamp<long long>(b, 0, (1ll << 40));
             if (kind == "N" && a >= 0 && a <= 4) {
                 out.notes[size_t(d)].push_back(LaneNote{tick, b, uint8_t(1 << a)});
+            } else if (kind == "N" && a == 7) {
+                out.notes[size_t(d)].push_back(LaneNote{tick, b, kOpenLane});
             } else if (kind == "S" && a == 2) {
                 out.stars[size_t(d)].push_back(Phrase{tick, b});
             }
-            // Other note kinds (forced, tap, open) carry no lane of their own.
+            // Other note kinds (forced, tap) carry no lane of their own.
         }
     }
     if (!sawSong) {

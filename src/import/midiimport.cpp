@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "audio.h"
 #include "chart.h"
 #include "game/midi.h"
@@ -35,15 +37,22 @@ std::vector<uint8_t> SplitFile(const MidiSong& song, const MidiPart& lead, bool 
     smf::Song out;
     out.ppqn = song.ppqn;
     for (const TempoPoint& t : song.tempos) out.tempos.push_back(smf::Tempo{t.tick, t.usPerQuarter});
+    // Tracks without notes on the lead's channel set it up (its instrument,
+    // volume, pan): both sides keep those, so the lead plays on its own sound.
+    std::vector<bool> setup(song.tracks.size(), true);
+    for (size_t i = 0; i < song.tracks.size(); ++i)
+        for (const MidiEvent& e : song.tracks[i].events)
+            if ((e.status >> 4) == 9 && (e.status & 15) == lead.channel) setup[i] = false;
     for (size_t i = 0; i < song.tracks.size(); ++i) {
         smf::Track& t = out.AddTrack();
         for (const MidiEvent& e : song.tracks[i].events) {
-            if (IsPart(lead, e, int(i)) != wantLead) continue;
+            const int type = e.status >> 4;
+            const bool setsUp = setup[i] && (e.status & 15) == lead.channel && (type == 0xB || type == 0xC);
+            if (!setsUp && IsPart(lead, e, int(i)) != wantLead) continue;
             smf::Event ev;
             ev.tick = e.tick;
             ev.status = e.status;
             ev.data.push_back(e.a);
-            int type = e.status >> 4;
             if (type != 0xC && type != 0xD) ev.data.push_back(e.b);
             t.events.push_back(ev);
         }
@@ -77,6 +86,27 @@ bool Render(const std::vector<uint8_t>& bytes, const fs::path& dir, const std::s
 std::string DefaultSoundFont() {
     const char* env = std::getenv("RI_SOUNDFONT");
     return env && *env ? env : "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+}
+
+bool SynthesizerReady(const std::string& font, std::string& why) {
+    bool program = false;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t a = 0; !program && a <= dirs.size();) {
+        size_t b = dirs.find(':', a);
+        if (b == std::string::npos) b = dirs.size();
+        std::string dir = dirs.substr(a, b - a);
+        if (!dir.empty() && ::access((dir + "/fluidsynth").c_str(), X_OK) == 0) program = true;
+        a = b + 1;
+    }
+    const bool sounds = ::access(font.c_str(), R_OK) == 0;
+    if (program && sounds) return true;
+    why = std::string("MIDI files are played by ") +
+          (!program && !sounds ? "the FluidSynth synthesizer and a General MIDI sound font: install the packages "
+                                 "fluidsynth and fluid-soundfont-gm"
+           : !program          ? "the FluidSynth synthesizer: install the package fluidsynth"
+                               : "a General MIDI sound font (" + font + "): install the package fluid-soundfont-gm");
+    return false;
 }
 
 std::vector<MidiPart> RankParts(const MidiSong& song) {
@@ -160,6 +190,8 @@ bool ImportMidiInto(const std::string& midiPath, const std::string& dirPath, con
     fs::path dir(dirPath);
     MidiSong song;
     if (!ReadMidiFile(midiPath, song, why)) return false;
+    std::string font = soundFont.empty() ? DefaultSoundFont() : soundFont;
+    if (!SynthesizerReady(font, why)) return false;
     MidiPart lead;
     if (!ChooseLead(song, leadName, lead, why)) return false;
     TempoMap map(song.ppqn, song.tempos);
@@ -250,7 +282,6 @@ bool ImportMidiInto(const std::string& midiPath, const std::string& dirPath, con
         return false;
     }
 
-    std::string font = soundFont.empty() ? DefaultSoundFont() : soundFont;
     songs::Stereo leadAudio, backAudio;
     report(0.2f, "rendering the lead");
     if (!Render(SplitFile(song, lead, true), dir, ".lead", font, leadAudio, why)) return false;

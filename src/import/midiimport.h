@@ -37,5 +37,8 @@ bool ImportMidiInto(const std::string& midiPath, const std::string& dir, const s
 
 // The sound font: RI_SOUNDFONT, else the General MIDI font of the system.
 std::string DefaultSoundFont();
+// Whether the synthesizer program and the sound font are installed; when
+// not, why says which packages to install.
+bool SynthesizerReady(const std::string& font, std::string& why);
 
 }  // namespace songimport

@@ -138,7 +138,16 @@ bool ReadMidi(const uint8_t* data, size_t size, MidiSong& out, std::string& why)
                     ended = true;
                 }
             } else if (st == 0xF0 || st == 0xF7) {
-                if (!t.Skip(t.VarLen())) break;
+                uint32_t len = t.VarLen();
+                size_t at = t.pos;
+                if (!t.Skip(len)) break;
+                if (st == 0xF0 && len <= 16) {
+                    MidiSysex x;
+                    x.tick = tick;
+                    x.bytes.assign(reinterpret_cast<const char*>(data + at), len);
+                    if (!x.bytes.empty() && x.bytes.back() == '\xF7') x.bytes.pop_back();
+                    track.sysex.push_back(std::move(x));
+                }
             } else {
                 why = "a MIDI track has an unknown status byte at byte " + std::to_string(t.pos - 1);
                 return false;

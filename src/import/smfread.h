@@ -17,9 +17,16 @@ struct MidiEvent {
     uint8_t a = 0, b = 0;
 };
 
+// A system-exclusive message: its bytes between F0 and the closing F7.
+struct MidiSysex {
+    int64_t tick = 0;
+    std::string bytes;
+};
+
 struct MidiTrack {
     std::string name;               // the first Track Name meta event, bytes as written
     std::vector<MidiEvent> events;  // channel events only, in file order
+    std::vector<MidiSysex> sysex;   // short ones only (a few bytes mark things in charts)
     // Text and marker events (tick, text), where songs name their sections.
     std::vector<std::pair<int64_t, std::string>> texts;
 };

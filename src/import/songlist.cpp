@@ -11,6 +11,7 @@
 
 #include "import/fivelane.h"
 #include "import/importer.h"
+#include "import/library.h"
 #include "platform/stream.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ void ReadIni(const SongIni& values, SongEntry& e) {
 }  // namespace
 
 void SongList::Load(const std::vector<StorySong>& story, int openLevel, const std::string& storyFolder,
-                    const std::string& songsFolder) {
+                    const std::string& songsFolder, const std::vector<LibrarySong>* library) {
     all_.clear();
     std::set<std::string> seen;
     for (const StorySong& s : story) {
@@ -99,7 +100,11 @@ void SongList::Load(const std::vector<StorySong>& story, int openLevel, const st
         std::error_code e2;
         if (it->is_directory(e2)) dirs.push_back(it->path());
     }
+    std::set<std::string> inLibrary;
+    if (library)
+        for (const LibrarySong& l : *library) inLibrary.insert(fs::path(l.folder).lexically_normal().string());
     for (const fs::path& d : dirs) {
+        if (inLibrary.count(d.lexically_normal().string())) continue;
         SongEntry e;
         std::string name = d.filename().string();
         e.key = "own/" + name;
@@ -112,9 +117,68 @@ void SongList::Load(const std::vector<StorySong>& story, int openLevel, const st
         }
         all_.push_back(std::move(e));
     }
-    order_.resize(all_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    if (library) {
+        all_.reserve(all_.size() + library->size());
+        for (const LibrarySong& l : *library) {
+            SongEntry e;
+            e.key = "lib/" + l.folder;
+            e.folder = l.folder + "/";
+            e.library = true;
+            e.title = l.title;
+            e.artist = l.artist;
+            e.album = l.album;
+            e.charter = l.charter;
+            e.style = l.genre;
+            e.lengthMs = l.lengthMs;
+            e.previewMs = l.previewMs;
+            e.parts = l.parts;
+            e.rating = l.rating;
+            e.art = l.art;
+            e.problem = l.problem;
+            e.checked = true;  // the scan has looked at it
+            all_.push_back(std::move(e));
+        }
+    }
+    for (SongEntry& e : all_) {
+        e.titleKey = Fold(e.title);
+        e.artistKey = Fold(e.artist);
+        e.searchKey = e.titleKey + "\n" + e.artistKey + "\n" + Fold(e.album);
+    }
+    sorted_.resize(all_.size());
+    for (size_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
     Sort(sort_);
+}
+
+void SongList::SetFilter(const SongFilter& filter, std::function<bool(const SongEntry&)> played) {
+    filter_ = filter;
+    played_ = std::move(played);
+    Apply();
+}
+
+void SongList::Apply() {
+    std::vector<std::string> words;
+    {
+        std::istringstream in(Fold(filter_.text));
+        for (std::string w; in >> w;) words.push_back(w);
+    }
+    order_.clear();
+    order_.reserve(sorted_.size());
+    for (size_t i : sorted_) {
+        const SongEntry& e = all_[i];
+        bool ok = true;
+        for (const std::string& w : words)
+            if (e.searchKey.find(w) == std::string::npos) {
+                ok = false;
+                break;
+            }
+        if (!ok) continue;
+        if (!filter_.folder.empty() && e.folder.compare(0, filter_.folder.size(), filter_.folder) != 0) continue;
+        if (filter_.minLengthMs > 0 && e.lengthMs < filter_.minLengthMs) continue;
+        if (filter_.maxLengthMs > 0 && e.lengthMs > filter_.maxLengthMs) continue;
+        if (filter_.part >= 0 && !(e.library && (e.parts >> filter_.part) & 1)) continue;
+        if (filter_.played >= 0 && played_ && played_(e) != (filter_.played == 1)) continue;
+        order_.push_back(i);
+    }
 }
 
 const SongEntry& SongList::Details(size_t i) {
@@ -139,14 +203,16 @@ const SongEntry& SongList::Details(size_t i) {
 
 void SongList::Sort(SongSort by) {
     sort_ = by;
-    auto field = [&](const SongEntry& e) { return Fold(by == SongSort::Artist ? e.artist : e.title); };
-    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+    // Keys are folded once at Load: a large library sorts without a copy per comparison.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](size_t a, size_t b) {
         const SongEntry &x = all_[a], &y = all_[b];
         if (by == SongSort::Length && x.lengthMs != y.lengthMs) return x.lengthMs < y.lengthMs;
-        std::string fx = field(x), fy = field(y);
+        const std::string& fx = by == SongSort::Artist ? x.artistKey : x.titleKey;
+        const std::string& fy = by == SongSort::Artist ? y.artistKey : y.titleKey;
         if (fx != fy) return fx < fy;
-        return Fold(x.title) < Fold(y.title);
+        return x.titleKey < y.titleKey;
     });
+    Apply();
 }
 
 size_t SongList::Find(const std::string& prefix, size_t from) const {
@@ -155,7 +221,7 @@ size_t SongList::Find(const std::string& prefix, size_t from) const {
     for (size_t k = 0; k < n; ++k) {
         size_t i = (from + k) % n;
         const SongEntry& e = all_[order_[i]];
-        if (Fold(sort_ == SongSort::Artist ? e.artist : e.title).compare(0, p.size(), p) == 0) return i;
+        if ((sort_ == SongSort::Artist ? e.artistKey : e.titleKey).compare(0, p.size(), p) == 0) return i;
     }
     return n;
 }

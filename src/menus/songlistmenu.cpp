@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
 #include "base/comfort.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "data/strings.h"
 #include "fx/bindings.h"
 #include "game/level.h"
 #include "gui/layout.h"
 #include "import/importer.h"
+#include "import/library.h"
+#include "import/stems.h"
 #include "menus/menusound.h"
 #include "menus/practice.h"
 #include "menus/profiles.h"
 #include "menus/storymenu.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/pixmap.h"
+#include "platform/stream.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,6 +38,71 @@ songimport::SongSort LastSort = songimport::SongSort::Title;
 std::string LastKey;
 // Where "back" leads.
 std::function<void()> Back;
+
+// The library: scanned in the background whenever the list is made and on
+// "Rescan"; what the last scan found.
+struct Library {
+    songimport::LibraryScan scan;
+    std::vector<songimport::LibrarySong> songs;
+    bool restart = false;  // the folders changed while a scan ran: its result is stale
+};
+Library& TheLibrary() {
+    static Library lib;
+    return lib;
+}
+
+std::vector<std::string> LibraryFolders() {
+    std::vector<std::string> folders = songimport::SplitFolders(settings::LibraryFolders);
+    if (folders.empty()) folders.push_back(songimport::kSongsFolder);
+    return folders;
+}
+
+// The list's columns: title, artist, style, length, best results (x from the window's left).
+constexpr float kColumns[] = {30, 270, 420, 515, 600};
+// The columns a click on their name sorts by, in SongSort's order.
+constexpr int kSortColumn[] = {0, 1, 3};
+
+// What "Show" offers before the library's folders.
+enum ShownKind { kShowAll, kShowNotPlayed, kShowPlayed, kShowShort, kShowLong, kShowExpert, kShowFolders };
+constexpr int kShortMs = 3 * 60 * 1000;
+
+// The side of the album picture drawn under the list.
+constexpr int kArtSide = 48;
+
+// A song folder's album picture made small: read only when it is a PNG of
+// sensible size (players' folders hold pictures of every size), and shrunk
+// by averaging so a big picture keeps no texture bigger than it is drawn.
+plat::ImageRef AlbumThumb(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > (8u << 20) || ec || !plat::ReadFileBytes(path, bytes)) return nullptr;
+    // The PNG's own width and height, before a pixel is decoded.
+    if (bytes.size() < 24) return nullptr;
+    auto be32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    if (be32(16) == 0 || be32(20) == 0 || be32(16) > 4096 || be32(20) > 4096) return nullptr;
+    plat::PixmapRef pm = plat::DecodePng(bytes.data(), bytes.size());
+    if (!pm) return nullptr;
+    auto out = std::make_shared<plat::Pixmap>(kArtSide, kArtSide);
+    for (int y = 0; y < kArtSide; ++y)
+        for (int x = 0; x < kArtSide; ++x) {
+            const int x0 = x * pm->width / kArtSide, x1 = std::max(x0 + 1, (x + 1) * pm->width / kArtSide);
+            const int y0 = y * pm->height / kArtSide, y1 = std::max(y0 + 1, (y + 1) * pm->height / kArtSide);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint32_t p = pm->At(sx, sy);
+                    sum[0] += uint64_t(plat::PixA(p));
+                    sum[1] += uint64_t(plat::PixR(p));
+                    sum[2] += uint64_t(plat::PixG(p));
+                    sum[3] += uint64_t(plat::PixB(p));
+                }
+            const uint64_t n = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            out->At(x, y) = plat::Argb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+        }
+    return plat::Image::FromPixmap(out);
+}
 
 std::string ProfileName() { return CurrentUser ? plat::Utf16To8(CurrentUser->name) : std::string(); }
 
@@ -60,13 +132,41 @@ void StoryLook(int complexity, std::string& skin, float& speed) {
     if (!TStoryMenu::LevelList.empty()) skin = TStoryMenu::LevelList.front()->Skin;
 }
 
-bool StartFreePlay(const songimport::SongEntry& e, int complexity) {
+// Library songs converted lately, by folder (a retry, or the same song at
+// another level, starts at once); a changed folder is converted again.
+struct ConvertedSong {
+    std::string folder;
+    uint64_t fingerprint = 0;
+    TInPlaceSongRef song;
+};
+std::vector<ConvertedSong>& Converted() {
+    static std::vector<ConvertedSong> kept;
+    return kept;
+}
+constexpr size_t kConvertedKept = 8;
+
+TInPlaceSongRef FindConverted(const std::string& folder, uint64_t fingerprint) {
+    for (const ConvertedSong& c : Converted())
+        if (c.folder == folder && c.fingerprint == fingerprint) return c.song;
+    return nullptr;
+}
+
+void KeepConverted(const std::string& folder, uint64_t fingerprint, TInPlaceSongRef song) {
+    auto& kept = Converted();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const ConvertedSong& c) { return c.folder == folder; }),
+               kept.end());
+    if (kept.size() >= kConvertedKept) kept.erase(kept.begin());
+    kept.push_back({folder, fingerprint, std::move(song)});
+}
+
+bool StartFreePlay(const songimport::SongEntry& e, int complexity, TInPlaceSongRef inPlace) {
     if (!Game) return false;
     auto info = std::make_shared<TLevelInfo>();
     // Id 0 is no level of the story: its progress, stars and scores stay as they are.
     info->id = 0;
     info->song = e.story ? e.key.substr(6) : e.title;
     if (!e.story) info->folder = e.folder;
+    info->inPlace = std::move(inPlace);
     info->complexity = complexity;
     info->freePlay = true;
     StoryLook(complexity, info->Skin, info->speed);
@@ -96,10 +196,13 @@ int TSongListMenu::AddedToManager() {
     BuildButton(this, "easy", Button_EASY_ID, 1);
     BuildButton(this, "medium", Button_EASY_ID + 1, 1);
     BuildButton(this, "hard", Button_EASY_ID + 2, 1);
-    BuildButton(this, "sort_title", Button_SORT_TITLE_ID, 1);
-    BuildButton(this, "sort_artist", Button_SORT_ARTIST_ID, 1);
-    BuildButton(this, "sort_length", Button_SORT_LENGTH_ID, 1);
     BuildButton(this, "import", Button_IMPORT_ID, 1);
+    BuildButton(this, "rescan", Button_RESCAN_ID, 1);
+    BuildButton(this, "folders", Button_FOLDERS_ID, 1);
+    ShownButton = BuildButton(this, "filter", Button_FILTER_ID, 1);
+    // Each time the list is made (from the main menu, after a song): the
+    // cache makes a walk over unchanged folders quick, and it runs behind.
+    Rescan();
     BuildButton(this, "practice", Button_PRACTICE_ID, 1);
     Refresh();
     return TDialog::AddedToManager();
@@ -110,12 +213,110 @@ void TSongListMenu::Refresh() {
     for (const auto& l : TStoryMenu::LevelList) story.push_back({l->song, l->id});
     std::string keep = List.Size() ? List.At(Selected).key : LastKey;
     if (!List.Size()) List.Sort(LastSort);
-    List.Load(story, StoryCurrentLevel(), "media/songs", songimport::kSongsFolder);
+    List.Load(story, StoryCurrentLevel(), "media/songs", songimport::kSongsFolder, &TheLibrary().songs);
     Scores.Load(songimport::kSongScoresFile);
+    ApplySearch();
     Selected = 0;
     for (size_t i = 0; i < List.Size(); ++i)
         if (List.At(i).key == keep) Selected = i;
     First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+}
+
+void TSongListMenu::Rescan() {
+    Library& lib = TheLibrary();
+    if (lib.scan.Running()) return;
+    if (lib.songs.empty()) {
+        // What the last scan found is listed at once; the walk checks it behind.
+        songimport::LibraryCache cache;
+        cache.Load(songimport::kLibraryCacheFile);
+        const std::vector<std::string> roots = LibraryFolders();
+        for (const songimport::LibrarySong& song : cache.Songs())
+            for (const std::string& root : roots)
+                if (song.folder.compare(0, root.size(), root) == 0) {
+                    lib.songs.push_back(song);
+                    break;
+                }
+    }
+    lib.scan.Start(LibraryFolders(), songimport::kLibraryCacheFile);
+}
+
+void TSongListMenu::SetLibraryFolders(const std::string& typed) {
+    std::vector<std::string> folders = songimport::SplitFolders(typed);
+    // "~/Songs" as a shell would read it.
+    if (const char* home = std::getenv("HOME"))
+        for (std::string& f : folders)
+            if (f == "~" || f.rfind("~/", 0) == 0) f = home + f.substr(1);
+    settings::LibraryFolders = songimport::JoinFolders(folders);
+    if (!settings::Save()) std::fprintf(stderr, "Cannot save %s\n", settings::kFile);
+    Library& lib = TheLibrary();
+    if (lib.scan.Running()) {
+        lib.scan.Cancel();
+        lib.restart = true;
+    } else {
+        Rescan();
+    }
+}
+
+void TSongListMenu::ApplySearch() {
+    std::string keep = List.Size() && Selected < List.Size() ? List.At(Selected).key : LastKey;
+    songimport::SongFilter f;
+    f.text = Search;
+    const std::vector<std::string> folders = LibraryFolders();
+    if (Shown >= kShowFolders + int(folders.size())) Shown = kShowAll;
+    switch (Shown) {
+        case kShowNotPlayed: f.played = 0; break;
+        case kShowPlayed: f.played = 1; break;
+        case kShowShort: f.maxLengthMs = kShortMs - 1; break;
+        case kShowLong: f.minLengthMs = kShortMs; break;
+        case kShowExpert: f.part = 3; break;
+        case kShowAll: break;
+        default: {
+            // A library folder, as its songs' folders start (the scan keeps them as given).
+            f.folder = folders[size_t(Shown - kShowFolders)];
+            while (f.folder.size() > 1 && f.folder.back() == '/') f.folder.pop_back();
+            f.folder += '/';
+        }
+    }
+    const std::string profile = ProfileName();
+    List.SetFilter(f, [this, profile](const songimport::SongEntry& e) {
+        for (int c = 1; c <= 3; ++c) {
+            const songimport::SongScores::Best b = Scores.Get(profile, e.key, c);
+            if (b.score > 0 || b.stars > 0) return true;
+        }
+        return false;
+    });
+    Selected = 0;
+    for (size_t i = 0; i < List.Size(); ++i)
+        if (List.At(i).key == keep) Selected = i;
+    First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
+    // The button says what is shown.
+    if (TButtonWidgetRef b = ShownButton.lock()) {
+        if (Shown < kShowFolders) {
+            b->TextId = 966 + Shown;
+            b->Label = GetString(b->TextId);
+        } else {
+            // The folder's own name, as much as the button holds.
+            std::string name = std::filesystem::path(f.folder.substr(0, f.folder.size() - 1)).filename().string();
+            std::u16string label = plat::Utf8To16(name.empty() ? f.folder : name);
+            // Within the face's carved ends (24 pixels each side).
+            auto& g = plat::Gfx();
+            TGraphicsStateGuard keep;
+            if (b->Font) g.SetImageFont(b->Font);
+            const float room = float(b->ButtonImage ? b->ButtonImage->Width() : 170) - 48;
+            if (g.TextWidth(label) > room) {
+                while (label.size() > 1 && g.TextWidth(label + u"...") > room) label.pop_back();
+                label += u"...";
+            }
+            b->TextId = 0;
+            b->Label = label;
+        }
+    }
+}
+
+void TSongListMenu::NextShown() {
+    ++Shown;
+    ApplySearch();
+    StopPreview();
 }
 
 void TSongListMenu::StopPreview() {
@@ -137,8 +338,14 @@ void TSongListMenu::Select(size_t row) {
     Selected = row;
     StopPreview();
     const songimport::SongEntry& e = List.Details(Selected);
+    if (e.art != ArtPath) {
+        ArtPath = e.art;
+        Art = ArtPath.empty() ? nullptr : AlbumThumb(ArtPath);
+    }
     if (!e.problem.empty()) return;
-    PreviewSound = plat::GetAudio().LoadSound(plat::NormalisePath(e.folder + "song.ogg"), false);
+    // A library song's preview is its backing's first stem, in whatever format.
+    const std::string track = e.library ? songimport::PreviewStem(e.folder) : e.folder + "song.ogg";
+    if (!track.empty()) PreviewSound = plat::GetAudio().LoadSound(plat::NormalisePath(track), false);
     if (PreviewSound) {
         if (MenuMusic) MenuMusic->Pause();
         // From song.ini's preview point; one past the music's end (a wrong
@@ -181,9 +388,81 @@ void TSongListMenu::StartImport(const std::string& source) {
     }).detach();
 }
 
+void TSongListMenu::Play(const songimport::SongEntry& e, int complexity, TInPlaceSongRef inPlace) {
+    StopPreview();
+    if (e.library && !inPlace) {
+        // Its chart is converted in the background (its stems are only
+        // looked at: they play as they are).
+        std::string folder = e.folder.substr(0, e.folder.size() - 1);
+        const uint64_t fingerprint = songimport::FolderFingerprint(folder);
+        if (TInPlaceSongRef kept = FindConverted(folder, fingerprint)) return Play(e, complexity, kept);
+        auto job = std::make_shared<TSongImportJob>();
+        job->playKey = e.key;
+        job->playComplexity = complexity;
+        job->playFingerprint = fingerprint;
+        Job = job;
+        Status.clear();
+        std::thread([job, folder] {
+            job->progress = 0.1f;
+            {
+                std::lock_guard<std::mutex> g(job->lock);
+                job->stage = "chart";
+            }
+            auto song = std::make_shared<TInPlaceSong>();
+            std::string why;
+            const bool ok = songimport::PrepareInPlace(folder, *song, why);
+            job->progress = 1.0f;
+            {
+                std::lock_guard<std::mutex> g(job->lock);
+                job->ok = ok;
+                if (ok) job->inPlace = song;
+                job->message = ok ? folder : why;
+            }
+            job->done = true;
+        }).detach();
+        return;
+    }
+    // The window leaves while the song plays (a modal window would hold the
+    // level still) and is made again afterwards.
+    LastSort = List.SortedBy();
+    LastKey = e.key;
+    TWidgetRef keep = shared_from_this();
+    WidgetManager->RemoveWidget(keep);
+    if (!StartFreePlay(e, complexity, std::move(inPlace))) {
+        PlayingKey.clear();
+        ShowSongList();
+    }
+}
+
 int TSongListMenu::Update(float f) {
     if (!Visible) return TDialog::Update(f);
     auto& in = plat::GetInput();
+    if (Library& lib = TheLibrary(); lib.scan.Done()) {
+        std::vector<songimport::LibrarySong> found = lib.scan.Take();
+        if (lib.restart) {
+            // That walked the folders as they were: the new ones are walked now.
+            lib.restart = false;
+            Rescan();
+        } else if (!found.empty() || !lib.songs.empty()) {
+            lib.songs = std::move(found);
+            Refresh();
+        }
+    }
+    if (Job && Job->done && !Job->playKey.empty()) {
+        std::shared_ptr<TSongImportJob> job = std::move(Job);
+        std::lock_guard<std::mutex> g(job->lock);
+        if (!job->ok) {
+            Status = Fill(715, job->message);
+        } else {
+            KeepConverted(job->message, job->playFingerprint, job->inPlace);
+            for (size_t i = 0; i < List.Size(); ++i)
+                if (List.At(i).key == job->playKey) {
+                    songimport::SongEntry e = List.At(i);
+                    Play(e, job->playComplexity, job->inPlace);
+                    return 0;
+                }
+        }
+    }
     if (Job && Job->done) {
         std::shared_ptr<TSongImportJob> job = std::move(Job);
         {
@@ -194,7 +473,12 @@ int TSongListMenu::Update(float f) {
         List = songimport::SongList();
         Refresh();
     }
-    for (std::string dropped = in.TakeDrop(); !dropped.empty(); dropped = in.TakeDrop()) StartImport(dropped);
+    for (std::string dropped = in.TakeDrop(); !dropped.empty(); dropped = in.TakeDrop()) {
+        if (TypingFolders)
+            Path += (Path.empty() ? "" : "|") + dropped;
+        else
+            StartImport(dropped);
+    }
     if (TypingPath) {
         for (char16_t c = in.GetChar(); c; c = in.GetChar())
             if (c >= 32) Path += plat::Utf16To8(std::u16string(1, c));
@@ -204,10 +488,37 @@ int TSongListMenu::Update(float f) {
         }
         if (in.EnterHit()) {
             TypingPath = false;
-            StartImport(Path);
+            if (TypingFolders)
+                SetLibraryFolders(Path);
+            else
+                StartImport(Path);
         }
         if (in.KeyHit(plat::KEY_ESCAPE)) TypingPath = false;
         return TDialog::Update(f);
+    }
+    // Typing narrows the list.
+    {
+        std::string was = Search;
+        for (char16_t c = in.GetChar(); c; c = in.GetChar())
+            if (c >= 32) Search += plat::Utf16To8(std::u16string(1, c));
+        if (in.KeyHit(plat::KEY_BACKSPACE) && !Search.empty()) {
+            Search.pop_back();
+            while (!Search.empty() && (static_cast<unsigned char>(Search.back()) & 0xC0) == 0x80) Search.pop_back();
+        }
+        if (in.KeyHit(plat::KEY_ESCAPE)) Search.clear();
+        if (Search != was) {
+            ApplySearch();
+            StopPreview();
+        }
+    }
+    // A click on a column's name sorts by it.
+    if (in.MouseHit(1)) {
+        const float mx = in.MouseX() - float(_x), my = in.MouseY() - float(_y);
+        if (my >= kRowsTop - 32 && my < kRowsTop - 4)
+            for (int by = 0; by < 3; ++by) {
+                const int c = kSortColumn[by];
+                if (mx >= kColumns[c] && mx < kColumns[c + 1]) DePress(Button_SORT_TITLE_ID + by);
+            }
     }
     const size_t n = List.Size();
     if (n) {
@@ -216,16 +527,7 @@ int TSongListMenu::Update(float f) {
         if (in.KeyHit(plat::KEY_UP)) to = Selected > 0 ? Selected - 1 : 0;
         if (in.KeyHit(plat::KEY_HOME)) to = 0;
         if (in.KeyHit(plat::KEY_END)) to = n - 1;
-        // Type to jump: letters typed within a second of each other make one prefix.
-        for (char16_t c = in.GetChar(); c; c = in.GetChar()) {
-            if (c < 32) continue;
-            uint32_t now = plat::Millisecs();
-            if (now - TypedAt > 1000) Typed.clear();
-            TypedAt = now;
-            Typed += plat::Utf16To8(std::u16string(1, c));
-            size_t found = List.Find(Typed, Typed.size() == 1 ? (Selected + 1) % n : Selected);
-            if (found < n) to = found;
-        }
+
         if (in.MouseHit(1)) {
             float mx = in.MouseX() - float(_x), my = in.MouseY() - float(_y);
             if (mx >= 20 && mx < float(_width - 20) && my >= kRowsTop && my < kRowsTop + kRows * kRowHeight) {
@@ -257,10 +559,16 @@ int TSongListMenu::Draw() {
     TGraphicsStateGuard keep;
     g.SetBlend(plat::BLEND_ALPHA);
     if (FONT_MAIN) g.SetImageFont(FONT_MAIN);
-    const float cols[] = {30, 270, 420, 515, 600};
+    const float* cols = kColumns;
     g.SetColor(250, 232, 190);
     g.SetAlpha(1);
     for (int c = 0; c < 5; ++c) g.DrawText(GetString(709 + c), cols[c], float(kRowsTop - 28));
+    {
+        // A mark after the name of the column the list is sorted by.
+        const int c = kSortColumn[int(List.SortedBy())];
+        const float x = cols[c] + g.TextWidth(GetString(709 + c)) + 6, y = float(kRowsTop - 28) + 8;
+        g.DrawTriangle(x, y, x + 10, y, x + 5, y + 7);
+    }
     if (List.Size() == 0) g.DrawText(GetString(714), cols[0], float(kRowsTop + 8));
     const std::string profile = ProfileName();
     for (int r = 0; r < kRows; ++r) {
@@ -297,13 +605,30 @@ int TSongListMenu::Draw() {
         }
         g.DrawText(cut(best, float(_width) - cols[4] - 20), cols[4], y);
     }
-    // The import line above the buttons.
+    DrawDetails();
+    // The import line above the buttons; the library's scan draws its bar there.
     std::string line = Status;
+    const Library& lib = TheLibrary();
+    if (lib.scan.Running()) {
+        const float x = 30, y = float(kStatusTop + 2), w = float(_width - 60), h = 18;
+        const size_t seen = lib.scan.Seen(), expected = std::max<size_t>(lib.scan.Expected(), 1);
+        const float done = lib.scan.Expected() ? std::min(1.0f, float(seen) / float(expected))
+                                               : float(seen % 100) / 100.0f;  // unknown: it runs round
+        g.SetColor(60, 40, 20);
+        g.SetAlpha(0.8f);
+        g.DrawRect(x, y, w, h);
+        g.SetColor(230, 170, 60);
+        g.DrawRect(x + 2, y + 2, (w - 4) * done, h - 4);
+        line = Fill(961, std::to_string(seen));
+    } else if (!Search.empty() && !Job && !TypingPath) {
+        line = Fill(962, Search) + "   " + std::to_string(List.Size()) + " / " + std::to_string(List.Total());
+    }
     if (Job) {
         std::lock_guard<std::mutex> g(Job->lock);
         line = Fill(718, std::to_string(int(Job->progress * 100)) + " % " + Job->stage);
     } else if (TypingPath) {
-        line = plat::Utf16To8(GetString(717)) + " " + Path + ((plat::Millisecs() / 500) % 2 ? "_" : "");
+        line = plat::Utf16To8(GetString(TypingFolders ? 965 : 717)) + " " + Path +
+               ((plat::Millisecs() / 500) % 2 ? "_" : "");
     }
     if (!line.empty()) {
         g.SetColor(250, 232, 190);
@@ -312,9 +637,40 @@ int TSongListMenu::Draw() {
         // A long path shows its end (one text draws at most 60 characters).
         if (t.size() > 60) t = u"..." + t.substr(t.size() - 57);
         while (t.size() > 1 && g.TextWidth(t) > float(_width - 60)) t.erase(0, 1);
-        g.DrawText(t, 30, float(kRowsTop + kRows * kRowHeight + 2));
+        g.DrawText(t, 30, float(kStatusTop));
     }
     return 0;
+}
+
+void TSongListMenu::DrawDetails() {
+    if (Selected >= List.Size()) return;
+    const songimport::SongEntry& e = List.At(Selected);
+    if (!e.library) return;
+    auto& g = plat::Gfx();
+    float x = 30;
+    const float y = float(kDetailsTop);
+    if (Art && e.art == ArtPath) {
+        g.SetColor(255, 255, 255);
+        g.SetAlpha(1);
+        g.DrawImageRect(Art.get(), x, y, float(kArtSide), float(kArtSide));
+        x += float(kArtSide) + 12;
+    }
+    std::string first;
+    if (!e.charter.empty()) first = Fill(963, e.charter);
+    if (e.rating >= 0) first += (first.empty() ? "" : "   ") + Fill(972, std::to_string(e.rating));
+    std::string parts;
+    for (int d = 0; d < 4; ++d)
+        if (e.parts & (1 << d)) parts += (parts.empty() ? "" : ", ") + plat::Utf16To8(GetString(d < 3 ? 702 + d : 971));
+    g.SetColor(250, 232, 190);
+    g.SetAlpha(0.9f);
+    const float room = float(_width) - 30 - x;
+    auto cut = [&](const std::string& s) {
+        std::u16string t = plat::Utf8To16(s);
+        while (!t.empty() && g.TextWidth(t) > room) t.pop_back();
+        return t;
+    };
+    if (!first.empty()) g.DrawText(cut(first), x, y);
+    if (!parts.empty()) g.DrawText(cut(Fill(973, parts)), x, first.empty() ? y : y + 22);
 }
 
 int TSongListMenu::DePress(int pressed) {
@@ -332,18 +688,8 @@ int TSongListMenu::DePress(int pressed) {
         case Button_EASY_ID + 2: {
             if (Selected >= List.Size()) break;
             songimport::SongEntry e = List.Details(Selected);
-            if (!e.problem.empty()) break;
-            StopPreview();
-            // The window leaves while the song plays (a modal window would
-            // hold the level still) and is made again afterwards.
-            LastSort = List.SortedBy();
-            LastKey = e.key;
-            TWidgetRef keep = shared_from_this();
-            WidgetManager->RemoveWidget(keep);
-            if (!StartFreePlay(e, pressed - Button_EASY_ID + 1)) {
-                PlayingKey.clear();
-                ShowSongList();
-            }
+            if (!e.problem.empty() || Job) break;
+            Play(e, pressed - Button_EASY_ID + 1);
             break;
         }
         case Button_SORT_TITLE_ID:
@@ -356,10 +702,16 @@ int TSongListMenu::DePress(int pressed) {
             First = Selected >= size_t(kRows) ? Selected - size_t(kRows) / 2 : 0;
             break;
         }
+        case Button_RESCAN_ID: Rescan(); break;
         case Button_PRACTICE_ID: {
             if (Selected >= List.Size()) break;
             songimport::SongEntry e = List.Details(Selected);
             if (!e.problem.empty()) break;
+            if (e.library) {
+                // Practice loops and slows the game's own song files.
+                Status = plat::Utf16To8(GetString(974));
+                break;
+            }
             StopPreview();
             LastSort = List.SortedBy();
             LastKey = e.key;
@@ -376,9 +728,17 @@ int TSongListMenu::DePress(int pressed) {
         case Button_IMPORT_ID:
             if (!Job) {
                 TypingPath = true;
+                TypingFolders = false;
                 Path.clear();
                 Status.clear();
             }
+            break;
+        case Button_FILTER_ID: NextShown(); break;
+        case Button_FOLDERS_ID:
+            TypingPath = true;
+            TypingFolders = true;
+            Path = settings::LibraryFolders;
+            Status.clear();
             break;
         default: break;
     }

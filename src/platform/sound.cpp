@@ -1,5 +1,5 @@
-// OpenAL Soft back end. Short sounds are decoded whole into one buffer; long Ogg
-// Vorbis tracks are streamed: a ring of small buffers decoded ahead and refilled
+// OpenAL Soft back end. Short sounds are decoded whole into one buffer; long
+// tracks are streamed: a ring of small buffers decoded ahead and refilled
 // by a worker thread. The game itself stays on one thread; everything the worker
 // touches is guarded by the core's mutex.
 #include <AL/al.h>
@@ -69,8 +69,10 @@ ALenum FormatOf(int channels, int bits) {
 
 class ALSound : public Sound {
 public:
-    ALSound(std::shared_ptr<Core> core, std::string path, bool loop) : core_(std::move(core)), loop_(loop) {
+    ALSound(std::shared_ptr<Core> core, std::string path, bool loop, uint32_t leadInMs)
+        : core_(std::move(core)), loop_(loop) {
         path_ = std::move(path);
+        leadInMs_ = leadInMs;
     }
     ~ALSound() override {
         std::lock_guard<std::mutex> lock(core_->m);
@@ -84,16 +86,16 @@ public:
     bool Load() {
         snd::Format fmt = snd::Sniff(path_);
         if (fmt == snd::Format::None) return false;
-        ms_ = snd::DurationMs(path_);
+        ms_ = snd::DurationMs(path_, leadInMs_);
         if (ms_ > kStreamAboveMs) {
-            if (snd::DecoderRef probe = snd::OpenDecoder(path_)) {
+            if (snd::DecoderRef probe = snd::OpenDecoder(path_, leadInMs_)) {
                 stream_ = true;
                 rate_ = probe->Rate();
                 return true;
             }
         }
         snd::Pcm pcm;
-        if (!snd::DecodeWhole(path_, pcm) || pcm.bytes.empty()) return false;
+        if (!snd::DecodeWhole(path_, pcm, leadInMs_) || pcm.bytes.empty()) return false;
         rate_ = pcm.rate;
         alGetError();
         alGenBuffers(1, &buffer_);
@@ -200,7 +202,7 @@ public:
         DecodeJob first;
         int64_t skipped = 0;
         if (s->Streamed()) {
-            dec = snd::OpenDecoder(s->Path());
+            dec = snd::OpenDecoder(s->Path(), s->LeadInMs());
             if (dec && tempo != 1.0) dec = snd::StretchDecoder(std::move(dec), tempo);
             if (dec && startMs > 0) {
                 // Frames the decoder skips count as played, so positions stay
@@ -716,8 +718,9 @@ public:
 
     const char* Name() const override { return "openal"; }
 
-    SoundRef LoadSound(const std::string& path, bool loop) override {
-        auto s = std::make_shared<ALSound>(core_, NormalisePath(path), loop);
+    using Audio::LoadSound;
+    SoundRef LoadSound(const std::string& path, bool loop, uint32_t leadInMs) override {
+        auto s = std::make_shared<ALSound>(core_, NormalisePath(path), loop, leadInMs);
         std::lock_guard<std::mutex> lock(core_->m);
         if (!s->Load()) return nullptr;
         core_->sounds.insert(s.get());
@@ -737,7 +740,7 @@ public:
         auto s = std::dynamic_pointer_cast<ALSound>(sound);
         if (!s || s->core() != core_) {
             // A sound from an earlier back end: load it again here.
-            s = std::dynamic_pointer_cast<ALSound>(LoadSound(sound->Path(), sound->Looping()));
+            s = std::dynamic_pointer_cast<ALSound>(LoadSound(sound->Path(), sound->Looping(), sound->LeadInMs()));
             if (!s) return nullptr;
         }
         auto ch = std::dynamic_pointer_cast<ALChannel>(channel);

@@ -1,5 +1,5 @@
-// Sounds and channels. Two back ends: OpenAL Soft (music streamed from Ogg
-// Vorbis as it plays, short effects decoded whole) and a silent one used when no
+// Sounds and channels. Two back ends: OpenAL Soft (music streamed as it
+// plays, short effects decoded whole) and a silent one used when no
 // audio device opens, which still reports a channel as playing for exactly its
 // sound's length (minus paused time) on the platform clock, so a level lasts as
 // long as its music on a machine without sound.
@@ -17,9 +17,12 @@ public:
     virtual uint32_t DurationMs() const = 0;
     virtual bool Looping() const = 0;
     const std::string& Path() const { return path_; }
+    // Silence played before the file's first sample (DurationMs counts it).
+    uint32_t LeadInMs() const { return leadInMs_; }
 
 protected:
     std::string path_;
+    uint32_t leadInMs_ = 0;
 };
 using SoundRef = std::shared_ptr<Sound>;
 
@@ -54,8 +57,13 @@ class Audio {
 public:
     virtual ~Audio() = default;
     virtual const char* Name() const = 0;
-    // Loads an .ogg or .wav file (any extension case, backslashes accepted). Null if unreadable.
-    virtual SoundRef LoadSound(const std::string& path, bool loop) = 0;
+    // Loads a sound file (any extension case, backslashes accepted): Ogg
+    // Vorbis, Ogg Opus, MP3, FLAC or WAV, known by its first bytes. Null if
+    // unreadable. leadInMs of silence come before its first sample (a song
+    // whose chart starts too soon for the neck is moved later, its tracks
+    // with it), made as it plays: the file is not copied.
+    virtual SoundRef LoadSound(const std::string& path, bool loop, uint32_t leadInMs) = 0;
+    SoundRef LoadSound(const std::string& path, bool loop) { return LoadSound(path, loop, 0); }
     // Starts sound on channel (null: a new channel); paused when asked. Returns the channel,
     // or null when the sound is null. startMs starts it that far in (a song's
     // preview); past the end, a sound that does not loop starts finished.

@@ -29,6 +29,11 @@ Format Sniff(const std::string& path) {
     std::fclose(f);
     if (n >= 4 && std::memcmp(h, "OggS", 4) == 0) return Format::Ogg;
     if (n >= 12 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) return Format::Wav;
+    if (n >= 4 && std::memcmp(h, "fLaC", 4) == 0) return Format::Other;
+    // MP3: a tag first, or straight into an MPEG audio frame (eleven bits of
+    // sync, layer III).
+    if (n >= 3 && std::memcmp(h, "ID3", 3) == 0) return Format::Other;
+    if (n >= 2 && h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && (h[1] & 0x06) == 0x02) return Format::Other;
     return Format::None;
 }
 
@@ -130,22 +135,30 @@ std::function<DecoderRef(DecoderRef)>& DecoderHook() {
 
 void SetDecoderHook(std::function<DecoderRef(DecoderRef)> hook) { DecoderHook() = std::move(hook); }
 
-DecoderRef OpenDecoder(const std::string& path) {
+DecoderRef OpenFileDecoder(const std::string& path, uint32_t leadInMs) {
     DecoderRef dec;
-    if (Sniff(path) == Format::Ogg) {
+    const Format fmt = Sniff(path);
+    if (fmt == Format::None) return nullptr;
+    if (fmt == Format::Ogg) {
         auto ogg = std::make_shared<OggFile>();
         if (ogg->Open(path)) dec = ogg;
     }
+    // Ogg Opus, FLAC, MP3 and WAV of any sample format.
+    if (!dec) dec = OpenSndFile(path);
+    return WithLeadIn(std::move(dec), leadInMs);
+}
+
+DecoderRef OpenDecoder(const std::string& path, uint32_t leadInMs) {
+    DecoderRef dec = OpenFileDecoder(path, leadInMs);
     if (dec && DecoderHook()) dec = DecoderHook()(dec);
     return dec;
 }
 
-bool DecodeWhole(const std::string& path, Pcm& out) {
+bool DecodeWhole(const std::string& path, Pcm& out, uint32_t leadInMs) {
     out = Pcm{};
-    Format fmt = Sniff(path);
-    if (fmt == Format::Wav) {
-        WavInfo wi;
-        if (!ReadWavInfo(path, wi)) return false;
+    // A plain PCM WAV (the game's own effects) is taken as it is.
+    WavInfo wi;
+    if (leadInMs == 0 && Sniff(path) == Format::Wav && ReadWavInfo(path, wi)) {
         StreamRef s = OpenFileRead(path);
         if (!s || !s->Seek(wi.dataOffset)) return false;
         out.channels = wi.channels;
@@ -155,41 +168,32 @@ bool DecodeWhole(const std::string& path, Pcm& out) {
         out.bytes.resize(s->Read(out.bytes.data(), out.bytes.size()));
         return true;
     }
-    if (fmt == Format::Ogg) {
-        OggFile ogg;
-        if (!ogg.Open(path)) return false;
-        out.channels = ogg.Channels();
-        out.rate = ogg.Rate();
-        out.bits = 16;
-        std::vector<int16_t> pcm;
-        if (ogg.Frames() > 0) pcm.reserve(size_t(ogg.Frames()) * size_t(ogg.Channels()));
-        int16_t buf[8192];
-        for (;;) {
-            long n = ogg.Read(buf, 8192 / ogg.Channels());
-            if (n <= 0) break;
-            pcm.insert(pcm.end(), buf, buf + n * ogg.Channels());
-        }
-        // A stream of headers and no audio decodes to nothing (no buffer to copy).
-        out.bytes.resize(pcm.size() * 2);
-        if (!pcm.empty()) std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
-        return true;
+    DecoderRef dec = OpenFileDecoder(path, leadInMs);
+    if (!dec) return false;
+    const int ch = dec->Channels();
+    out.channels = ch;
+    out.rate = dec->Rate();
+    out.bits = 16;
+    std::vector<int16_t> pcm;
+    if (dec->Frames() > 0) pcm.reserve(size_t(dec->Frames()) * size_t(ch));
+    int16_t buf[8192];
+    for (;;) {
+        long n = dec->Read(buf, 8192 / ch);
+        if (n <= 0) break;
+        pcm.insert(pcm.end(), buf, buf + n * ch);
     }
-    return false;
+    // A stream of headers and no audio decodes to nothing (no buffer to copy).
+    out.bytes.resize(pcm.size() * 2);
+    if (!pcm.empty()) std::memcpy(out.bytes.data(), pcm.data(), out.bytes.size());
+    return true;
 }
 
-uint32_t DurationMs(const std::string& path) {
-    Format fmt = Sniff(path);
-    if (fmt == Format::Wav) {
-        WavInfo wi;
-        if (!ReadWavInfo(path, wi)) return 0;
-        return uint32_t(wi.Frames() * 1000 / wi.rate);
-    }
-    if (fmt == Format::Ogg) {
-        OggFile ogg;
-        if (!ogg.Open(path)) return 0;
-        return uint32_t(ogg.Frames() * 1000 / ogg.Rate());
-    }
-    return 0;
+uint32_t DurationMs(const std::string& path, uint32_t leadInMs) {
+    WavInfo wi;
+    if (Sniff(path) == Format::Wav && ReadWavInfo(path, wi)) return uint32_t(wi.Frames() * 1000 / wi.rate) + leadInMs;
+    DecoderRef dec = OpenFileDecoder(path, leadInMs);
+    if (!dec) return 0;
+    return uint32_t(dec->Frames() * 1000 / dec->Rate());
 }
 
 }  // namespace plat::snd

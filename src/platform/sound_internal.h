@@ -1,4 +1,5 @@
-// Sound file readers shared by the audio back ends (not part of the platform API).
+// Sound file readers shared by the audio back ends and the song importer
+// (not part of the game's platform API).
 #pragma once
 #include <vorbis/vorbisfile.h>
 
@@ -11,7 +12,9 @@
 
 namespace plat::snd {
 
-enum class Format { None, Wav, Ogg };
+// Other: FLAC or MP3, which libsndfile reads (Ogg Opus is an Ogg that the
+// Vorbis reader does not take).
+enum class Format { None, Wav, Ogg, Other };
 
 // Looks at the file's first bytes (the extension is not trusted).
 Format Sniff(const std::string& path);
@@ -53,9 +56,16 @@ public:
 };
 using DecoderRef = std::shared_ptr<Decoder>;
 
-// A stream of the file in whatever format its first bytes say; null when no
-// reader takes it.
-DecoderRef OpenDecoder(const std::string& path);
+// A stream of the file in whatever format its first bytes say, after
+// leadInMs of silence; null when no reader takes it. Ogg Vorbis is read by
+// vorbisfile, everything else by libsndfile.
+DecoderRef OpenDecoder(const std::string& path, uint32_t leadInMs = 0);
+// The same without the test hook (lengths, whole sounds).
+DecoderRef OpenFileDecoder(const std::string& path, uint32_t leadInMs = 0);
+// libsndfile's reader alone (sound_sndfile.cpp).
+DecoderRef OpenSndFile(const std::string& path);
+// dec after leadInMs of silence; its positions count from the silence's start.
+DecoderRef WithLeadIn(DecoderRef dec, uint32_t leadInMs);
 
 // Tests: every decoder a stream opens is passed through this first (null: none).
 void SetDecoderHook(std::function<DecoderRef(DecoderRef)> hook);
@@ -89,8 +99,9 @@ struct Pcm {
     int bits = 16;
     std::vector<uint8_t> bytes;
 };
-bool DecodeWhole(const std::string& path, Pcm& out);
+bool DecodeWhole(const std::string& path, Pcm& out, uint32_t leadInMs = 0);
 
-uint32_t DurationMs(const std::string& path);
+// Length with the lead-in; 0 when unreadable.
+uint32_t DurationMs(const std::string& path, uint32_t leadInMs = 0);
 
 }  // namespace plat::snd

@@ -12,7 +12,10 @@ namespace {
 
 class SilentSound : public Sound {
 public:
-    SilentSound(std::string path, uint32_t ms, bool loop) : ms_(ms), loop_(loop) { path_ = std::move(path); }
+    SilentSound(std::string path, uint32_t ms, bool loop, uint32_t leadInMs) : ms_(ms), loop_(loop) {
+        path_ = std::move(path);
+        leadInMs_ = leadInMs;
+    }
     uint32_t DurationMs() const override { return ms_; }
     bool Looping() const override { return loop_; }
 
@@ -94,18 +97,16 @@ private:
 class SilentAudio : public Audio {
 public:
     const char* Name() const override { return "silent"; }
-    SoundRef LoadSound(const std::string& path, bool loop) override {
+    using Audio::LoadSound;
+    SoundRef LoadSound(const std::string& path, bool loop, uint32_t leadInMs) override {
         std::string p = NormalisePath(path);
-        if (snd::Sniff(p) == snd::Format::None) return nullptr;
-        // A header we cannot read means the file is broken: refuse it like the real back end.
-        if (snd::Sniff(p) == snd::Format::Wav) {
+        // A header no reader takes means the file is broken: refuse it like the real back end.
+        const uint32_t ms = snd::DurationMs(p, leadInMs);
+        if (ms == 0 && !snd::OpenFileDecoder(p)) {
             snd::WavInfo wi;
             if (!snd::ReadWavInfo(p, wi)) return nullptr;
-        } else {
-            snd::OggFile ogg;
-            if (!ogg.Open(p)) return nullptr;
         }
-        return std::make_shared<SilentSound>(p, snd::DurationMs(p), loop);
+        return std::make_shared<SilentSound>(p, ms, loop, leadInMs);
     }
     ChannelRef PlaySound(const SoundRef& sound, const ChannelRef& channel, bool paused, uint32_t startMs) override {
         if (!sound) return nullptr;

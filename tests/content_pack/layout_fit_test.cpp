@@ -204,6 +204,10 @@ TEST_F(LayoutFit, ButtonCaptionsFitTheirFaces) {
         // The message box's buttons take their captions from the code: yes and no.
         ASSERT_GT(dialogButton.w, 0);
         for (int n : {60, 61}) EXPECT_LE(Width(menu, GetString(n)), dialogButton.w - 2 * kEnds) << n;
+        // So does the song list's "Show" button: what it lets through.
+        const Size show = Picture("IMAGE_BUTTON_D");
+        for (int n = 966; n <= 971; ++n)
+            EXPECT_LE(Width(menu, GetString(n)), show.w - 2 * kEnds) << plat::Utf16To8(GetString(n));
     });
 }
 

@@ -69,22 +69,26 @@ TEST_P(ImportFormats, EveryNoteLandsAtItsTrueTime) {
         for (size_t i = 0; i < want.size(); ++i) {
             const TMidiNote& n = *m.notes[i];
             SCOPED_TRACE("beat " + std::to_string(want[i].beat));
-            EXPECT_NEAR(n.StartTime, songfix::TrueMs(want[i].beat), 1.0);
+            // The first note comes before the neck's travel time: the chart
+            // moves later by a lead-in up to kLeadInUntilMs.
+            EXPECT_NEAR(n.StartTime, songfix::TrueMs(want[i].beat) + kLeadInUntilMs - songfix::TrueMs(1), 1.0);
             EXPECT_EQ(n.note, want[i].code);
             EXPECT_EQ(n.Length, want[i].lengthUnits);
             EXPECT_EQ(n.Starred != 0, want[i].starred);
         }
     }
-    // The song's own section markers go along, at their true times; events
+    // The song's own section markers go along; events
     // that name no section stay behind.
     {
         TMidiFile m;
         m.Diagnostics = nullptr;
         m.Errors = nullptr;
         m.Load((fs::path(r.folder) / "notes.mid").string(), 3);
-        std::vector<std::pair<std::string, double>> want = {{"intro", songfix::TrueMs(0)},
-                                                            {"verse 1", songfix::TrueMs(10)}};
-        if (GetParam() == "mid") want.push_back({"chorus", songfix::TrueMs(12)});
+        // They move with the notes by the lead-in.
+        const double leadIn = kLeadInUntilMs - songfix::TrueMs(1);
+        std::vector<std::pair<std::string, double>> want = {{"intro", songfix::TrueMs(0) + leadIn},
+                                                            {"verse 1", songfix::TrueMs(10) + leadIn}};
+        if (GetParam() == "mid") want.push_back({"chorus", songfix::TrueMs(12) + leadIn});
         ASSERT_EQ(m.Sections.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(m.Sections[i].name, want[i].first);
@@ -95,7 +99,7 @@ TEST_P(ImportFormats, EveryNoteLandsAtItsTrueTime) {
     SongIni ini = ParseSongIni(ReadAll(fs::path(r.folder) / "song.ini"));
     EXPECT_EQ(ini.Get("artist"), "The Testers");
     EXPECT_EQ(ini.Get("delay"), "");
-    EXPECT_NEAR(ini.Number("song_length", 0), 8000, 20);
+    EXPECT_NEAR(ini.Number("song_length", 0), 8000 + kLeadInUntilMs - songfix::TrueMs(1), 20);
     EXPECT_EQ(ini.Get("difficulties"), "Easy,Medium,Expert");
     // Nothing else is left in the songs folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path / "songs"), fs::directory_iterator()), 1);
@@ -130,7 +134,7 @@ TEST(ImportBroken, EachHasAClearReasonAndLeavesNothing) {
          },
          "", "no audio"},
         {"audio that is not Ogg", [](const fs::path& d) { songfix::WriteText(d / "song.ogg", "RIFF....WAVEfmt "); }, "",
-         "song.ogg is not a readable Ogg Vorbis file"},
+         "song.ogg is not a readable audio file"},
         {"truncated MIDI file",
          [](const fs::path& d) {
              std::string b = ReadAll(d / "notes.mid");
@@ -171,10 +175,16 @@ TEST(ImportBroken, AnExistingSongIsNeverOverwritten) {
     fs::create_directories(tmp.path / "songs" / "Fixture Song");
     songfix::WriteText(tmp.path / "songs" / "Fixture Song" / "mine.txt", "keep");
     ImportResult r = Import((tmp.path / "src").string(), (tmp.path / "songs").string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.name, "Fixture Song (The Testers)");
+    EXPECT_EQ(ReadAll(tmp.path / "songs" / "Fixture Song" / "mine.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path / "songs" / "Fixture Song"), fs::directory_iterator()), 1);
+    // A name asked for is never changed: that one is refused.
+    ImportOptions o;
+    o.name = "Fixture Song";
+    r = Import((tmp.path / "src").string(), (tmp.path / "songs").string(), o);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("already in the songs folder"), std::string::npos) << r.reason;
-    EXPECT_EQ(ReadAll(tmp.path / "songs" / "Fixture Song" / "mine.txt"), "keep");
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path / "songs"), fs::directory_iterator()), 1);
 }
 
 // song.ini comes in whatever encoding its writer used.
@@ -188,7 +198,7 @@ TEST(SongIni, AnyEncodingBecomesUtf8) {
     const Case cases[] = {
         {"UTF-8", "[song]\nname = " + cafe + "\n", cafe},
         {"UTF-8 with a byte order mark and CRLF", "\xEF\xBB\xBF[Song]\r\nName=" + cafe + "\r\n", cafe},
-        {"Latin-1", "[song]\nname = Caf\xE9\n", cafe},
+        {"Windows-1252", "[song]\nname = Caf\xE9\n", cafe},
         {"UTF-16 LE", std::string("\xFF\xFE[\0s\0o\0n\0g\0]\0\n\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\n\0", 36), cafe},
         {"UTF-16 BE", std::string("\xFE\xFF\0[\0s\0o\0n\0g\0]\0\n\0n\0a\0m\0e\0=\0C\0a\0f\0\xE9\0\n", 36), cafe},
         {"control characters dropped",

@@ -135,11 +135,11 @@ TEST(SoundFiles, DurationFromHeaders) {
 TEST(SoundFiles, BrokenFilesAreRefused) {
     const std::string junk = TempPath("junk.wav");
     ASSERT_TRUE(plat::WriteFileAtomic(junk, std::vector<uint8_t>(64, 0x41)));
-    // A WAV whose header claims 24-bit samples.
+    // A WAV whose header says it has no channels.
     std::string odd = WriteWav("odd.wav", 100);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(plat::ReadFileBytes(odd, bytes));
-    bytes[12 + 8 + 2 + 8 + 14] = 24;
+    bytes[12 + 8 + 2 + 8 + 2] = 0;
     ASSERT_TRUE(plat::WriteFileAtomic(odd, bytes));
     // An Ogg cut off inside its headers.
     std::string ogg = WriteOgg("cut.ogg", 500);
