@@ -149,6 +149,12 @@ void DrawAidStrings() {
         Quad(g, geo::NeckPoint(x - 0.5f, kFar), geo::NeckPoint(x + 0.5f, kFar), geo::NeckPoint(x + 0.5f, kNear),
              geo::NeckPoint(x - 0.5f, kNear));
     }
+    // The catch rings are painted in the game's own colours: each gets its
+    // line's shape in the aid's colour, as the notes that come to it.
+    for (int i = 0; i < 5; ++i) {
+        const geo::Point at = geo::ItemPos(i, geo::CatchTime);
+        DrawLineSymbol(i, at.x, at.y, 26.0f);
+    }
 }
 
 }  // namespace neckaid
