@@ -351,6 +351,16 @@ Box BoxOf(const TWidget& w) { return {w._x, w._y, w._x + float(w._width), w._y +
 // How far apart two ranges are (0 when they overlap).
 float Gap(float a0, float a1, float b0, float b1) { return std::max({0.0f, b0 - a1, a0 - b1}); }
 
+// A control the player can see: it and every window it sits in shown and
+// enabled, and some of it on the screen (the main menu's links are moved off
+// the screen while a level plays, not hidden).
+bool Reachable(const TWidget& w) {
+    for (const TWidget* p = &w; p; p = p->Parent)
+        if (!p->Visible || !p->Enable) return false;
+    return w._x < float(plat::kScreenW) && w._y < float(plat::kScreenH) && w._x + float(w._width) > 0 &&
+           w._y + float(w._height) > 0;
+}
+
 }  // namespace
 
 std::vector<TWidgetRef> TWidgetmanager::FocusTargets() const {
@@ -358,30 +368,38 @@ std::vector<TWidgetRef> TWidgetmanager::FocusTargets() const {
     bool inScope = !TopModalWidget;
     for (const TWidgetRef& w : WidgetsList) {
         if (w == TopModalWidget) inScope = true;
-        if (inScope && w->Visible && w->Enable && w->Focusable()) out.push_back(w);
+        if (inScope && w->Focusable() && Reachable(*w)) out.push_back(w);
     }
     return out;
 }
 
 void TWidgetmanager::SetFocus(const TWidgetRef& w, bool shown) {
     TWidgetRef old = focus_.lock();
-    if (old != w) {
-        if (old) {
-            old->HasFocus = 0;
-            old->FocusChanged(0);
-        }
-        focus_ = w;
-        if (w) w->FocusChanged(1);
+    const bool wasShown = focusShown_, nowShown = shown && w;
+    // A control hears of the focus (and tells what the pointer over it would)
+    // only while the focus is shown: where a window starts it is no news.
+    if (old && (old != w || (wasShown && !nowShown))) {
+        old->HasFocus = 0;
+        if (wasShown) old->FocusChanged(0);
     }
-    focusShown_ = shown && w;
-    if (w) w->HasFocus = focusShown_ ? 1 : 0;
+    focus_ = w;
+    focusShown_ = nowShown;
+    focusChosen_ = true;
+    if (w) {
+        w->HasFocus = nowShown ? 1 : 0;
+        if (nowShown && (old != w || !wasShown)) w->FocusChanged(1);
+    }
 }
 
 void TWidgetmanager::CheckFocus() {
     const std::vector<TWidgetRef> targets = FocusTargets();
     TWidgetRef f = focus_.lock();
     const bool valid = f && std::find(targets.begin(), targets.end(), f) != targets.end();
-    if (scopeKnown_ && focusScope_ == TopModalWidget.get() && valid) return;
+    // Until a key shows it, the focus waits on the window's own first choice,
+    // which may slide onto the screen after the window opened.
+    if (scopeKnown_ && focusScope_ == TopModalWidget.get() && valid &&
+        (focusShown_ || focusChosen_ || IsDefaultFocus(f.get())))
+        return;
     scopeKnown_ = true;
     focusScope_ = TopModalWidget.get();
     // The window on top says where its focus starts; else its first control.
@@ -398,6 +416,7 @@ void TWidgetmanager::CheckFocus() {
             if ((*it)->Visible && (*it)->Enable) ask(*it);
     if (!start && !targets.empty()) start = targets.front();
     SetFocus(start, focusShown_);
+    focusChosen_ = false;
 }
 
 bool TWidgetmanager::MoveFocus(int cmd) {
@@ -509,7 +528,8 @@ void TWidgetmanager::ReadNavKeys() {
     if (!anyHit) {
         TWidgetRef f = focus_.lock();
         const bool stale = !scopeKnown_ || focusScope_ != TopModalWidget.get() ||
-                           (f && (!f->Visible || !f->Enable || !Contains(f.get())));
+                           (f && (!Reachable(*f) || !Contains(f.get()))) ||
+                           (f && !focusShown_ && !focusChosen_ && !IsDefaultFocus(f.get()));
         if (stale) CheckFocus();
         return;
     }

@@ -164,6 +164,9 @@ private:
     std::vector<size_t*> cursors_;
     std::weak_ptr<TWidget> focus_;
     bool focusShown_ = false;
+    // The focus was put where it is by the player (a key, the pointer), not
+    // by the window opening: it stays there.
+    bool focusChosen_ = false;
     const TWidget* focusScope_ = nullptr;  // the top modal widget the focus was placed under
     bool scopeKnown_ = false;
     // This frame's keys and controller buttons as commands; done before the

@@ -51,6 +51,14 @@ struct Core {
     // Offset and output latency of a source in one query, where OpenAL Soft
     // offers it (AL_SOFT_source_latency).
     LPALGETSOURCEDVSOFT getSourcedv = nullptr;
+    // The output device, to ask whether it is still there.
+    ALCdevice* device = nullptr;
+    bool DeviceGone() const {
+        if (!device || !alcIsExtensionPresent(device, "ALC_EXT_disconnect")) return false;
+        ALCint connected = 1;
+        alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+        return connected == 0;
+    }
 };
 
 double SteadyMs() {
@@ -362,8 +370,14 @@ public:
             // What the listener hears now left the mixer the output's latency ago.
             const double heard = MsAtLocked(std::max(0.0, played - latencySec * RateLocked()));
             const bool sharp = lastLookAt_ > 0 && now - lastLookAt_ <= 3.0;
-            // A jump (a new stream, a resume, a stall) starts the line afresh.
             const double tempo = TempoLocked();
+            // A device that goes away has every queued buffer counted as
+            // played at once: the place runs ahead by a second or more before
+            // the worker's next look at the device. Such a leap is not heard,
+            // so it is not taken while the device is gone (the worker then
+            // holds the stream where it was really heard).
+            if (lastLookAt_ > 0 && heard - heardMs_ > tempo * (now - lastLookAt_) + 250 && core_->DeviceGone()) return;
+            // A jump (a new stream, a resume, a stall) starts the line afresh.
             if (anchors_ > 0 &&
                 std::fabs((heard - heardMs_) - tempo * (now - anchorT_[(anchorNext_ + kAnchors - 1) % kAnchors])) > 80)
                 anchors_ = 0;
@@ -709,6 +723,7 @@ public:
             return false;
         }
         core_ = std::make_shared<Core>();
+        core_->device = device_;
         if (alIsExtensionPresent("AL_SOFT_source_latency"))
             core_->getSourcedv = reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
         running_ = true;
@@ -944,6 +959,7 @@ private:
 
     // A new device and context in place of the lost ones. Core locked.
     bool ReopenLocked() {
+        core_->device = nullptr;
         alcMakeContextCurrent(nullptr);
         if (context_) alcDestroyContext(context_);
         if (device_) alcCloseDevice(device_);
@@ -964,6 +980,7 @@ private:
         core_->getSourcedv = alIsExtensionPresent("AL_SOFT_source_latency")
                                  ? reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"))
                                  : nullptr;
+        core_->device = device_;
         return true;
     }
 
@@ -980,6 +997,7 @@ private:
             for (ALChannel* ch : core_->channels) ch->ReleaseLocked();
             for (ALSound* s : core_->sounds) s->ReleaseLocked();
             core_->alive = false;
+            core_->device = nullptr;
         }
         active_.clear();  // channels see a dead core and touch no AL object
         alcMakeContextCurrent(nullptr);

@@ -51,7 +51,7 @@ HAND="$(dirname "$BIN")/ri-hand"
 LOG="$OUT/play.log"
 export RI_PLAY_LOG="$LOG"
 rm -f "$LOG"
-"$HAND" keys media/songs/palm_harbour/notes.mid 1 "$LOG" > "$OUT/hand.log" 2>&1 &
+"$HAND" keys media/songs/palm_harbour/notes.mid 1 "$LOG" --sent "$OUT/sent.log" > "$OUT/hand.log" 2>&1 &
 HAND_PID=$!
 trap 'kill "$HAND_PID" 2>/dev/null || true; cleanup_game; rm -rf "$WORK"' EXIT
 

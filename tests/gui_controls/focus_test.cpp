@@ -101,6 +101,35 @@ TEST_F(FocusTest, ReturnAndSpacePressTheFocusedControlOnceAndTheWindowDoesNotSee
     input.KeyUp(plat::KEY_SPACE);
 }
 
+// What the player cannot see takes neither the focus nor Space: a link moved
+// off the screen (as the main menu's are while a level plays) and a control
+// whose window is hidden. With nothing left to focus, Space stays the game's.
+TEST_F(FocusTest, ControlsOffTheScreenOrInAHiddenWindowAreNeverFocusedNorPressed) {
+    auto hiddenWin = std::make_shared<Window>();
+    WidgetManager->AddWidget(hiddenWin);
+    auto inHidden = CreateButton(400, 300, Picture("h", 100, 30), u"", 8, hiddenWin.get(), 0, 0);
+    hiddenWin->AddChild(inHidden);
+    hiddenWin->SetHided(1);
+    for (const TButtonWidgetRef& btn : {a, b, c, d}) btn->SetPosition(300, 900);  // below the screen
+    Frame(700, 500);
+    Key(plat::KEY_TAB);
+    Key(plat::KEY_DOWN);
+    input.KeyDown(plat::KEY_SPACE);
+    WidgetManager->Update(1);
+    EXPECT_EQ(WidgetManager->Focus(), nullptr);
+    for (const char* pressed : {"depress:1", "depress:2", "depress:3", "depress:4"}) EXPECT_EQ(win->Count(pressed), 0);
+    EXPECT_EQ(hiddenWin->Count("depress:8"), 0);
+    EXPECT_EQ(plat::GetInput().KeyHit(plat::KEY_SPACE), 1) << "Space was taken by a control nobody sees";
+    plat::GetInput().EndFrame();
+    input.KeyUp(plat::KEY_SPACE);
+
+    // Back on the screen, the focus finds them again.
+    b->SetPosition(100, 150);
+    Frame(700, 500);
+    Key(plat::KEY_DOWN);
+    EXPECT_EQ(WidgetManager->Focus(), b.get());
+}
+
 TEST_F(FocusTest, UntilTheFocusIsShownReturnBelongsToTheWindowUnlessItNamedItsFirstFocus) {
     Key(plat::KEY_RETURN);
     EXPECT_EQ(win->Count("depress:1"), 0);  // a window that reads Return itself (OK) keeps it
