@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sound.h"
@@ -35,6 +36,17 @@ Format Sniff(const std::string& path) {
     if (n >= 3 && std::memcmp(h, "ID3", 3) == 0) return Format::Other;
     if (n >= 2 && h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && (h[1] & 0x06) == 0x02) return Format::Other;
     return Format::None;
+}
+
+// True when the first page of an Ogg file holds an Opus stream's header.
+static bool StartsAsOpus(const std::string& path) {
+    FILE* f = std::fopen(NormalisePath(path).c_str(), "rb");
+    if (!f) return false;
+    char h[128] = {};
+    const size_t n = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    static const char kTag[] = "OpusHead";
+    return std::search(h, h + n, kTag, kTag + 8) != h + n;
 }
 
 bool ReadWavInfo(const std::string& path, WavInfo& info) {
@@ -90,7 +102,12 @@ bool OggFile::Open(const std::string& path) {
     if (!f) return false;
     ov_callbacks cb{CbRead, CbSeek, CbClose, CbTell};
     if (ov_open_callbacks(f, &vf_, nullptr, 0, cb) != 0) {
-        std::fclose(f);  // not taken over on failure
+        // A file cut inside its headers leaves what was read of them behind
+        // (libvorbisfile): cleared without touching the file, which was not
+        // taken over and is closed here.
+        vf_.datasource = nullptr;
+        ov_clear(&vf_);
+        std::fclose(f);
         return false;
     }
     open_ = true;
@@ -142,6 +159,9 @@ DecoderRef OpenFileDecoder(const std::string& path, uint32_t leadInMs) {
     if (fmt == Format::Ogg) {
         auto ogg = std::make_shared<OggFile>();
         if (ogg->Open(path)) dec = ogg;
+        // An Ogg that is not Vorbis may be Opus, and a Vorbis one of more than
+        // two channels is folded by the other reader; a broken one stays refused.
+        if (!dec && !ogg->HeadersRead() && !StartsAsOpus(path)) return nullptr;
     }
     // Ogg Opus, FLAC, MP3 and WAV of any sample format.
     if (!dec) dec = OpenSndFile(path);
@@ -175,7 +195,10 @@ bool DecodeWhole(const std::string& path, Pcm& out, uint32_t leadInMs) {
     out.rate = dec->Rate();
     out.bits = 16;
     std::vector<int16_t> pcm;
-    if (dec->Frames() > 0) pcm.reserve(size_t(dec->Frames()) * size_t(ch));
+    // The length a header claims is only a hint (a broken or hostile file may
+    // claim hours): room is made ahead for at most about twenty seconds.
+    constexpr int64_t kReserveFrames = int64_t(1) << 20;
+    if (dec->Frames() > 0) pcm.reserve(size_t(std::min<int64_t>(dec->Frames(), kReserveFrames)) * size_t(ch));
     int16_t buf[8192];
     for (;;) {
         long n = dec->Read(buf, 8192 / ch);

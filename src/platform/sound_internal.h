@@ -78,6 +78,8 @@ class OggFile : public Decoder {
 public:
     ~OggFile() override;
     bool Open(const std::string& path);
+    // Its headers were read (Open may still refuse a layout it does not play).
+    bool HeadersRead() const { return open_; }
     int Channels() const override { return channels_; }
     int Rate() const override { return rate_; }
     int64_t Frames() const override { return frames_; }  // 0 when unknown
