@@ -191,7 +191,12 @@ void LibraryCache::Parse(const std::string& text) {
             if (b == std::string::npos) break;
             a = b + 1;
         }
-        if (f.size() != 13 || f[1].empty()) continue;
+        // The folder is the key: read as it is written (a carriage return a
+        // Windows editor added is no part of it), so two lines never become one
+        // only when written again.
+        if (f.size() != 13) continue;
+        f[1] = Clean(f[1]);
+        if (f[1].empty()) continue;
         LibrarySong s;
         char* end = nullptr;
         s.fingerprint = std::strtoull(f[0].c_str(), &end, 16);

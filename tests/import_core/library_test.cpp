@@ -97,6 +97,7 @@ TEST(Library, ACacheFileThatCannotBeReadIsEmpty) {
         "riffislands library 0\n0000000000000001\t/a\tt\ta\tb\tc\tg\t1\t2\t3\t4\t\t\n",  // another version
         "riffislands library 1\nzz\t/a\tt\ta\tb\tc\tg\t1\t2\t3\t4\t\t\n",                // bad fingerprint
         "riffislands library 1\n0000000000000001\t/a\ttoo few\n",
+        "riffislands library 1\n0000000000000001\t\r\r\tt\ta\tb\tc\tg\t1\t2\t3\t4\t\t\n",  // a folder of nothing
     };
     for (const std::string& text : cases) {
         LibraryCache c;
@@ -108,6 +109,16 @@ TEST(Library, ACacheFileThatCannotBeReadIsEmpty) {
     ASSERT_EQ(c.Songs().size(), 1u);
     EXPECT_EQ(c.Songs()[0].lengthMs, 0);  // out of range, clamped
     EXPECT_EQ(c.Songs()[0].parts, 15);
+
+    // A file saved by a Windows editor: the carriage returns are no part of a
+    // folder, so "/a\r" and "/a" are one song, and what is written reads the same.
+    c.Parse("riffislands library 1\t2\r\n0000000000000001\t/a\r\tt\ta\tb\tc\tg\t1\t2\t3\t4\t\t\r\n"
+            "0000000000000002\t/a\tt\ta\tb\tc\tg\t1\t2\t3\t4\t\t\n");
+    ASSERT_EQ(c.Songs().size(), 1u);
+    EXPECT_NE(c.Find("/a"), nullptr);
+    LibraryCache again;
+    again.Parse(c.Text());
+    EXPECT_EQ(again.Text(), c.Text());
 }
 
 // The list over the library: typed words narrow it (each word in the title,
