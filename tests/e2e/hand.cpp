@@ -164,7 +164,10 @@ int Play(Hand& hand, const std::string& chartPath, int complexity, const std::st
     // from where the hand knows where it is.
     float mx = geo::PickMinX;
     std::vector<Action> plan;
-    if (!keys) plan.push_back({-2000, Action::Move, -1000});
+    // Sent once the level holds the pointer (motion before that belongs to
+    // the menus and does not move the pick): the song has begun by then, and
+    // no chart has anything in its first seconds.
+    if (!keys) plan.push_back({150, Action::Move, -1000});
     int keyLine = -1;  // the line the keys last put the pick on
     int presses = 0;
     size_t played = 0;

@@ -19,12 +19,15 @@ export RI_PLAY_LOG="$LOG"
 UNTIL=25000
 
 # The verdict of each note of the first 25 s: kind, chart time, clicked or not.
+# Bonuses fall on a line each level draws at random, so whether the pick
+# happens to be there is no verdict of the hand's.
 verdicts() {
   awk -v until="$UNTIL" '
     /^(catch|miss) / {
       split($0, a, "at_ms="); t = a[2] + 0
       if (t > until) next
       kind = $2; sub("kind=", "", kind)
+      if (kind == "bonus") next
       clicked = ""
       if ($1 == "catch" && kind == "star") { split($0, p, "points="); clicked = p[2] + 0 > 100 ? " clicked" : " unclicked" }
       print $1, kind, t clicked
