@@ -19,6 +19,7 @@
 #include "game/gryph.h"
 #include "game/midi.h"
 #include "harness.h"
+#include "level_suite.h"
 #include "platform/controller.h"
 #include "platform/input.h"
 #include "virtual_pads.h"
@@ -117,16 +118,11 @@ struct Verdicts {
     int pauses = 0;
 };
 
-class ControllerPlay : public testing::Test {
+class ControllerPlay : public LevelSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ready_ = Harness::Setup(DefaultDataDir(), &error);
-        if (!ready_) reason_ = error;
-        if (ready_) levels_ = ReadLevels();
-    }
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << reason_;
+        LevelSuite::SetUp();
+        if (IsSkipped()) return;
         if (levels_.empty()) GTEST_SKIP() << "media/levels.xml lists no level";
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         pad = VirtualPad::Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Sim Pad");
@@ -150,11 +146,6 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         std::filesystem::remove(mappings);
         plat::GetInput().Reset();
-    }
-    static const TLevelInfo& Level(int id) {
-        for (auto& l : levels_)
-            if (l->id == id) return *l;
-        return *levels_.back();
     }
 
     // Plays the level by the plan at 60 frames a second. A controller's
@@ -220,9 +211,6 @@ protected:
 
     Virtual pad, guitar;
     std::filesystem::path mappings;
-    static inline bool ready_ = false;
-    static inline std::string reason_;
-    static inline std::vector<TLevelInfoRef> levels_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/gryph.h"
 #include "game/midi.h"
 #include "harness.h"
+#include "level_suite.h"
 #include "menus/practice.h"
 #include "platform/input.h"
 
@@ -20,16 +21,11 @@ using namespace sim;
 
 namespace {
 
-class PracticeSim : public testing::Test {
+class PracticeSim : public LevelSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ready_ = Harness::Setup(DefaultDataDir(), &error);
-        if (!ready_) reason_ = error;
-        if (ready_) levels_ = ReadLevels();
-    }
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << reason_;
+        LevelSuite::SetUp();
+        if (IsSkipped()) return;
         LevelsCount = int(levels_.size());
         // The loop writes its best speeds (and the settings, when it ends)
         // beside the game: none of it may stay in the content pack.
@@ -69,9 +65,6 @@ protected:
         return n;
     }
 
-    static inline bool ready_ = false;
-    static inline std::string reason_;
-    static inline std::vector<TLevelInfoRef> levels_;
     std::vector<bool> existed_;
     float savedOffset_ = 0;
 };

@@ -14,31 +14,21 @@
 #include "game/gryph.h"
 #include "game/midi.h"
 #include "harness.h"
+#include "level_suite.h"
 #include "platform/input.h"
 
 using namespace sim;
 
 namespace {
 
-class Sim : public testing::Test {
+class Sim : public LevelSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ready_ = Harness::Setup(DefaultDataDir(), &error);
-        if (!ready_) reason_ = error;
-        if (ready_) levels_ = ReadLevels();
-    }
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << reason_;
+        LevelSuite::SetUp();
+        if (IsSkipped()) return;
         if (levels_.empty()) GTEST_SKIP() << "media/levels.xml lists no level";
     }
-    // A level by id, or the last one when the pack has fewer.
     static const std::vector<TLevelInfoRef>& Levels() { return levels_; }
-    static const TLevelInfo& Level(int id) {
-        for (auto& l : levels_)
-            if (l->id == id) return *l;
-        return *levels_.back();
-    }
     // Chart notes (after the complexity shift) on one line.
     static int NotesOnLine(const TLevelInfo& level, int line) {
         TMidiFile chart;
@@ -55,10 +45,6 @@ protected:
         Bot bot(mode, uint32_t(level.id));
         return h.Play(level, &bot, rate, pauseAt, pauseMs);
     }
-
-    static inline bool ready_ = false;
-    static inline std::string reason_;
-    static inline std::vector<TLevelInfoRef> levels_;
 };
 
 // The window is 1.75 units long and is tested once per frame, so a frame must
