@@ -31,5 +31,13 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBS
 
 if [ $status -ne 0 ]; then
   echo "== some tests failed"
+  # The log above is long; name the failures again where the end of it is read.
+  for dir in build/release build/asan; do
+    failed="$dir/Testing/Temporary/LastTestsFailed.log"
+    if [ -s "$failed" ]; then
+      echo "-- failed in $dir:"
+      cat "$failed"
+    fi
+  done
 fi
 exit $status
