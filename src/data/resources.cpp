@@ -88,20 +88,13 @@ void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
             plat::PixmapRef big = read(DensePicture(path, d));
             return big && big->width == w * d && big->height == h * d ? big : nullptr;
         };
-        if (want >= 3)
-            if (plat::PixmapRef big = copy(3)) {
+        // Only the 3x copy is made of most pictures: a screen that wants
+        // fewer texels gets it and brings it down to the size it draws at.
+        const int order[2] = {want <= 2 ? 2 : 3, want <= 2 ? 3 : 2};
+        for (int d : order)
+            if (plat::PixmapRef big = copy(d)) {
                 out.swap(big->pixels);
-                return 3;
-            }
-        if (plat::PixmapRef big = copy(2)) {
-            out.swap(big->pixels);
-            return 2;
-        }
-        // Only the 3x copy is made of most pictures: twice as large comes from it.
-        if (want == 2)
-            if (plat::PixmapRef big = copy(3)) {
-                plat::ShrinkThirdToHalf(big->pixels, w, h, out);
-                return 2;
+                return d;
             }
         return 1;
     };

@@ -171,8 +171,8 @@ std::string MaskCompanion(const std::string& path);
 std::string DensePicture(const std::string& path, int density);
 // Lets pm be drawn from the larger copies of the picture `path` (read
 // through `read`) on a scaled-up screen: the copy made at the density asked
-// for (a copy's size must be pm's times its density), else the 3x copy
-// scaled down for 2x, else the 2x copy for 3x.
+// for (a copy's size must be pm's times its density), else the 3x copy (the
+// drawing back end brings it down), else the 2x copy for 3x.
 void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
                    std::function<plat::PixmapRef(const std::string&)> read);
 

@@ -81,6 +81,7 @@ void GLRenderer::Layout() {
     drawH_ = h;
     // The 800x600 picture scaled uniformly and centred: black bars on the long side.
     scale_ = std::min(w / float(kScreenW), h / float(kScreenH));
+    texScale_ = TexelScaleFor(scale_);
     density_ = DensityFor(scale_);
     offX_ = std::floor((w - kScreenW * scale_) / 2);
     offY_ = std::floor((h - kScreenH * scale_) / 2);
@@ -88,17 +89,18 @@ void GLRenderer::Layout() {
                GLsizei(std::lround(kScreenW * scale_)), GLsizei(std::lround(kScreenH * scale_)));
 }
 
-int GLRenderer::DensityFor(float scale) {
+float GLRenderer::TexelScaleFor(float scale) {
     static const int pinned = [] {
         const char* v = std::getenv("RI_PICTURE_DENSITY");
         const int d = v ? std::atoi(v) : 0;
         return d >= 1 && d <= 3 ? d : 0;
     }();
-    if (pinned) return pinned;
-    // A hair over 1 (a window a few pixels larger) is not worth four times the memory.
-    if (scale <= 1.05f) return 1;
-    return scale <= 2.0f ? 2 : 3;
+    if (pinned) return float(pinned);
+    if (!(scale > 1.05f)) return 1;
+    return std::min(3.0f, std::ceil(scale * 5 - 0.01f) / 5);
 }
+
+int GLRenderer::DensityFor(float scale) { return int(std::ceil(TexelScaleFor(scale) - 0.01f)); }
 
 uint64_t GLRenderer::Surface() const {
     // Asked of the window, not the last layout: a mode switch is seen at once.
@@ -555,8 +557,8 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     const bool fresh = pm->texId == 0 || pm->texGen != gen_;
     // A picture with a sharper copy is drawn from the copy that suits the
     // screen; one whose pixels were changed since it was read has none.
-    const int density = pm->readDense && pm->version == 0 ? density_ : 1;
-    if (!fresh && pm->texVersion == pm->version && pm->texDensity == density) return pm->texId;
+    const float texScale = pm->readDense && pm->version == 0 ? texScale_ : 1.0f;
+    if (!fresh && pm->texVersion == pm->version && pm->texScale == texScale) return pm->texId;
     // New pixels for a texture the frame may already use: draw what is kept so far first.
     Flush();
     if (!fresh) {
@@ -573,17 +575,28 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     glBindTexture(GL_TEXTURE_2D, pm->texId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    pm->texDensity = density;
+    pm->texScale = texScale;
     std::vector<uint32_t> dense;
-    int k = 1;
-    if (density > 1) {
-        k = pm->readDense(density, dense);
-        if (k < 2 || k > density || dense.size() != size_t(pm->width) * size_t(pm->height) * size_t(k * k)) {
-            k = 1;
+    int texW = pm->width, texH = pm->height;
+    if (texScale > 1) {
+        const int k = pm->readDense(int(std::ceil(texScale - 0.01f)), dense);
+        if (k < 2 || k > 3 || dense.size() != size_t(pm->width) * size_t(pm->height) * size_t(k * k)) {
             std::vector<uint32_t>().swap(dense);
+        } else {
+            texW = pm->width * k;
+            texH = pm->height * k;
+            // A larger copy than the screen needs is brought down to it.
+            const int w = std::max(1, int(std::lround(pm->width * texScale)));
+            const int h = std::max(1, int(std::lround(pm->height * texScale)));
+            if (w <= texW && h <= texH && (w < texW || h < texH)) {
+                std::vector<uint32_t> fewer;
+                ShrinkArea(dense, texW, texH, w, h, fewer);
+                dense.swap(fewer);
+                texW = w;
+                texH = h;
+            }
         }
     }
-    const int texW = pm->width * k, texH = pm->height * k;
     const size_t count = size_t(texW) * size_t(texH);
     auto premultiply = [](uint32_t p, uint8_t* d) {
         const unsigned a = p >> 24;
@@ -595,7 +608,7 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     };
     unsigned allAlpha = 255;
     const uint8_t* texels = nullptr;
-    if (k > 1) {
+    if (!dense.empty()) {
         // A sharper copy is large (nine times the picture at 3x): its pixels
         // become the texels where they lie, with no second buffer beside them.
         uint8_t* d = reinterpret_cast<uint8_t*>(dense.data());

@@ -31,10 +31,18 @@ public:
     unsigned Generation() const { return gen_; }
     uint64_t Surface() const override;
     int Density() const override { return density_; }
-    // The density for a drawable scaled by `scale` from 800x600: the
-    // sharper copies are made at 2 and 3 times; between them the nearest
-    // one above is drawn a little smaller. RI_PICTURE_DENSITY (1 to 3) in the
-    // environment pins it (benchmarks compare the densities with it).
+    // Texels a pixel for the pictures with sharper copies on a drawable
+    // scaled by `scale` from 800x600: the scale itself, rounded up to a
+    // fifth (the usual screens scale by 1.2, 1.6, 1.8 and 2.4 exactly; a
+    // window dragged larger makes its pictures again every fifth, not every
+    // pixel), at most 3 (the largest copy made), and 1 up to a scale of 1.05
+    // (a few pixels more are not worth twice the memory). The copy made at
+    // 2 or 3 times is brought down to it when loaded, so a texel lands on a
+    // pixel and the memory is what the screen shows, no more.
+    // RI_PICTURE_DENSITY (1 to 3) in the environment pins it (benchmarks
+    // compare the densities with it).
+    static float TexelScaleFor(float scale);
+    // The copy asked for at that scale: 1, 2 or 3 (the scale rounded up).
     static int DensityFor(float scale);
     // Frames handed to the window system; a minimised or hidden window is
     // given none, and nothing is rasterised for it.
@@ -96,6 +104,7 @@ private:
     int drawW_ = kScreenW, drawH_ = kScreenH;  // drawable size in pixels
     float scale_ = 1, offX_ = 0, offY_ = 0;    // letterbox in drawable pixels
     int density_ = 1;
+    float texScale_ = 1;
     // Frames presented since the drawable last changed size: a software
     // rasteriser makes its back buffer anew at the present after a resize
     // (the window system's size reaches it then), so what the first frame

@@ -132,48 +132,53 @@ PixmapRef LoadPngFile(const std::string& path) {
     return DecodePng(bytes.data(), bytes.size());
 }
 
-void ShrinkThirdToHalf(const std::vector<uint32_t>& src, int w, int h, std::vector<uint32_t>& out) {
-    const size_t sw = size_t(w) * 3, sh = size_t(h) * 3, ow = size_t(w) * 2, oh = size_t(h) * 2;
-    out.assign(ow * oh, 0);
-    if (w <= 0 || h <= 0 || src.size() != sw * sh) return;
-    // Output pixel 2k covers source 3k whole and half of 3k+1; 2k+1 covers
-    // the other half of 3k+1 and 3k+2 whole.
-    auto taps = [](size_t o, size_t& a, size_t& b, float& wa, float& wb) {
-        const size_t k = o / 2;
-        if (o % 2 == 0) {
-            a = 3 * k, b = 3 * k + 1, wa = 1.0f / 1.5f, wb = 0.5f / 1.5f;
-        } else {
-            a = 3 * k + 1, b = 3 * k + 2, wa = 0.5f / 1.5f, wb = 1.0f / 1.5f;
-        }
+void ShrinkArea(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out) {
+    out.assign(size_t(std::max(dw, 0)) * size_t(std::max(dh, 0)), 0);
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || dw > sw || dh > sh || src.size() != size_t(sw) * size_t(sh))
+        return;
+    // The source pixels under each pixel of out along one axis, with the part
+    // of each that lies under it (summing to one).
+    struct Tap {
+        int at;
+        float weight;
     };
-    // Rows first, premultiplied: 2w x 3h of four floats.
-    std::vector<float> rows(ow * sh * 4);
-    for (size_t y = 0; y < sh; ++y)
-        for (size_t x = 0; x < ow; ++x) {
-            size_t a, b;
-            float wa, wb;
-            taps(x, a, b, wa, wb);
-            float* d = &rows[(y * ow + x) * 4];
-            for (const auto& [i, wt] : {std::pair<size_t, float>{a, wa}, {b, wb}}) {
-                const uint32_t p = src[y * sw + i];
-                const float al = float(p >> 24) / 255.0f * wt;
-                d[0] += float((p >> 16) & 255) * al;
-                d[1] += float((p >> 8) & 255) * al;
-                d[2] += float(p & 255) * al;
-                d[3] += al;
+    auto taps = [](int from, int to) {
+        auto all = std::vector<std::vector<Tap>>(size_t(to));
+        const double step = double(from) / double(to);
+        for (int o = 0; o < to; ++o) {
+            const double a = o * step, b = (o + 1) * step;
+            for (int i = int(std::floor(a)); i < from && i < b; ++i) {
+                const double part = std::min(b, i + 1.0) - std::max(a, double(i));
+                if (part > 1e-9) all[size_t(o)].push_back({i, float(part / step)});
             }
         }
-    for (size_t y = 0; y < oh; ++y) {
-        size_t a, b;
-        float wa, wb;
-        taps(y, a, b, wa, wb);
-        for (size_t x = 0; x < ow; ++x) {
-            const float* ra = &rows[(a * ow + x) * 4];
-            const float* rb = &rows[(b * ow + x) * 4];
-            const float al = ra[3] * wa + rb[3] * wb;
+        return all;
+    };
+    const auto across = taps(sw, dw), down = taps(sh, dh);
+    // One row of out at a time, premultiplied: no buffer the size of the picture.
+    std::vector<float> row(size_t(dw) * 4);
+    for (int y = 0; y < dh; ++y) {
+        std::fill(row.begin(), row.end(), 0.0f);
+        for (const Tap& v : down[size_t(y)]) {
+            const uint32_t* line = &src[size_t(v.at) * size_t(sw)];
+            for (int x = 0; x < dw; ++x) {
+                float* d = &row[size_t(x) * 4];
+                for (const Tap& h : across[size_t(x)]) {
+                    const uint32_t p = line[h.at];
+                    const float al = float(p >> 24) / 255.0f * v.weight * h.weight;
+                    d[0] += float((p >> 16) & 255) * al;
+                    d[1] += float((p >> 8) & 255) * al;
+                    d[2] += float(p & 255) * al;
+                    d[3] += al;
+                }
+            }
+        }
+        for (int x = 0; x < dw; ++x) {
+            const float* d = &row[size_t(x) * 4];
+            const float al = d[3];
             if (al <= 0) continue;
-            auto c = [&](int k) { return int(std::lround(std::min(255.0f, (ra[k] * wa + rb[k] * wb) / al))); };
-            out[y * ow + x] = Argb(int(std::lround(std::min(1.0f, al) * 255.0f)), c(0), c(1), c(2));
+            auto c = [&](int k) { return int(std::lround(std::min(255.0f, d[k] / al))); };
+            out[size_t(y) * size_t(dw) + size_t(x)] = Argb(int(std::lround(std::min(1.0f, al) * 255.0f)), c(0), c(1), c(2));
         }
     }
 }

@@ -26,8 +26,9 @@ struct Pixmap {
 
     // A sharper copy of the same picture for a screen that draws it larger:
     // asked for `want` (2 or 3) texels a pixel, it fills `out` with
-    // (width*d) x (height*d) pixels for a d from 2 to want and returns d, or
-    // returns 1 (out untouched) when there is none. Set by whoever knows
+    // (width*d) x (height*d) pixels for a d from 2 to 3 (the closest to want
+    // there is; the back end brings a larger copy down to the size it needs)
+    // and returns d, or returns 1 (out untouched) when there is none. Set by whoever knows
     // where such a copy comes from (a picture made at several sizes, a font
     // rasterised again); the size, the frames and every coordinate stay in
     // the picture's own pixels.
@@ -41,7 +42,7 @@ struct Pixmap {
     mutable bool texOpaque = false;    // every texel of the texture has alpha 255
     mutable bool texBottomUp = false;  // rows of the texture run bottom to top (a copy of the frame)
     mutable uint32_t drawnFrame = 0;   // the back end's count of the frame that last drew it
-    mutable int texDensity = 1;        // the density asked of readDense when the texture was made
+    mutable float texScale = 1;        // texels a pixel the texture was made at (1: the picture itself)
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 
@@ -87,11 +88,11 @@ PixmapRef DecodePng(const uint8_t* data, size_t size);
 PixmapRef DecodePng(Stream& stream);  // reads from the current position to the end
 PixmapRef LoadPngFile(const std::string& path);
 
-// A picture made at three times a size, brought down to twice it: each pixel
-// of out (2w x 2h) averages the 1.5 x 1.5 source pixels it covers, in
+// A picture brought down from sw x sh pixels to dw x dh (no larger than
+// the source): each pixel of out averages the source area it covers, in
 // premultiplied alpha so no dark fringe grows where colour meets
-// transparency. src holds 3w x 3h pixels.
-void ShrinkThirdToHalf(const std::vector<uint32_t>& src, int w, int h, std::vector<uint32_t>& out);
+// transparency. A source of another size than sw x sh gives a transparent out.
+void ShrinkArea(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out);
 
 // Encodes 8-bit RGBA. Used by tools and screenshots.
 bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out);

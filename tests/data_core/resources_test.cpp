@@ -409,8 +409,9 @@ TEST_F(ResourceTest, ImageFontsByExtension) {
 }
 
 // A picture made larger too (name@3x.png) is drawn from that copy on a
-// scaled-up screen: 3x as it is, 2x scaled down from it; a copy of the wrong
-// size is not used, and a picture without one has nothing to offer.
+// scaled-up screen, for 2x too (the back end brings it down); a 2x copy where
+// one was made; a copy of the wrong size is not used, and a picture without
+// one has nothing to offer.
 TEST_F(ResourceTest, LargerCopiesOfAPicture) {
     auto red = [](int, int) { return Opaque(200, 0, 0); };
     t.Write("media/data.pak", HandPak({
@@ -433,7 +434,7 @@ TEST_F(ResourceTest, LargerCopiesOfAPicture) {
         size_t pixels;
     } cases[] = {
         {"A", 3, 3, 18},     // the 3x copy
-        {"A", 2, 2, 8},      // scaled down from it
+        {"A", 2, 3, 18},     // for 2x too
         {"ODD", 3, 1, 0},    // 7x3 is not three times 2x1
         {"ODD", 2, 1, 0},
         {"STRIP", 2, 2, 32}, // a 2x copy where one was made

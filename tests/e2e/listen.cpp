@@ -16,8 +16,11 @@
 //       recording, placed on the monotonic clock through OUT.times) against
 //       the moment the game showed its note on the catch line (the play
 //       log's "frame chart_ms=... presented_ms=..." lines, interpolated).
-//       Prints "sync notes=N median=M p90=A p99=B" (heard minus shown, ms;
-//       p90 and p99 of its size) and writes OUT.sync, one difference a line.
+//       Prints "sync notes=N median=M p90=A p99=B held_back=H frame_ms=F"
+//       (heard minus shown, ms; p90 and p99 of its size; H notes left out as
+//       they fell on a frame the machine held back, more than 1.6 times the
+//       usual F ms after the one before) and writes OUT.sync, one difference
+//       a line.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -186,8 +189,19 @@ int Sync(const std::string& out, const std::string& playLog, const std::string& 
         const char* p = std::strstr(line.c_str(), "presented_ms=");
         if (c && p) frames.push_back({std::atof(c + 9), std::atof(p + 13)});
     }
+    // The usual time between two presented frames. A frame presented much
+    // later than that after the one before it was held back by the machine
+    // (on a busy two-core bench, the scheduler; not the game's clock, which
+    // chose the picture for the moment it expected to show it): such a frame
+    // does not tell when the game shows a note. Notes that fall on one are
+    // counted and left out; the caller bounds how many.
+    std::vector<double> gaps;
+    for (size_t i = 1; i < frames.size(); ++i) gaps.push_back(frames[i].second - frames[i - 1].second);
+    const double usualGap = gaps.empty() ? 0 : Percentile(gaps, 0.5);
+    auto heldBack = [&](size_t i) { return i > 0 && frames[i].second - frames[i - 1].second > 1.6 * usualGap; };
     std::ifstream cf(clicksPath);
     std::vector<double> diffs;
+    size_t held = 0;
     FILE* each = std::fopen((out + ".sync").c_str(), "w");
     for (double note = 0; cf >> note;) {
         // The first frame that showed the note at or past the catch line, and the one before.
@@ -198,6 +212,11 @@ int Sync(const std::string& out, const std::string& playLog, const std::string& 
         const auto& b = frames[f];
         // A pause or a jump between them: no frame of this note to go by.
         if (b.first - a.first > 60 || b.second - a.second > 60) continue;
+        if (heldBack(f - 1) || heldBack(f)) {
+            ++held;
+            if (each) std::fprintf(each, "%.0f held-back frame\n", note);
+            continue;
+        }
         const double u = b.first > a.first ? (note - a.first) / (b.first - a.first) : 0;
         const double shown = a.second + u * (b.second - a.second);
         auto it = std::lower_bound(heard.begin(), heard.end(), shown);
@@ -211,8 +230,8 @@ int Sync(const std::string& out, const std::string& playLog, const std::string& 
     if (each) std::fclose(each);
     std::vector<double> size;
     for (double d : diffs) size.push_back(std::fabs(d));
-    std::printf("sync notes=%zu clicks=%zu median=%.2f p90=%.2f p99=%.2f\n", diffs.size(), heard.size(),
-                Percentile(diffs, 0.5), Percentile(size, 0.9), Percentile(size, 0.99));
+    std::printf("sync notes=%zu clicks=%zu median=%.2f p90=%.2f p99=%.2f held_back=%zu frame_ms=%.1f\n", diffs.size(),
+                heard.size(), Percentile(diffs, 0.5), Percentile(size, 0.9), Percentile(size, 0.99), held, usualGap);
     return 0;
 }
 

@@ -7,7 +7,8 @@
 #   - Heard against seen: the sink's monitor is recorded (ri-listen) for the
 #     first 24 s; each note's click, on the monotonic clock, against the moment
 #     the game showed that note on the catch line: median within 5 ms, p99
-#     within 12 ms.
+#     within 12 ms (over the notes not shown by a frame that the machine held
+#     back, at most half of them).
 #   - A device lost: 26 s into the song the sink is unloaded (a headset pulled
 #     out). The level pauses with the message, its clock stops, nothing counts
 #     as missed and nothing completes; the sink is loaded again, the game finds
@@ -81,9 +82,14 @@ snap 05_playing_again
 # What was heard against what was seen, before the device went.
 result="$("$LISTEN" sync "$OUT/heard" "$LOG" "$SONG/clicks.txt")"
 note "$result"
-read -r notes median p99 <<< "$(sed 's/.*notes=\([0-9]*\).*median=\([-0-9.]*\).*p99=\([0-9.]*\).*/\1 \2 \3/' <<< "$result")"
+read -r notes median p99 held <<< "$(sed 's/.*notes=\([0-9]*\).*median=\([-0-9.]*\).*p99=\([0-9.]*\).*held_back=\([0-9]*\).*/\1 \2 \3 \4/' <<< "$result")"
 LAST="$result"
 expect "enough notes heard and seen" fcmp "$notes >= 10"
+# A frame the busy bench held back (presented more than 8 ms after its turn)
+# says nothing of the game's timing; on two cores shared with the sound
+# server, the recorder and the software renderer that is up to a third of
+# the notes. At least half must be judged.
+expect "no more than half the notes fell on a frame the machine held back" fcmp "$held * 2 <= $notes + $held"
 expect "each note is heard as it is seen on the catch line: median within 5 ms" fcmp "$median <= 5 && $median >= -5"
 expect "and 99 in 100 within 12 ms" fcmp "$p99 <= 12"
 

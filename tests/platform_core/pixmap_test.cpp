@@ -156,36 +156,46 @@ TEST(Png, HugeDeclaredSizeIsRefused) {
     EXPECT_FALSE(plat::DecodePng(png.data(), png.size()));
 }
 
-// Bringing a 3x picture down to 2x: a flat colour stays exactly itself, an
-// edge between colour and transparency keeps the colour (premultiplied: no
-// dark fringe) with the coverage in alpha, and the halves of a split source
-// pixel go to the two pixels that share it.
-TEST(Pixmap, ShrinkThirdToHalf) {
+// Bringing a larger copy down (3x to 2x, 3x to 2.4x: five pixels to four):
+// a flat colour stays exactly itself, an edge between colour and
+// transparency keeps the colour (premultiplied: no dark fringe) with the
+// coverage in alpha, and the parts of a split source pixel go to the pixels
+// that share it.
+TEST(Pixmap, ShrinkArea) {
     using plat::Argb;
-    using plat::ShrinkThirdToHalf;
-    const uint32_t red = Argb(255, 200, 0, 0), clear = Argb(0, 0, 0, 0);
+    using plat::ShrinkArea;
+    const uint32_t red = Argb(255, 200, 0, 0), clear = Argb(0, 0, 0, 0), blue = Argb(255, 0, 0, 200);
     const struct {
         const char* what;
-        std::vector<uint32_t> src;  // 3 x 3 (one 1x pixel)
-        std::vector<uint32_t> want; // 2 x 2
+        int sw, sh, dw, dh;
+        std::vector<uint32_t> src, want;
     } cases[] = {
-        {"flat", std::vector<uint32_t>(9, red), std::vector<uint32_t>(4, red)},
-        {"left column red, the rest clear",
+        {"flat", 3, 3, 2, 2, std::vector<uint32_t>(9, red), std::vector<uint32_t>(4, red)},
+        {"left column red, the rest clear", 3, 3, 2, 2,
          {red, clear, clear, red, clear, clear, red, clear, clear},
          {Argb(170, 200, 0, 0), clear, Argb(170, 200, 0, 0), clear}},
-        {"middle column red",
+        {"middle column red", 3, 3, 2, 2,
          {clear, red, clear, clear, red, clear, clear, red, clear},
          {Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0)}},
+        {"five to four: the second pixel shared by the first two", 5, 1, 4, 1,
+         {red, blue, blue, blue, blue},
+         {Argb(255, 160, 0, 40), blue, blue, blue}},
+        {"five to four: the middle pixel split between out's middle two", 5, 1, 4, 1,
+         {clear, clear, red, clear, clear},
+         {clear, Argb(102, 200, 0, 0), Argb(102, 200, 0, 0), clear}},
+        {"the same size: a copy", 2, 1, 2, 1, {red, blue}, {red, blue}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint32_t> out;
-        ShrinkThirdToHalf(c.src, 1, 1, out);
+        ShrinkArea(c.src, c.sw, c.sh, c.dw, c.dh, out);
         EXPECT_EQ(out, c.want);
     }
     std::vector<uint32_t> out{1, 2, 3};
-    ShrinkThirdToHalf(std::vector<uint32_t>(5, red), 1, 1, out);  // not 3 x 3: nothing read
+    ShrinkArea(std::vector<uint32_t>(5, red), 3, 3, 2, 2, out);  // not 3 x 3: nothing read
     EXPECT_EQ(out, std::vector<uint32_t>(4, 0u));
+    ShrinkArea(std::vector<uint32_t>(4, red), 2, 2, 3, 3, out);  // never larger
+    EXPECT_EQ(out, std::vector<uint32_t>(9, 0u));
 }
 
 TEST(Pixmap, CopyClipsAndFillsOutsideWithTransparentBlack) {

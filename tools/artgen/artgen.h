@@ -5,6 +5,7 @@
 // rsvg-convert into the pack's staging folder and writes media/skins.xml.
 #pragma once
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ class Pack {
 public:
     // rel: path of the PNG under media/gfx/, e.g. "gryph/pick_main.png".
     void Svg(const std::string& rel, std::string svg) { svgs_[rel] = std::move(svg); }
+    // A picture blurred all over (a glow, a beam of light): drawn larger it
+    // looks the same from its 1x copy, so no larger copy is made of it. That
+    // keeps the package and, on a large screen, the memory of a level small.
+    void SoftSvg(const std::string& rel, std::string svg) {
+        soft_.insert(rel);
+        Svg(rel, std::move(svg));
+    }
+    bool Soft(const std::string& rel) const { return soft_.count(rel) != 0; }
     void Png(const std::string& rel, std::shared_ptr<plat::Pixmap> pm) { pngs_[rel] = std::move(pm); }
     // A plain file of the data folder (path relative to it).
     void DataFile(const std::string& rel, std::string text) { files_[rel] = std::move(text); }
@@ -30,6 +39,7 @@ private:
     std::map<std::string, std::string> svgs_;
     std::map<std::string, std::shared_ptr<plat::Pixmap>> pngs_;
     std::map<std::string, std::string> files_;
+    std::set<std::string> soft_;
 };
 
 // One function per resource scope or screen.

@@ -177,7 +177,7 @@ void GenGryph(Pack& p) {
                RadGrad(defs, 0.5, 0.5, 0.5,
                        {{0, StopC("#ffffff", 0.8)}, {0.45, StopC("#fff0c0", 0.35)}, {1, StopC("#ffe0a0", 0)}})
                    .c_str());
-        p.Svg("gryph/light_flash.png", Doc(int(W), int(H), b, defs));
+        p.SoftSvg("gryph/light_flash.png", Doc(int(W), int(H), b, defs));
     }
     // Line lights and miss pictures.
     for (int i = 0; i < 5; ++i) {
@@ -186,7 +186,12 @@ void GenGryph(Pack& p) {
         for (bool bad : {false, true}) {
             std::string defs = BlurFilter("blur", 5);
             std::string b = LineLight(defs, i, bad, bx);
-            p.Svg(F("gryph/%s_%d.png", bad ? "line_bad" : "line_light", i + 1), Doc(w, h, b, defs));
+            // The miss picture has a sharp mark on its beam: it keeps its larger copy.
+            const std::string rel = F("gryph/%s_%d.png", bad ? "line_bad" : "line_light", i + 1);
+            if (bad)
+                p.Svg(rel, Doc(w, h, b, defs));
+            else
+                p.SoftSvg(rel, Doc(w, h, b, defs));
         }
     }
     // Gold rush flare: slow rotating rays behind the neck's far end.

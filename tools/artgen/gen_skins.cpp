@@ -364,8 +364,8 @@ void GenSkins(Pack& p) {
         p.Svg(dir + "sky_blue.png", Background(s, 1));
         p.Svg(dir + "sky_gold.png", Background(s, 2));
         p.Svg(dir + "neck.png", Neck(s));
-        p.Svg(dir + "neck_light.png", NeckLight(s));
-        p.Svg(dir + "lines_light.png", lines);
+        p.SoftSvg(dir + "neck_light.png", NeckLight(s));
+        p.SoftSvg(dir + "lines_light.png", lines);
         xml +=
             F("  <skin id=\"%s\" glaz1_1=\"%g %g\" glaz1_2=\"%g %g\" glaz2_1=\"%g %g\" glaz2_2=\"%g %g\"/>\n", s.name,
               s.eyes[0].x, s.eyes[0].y, s.eyes[1].x, s.eyes[1].y, s.eyes[2].x, s.eyes[2].y, s.eyes[3].x, s.eyes[3].y);

@@ -90,15 +90,15 @@ int main(int argc, char** argv) {
 
     // SVG pictures: rasterise those whose SVG text (or missing PNG) asks for
     // it, at 1x and three times as large (name@3x.png), which the game draws
-    // from on scaled-up screens (scaled down to 2x for those that need no
-    // more: a 2x copy of everything would add half as much again to the
-    // package).
+    // from on scaled-up screens, brought down to the screen's own scale (a
+    // 2x copy of everything would add half as much again to the package). A
+    // soft picture (a glow) gets no larger copy.
     struct Job {
         fs::path svg, png;
         int zoom;
     };
     std::vector<Job> jobs;
-    auto addJob = [&](const std::string& rel, const std::string& svg) {
+    auto addJob = [&](const std::string& rel, const std::string& svg, bool soft) {
         fs::path svgPath = work / "svg" / rel;
         svgPath.replace_extension(".svg");
         fs::path pngPath = gfx / rel;
@@ -106,10 +106,14 @@ int main(int argc, char** argv) {
         for (int zoom : {3, 1}) {  // the slower first, so the two workers end together
             fs::path out = pngPath;
             if (zoom > 1) out.replace_filename(pngPath.stem().string() + "@" + std::to_string(zoom) + "x.png");
+            if (zoom > 1 && soft) {
+                fs::remove(out);  // made before the picture was known to be soft
+                continue;
+            }
             if (changed || !fs::exists(out)) jobs.push_back(Job{svgPath, out, zoom});
         }
     };
-    for (auto& [rel, svg] : pack.Svgs()) addJob(rel, svg);
+    for (auto& [rel, svg] : pack.Svgs()) addJob(rel, svg, pack.Soft(rel));
 
     // Every translation's word list (content/text/art.<code>.txt) draws the
     // pictures again in its language; a picture whose drawing comes out
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
                 if (english != pack.Svgs().end() && english->second == svg) continue;
                 fs::path variant = rel;
                 variant.replace_extension("." + code + ".png");
-                addJob(variant.generic_string(), svg);
+                addJob(variant.generic_string(), svg, pack.Soft(rel));
                 ++variants;
             }
         }
