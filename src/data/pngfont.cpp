@@ -134,7 +134,8 @@ bool TPNGFont::LoadPNGFont(const std::string& fontName) {
     // The build bakes the page three times as large too, cell for cell
     // (name@3x.png), for scaled-up screens.
     if (plat::FileExists(DensePicture(fontName + ".png", 3)) || plat::FileExists(DensePicture(fontName + ".png", 2)))
-        ReadDenseFrom(*atlas, fontName + ".png", [](const std::string& f) { return plat::LoadPngFile(f); });
+        ReadDenseFrom(*atlas, fontName + ".png",
+                      [](const std::string& f, std::vector<uint8_t>& bytes) { return plat::ReadFileBytes(f, bytes); });
     LoadTable(table.data(), table.size(), atlas);
     atlas->ReleasePixels();
     // A table that places no character (empty, or not a glyph table at all)
@@ -184,15 +185,10 @@ void TPNGFont::CutIntoBands() {
             page->ReleasePixels();  // the whole page is not wanted: read again if ever
             return true;
         };
-        if (font->readDense)
+        // A band's sharper copy: only its rows of the page's, read no further.
+        if (font->readDenseRows)
             band->readDense = [page = font, top = y0, rows = y1 - y0](int want, std::vector<uint32_t>& out) {
-                std::vector<uint32_t> whole;
-                const int d = page->readDense(want, whole);
-                if (d < 2) return 1;
-                const size_t w = size_t(page->width) * size_t(d);
-                const auto from = whole.begin() + ptrdiff_t(size_t(top) * size_t(d) * w);
-                out.assign(from, from + ptrdiff_t(size_t(rows) * size_t(d) * w));
-                return d;
+                return page->readDenseRows(want, top, top + rows, out);
             };
         pages.push_back(std::move(band));
     }

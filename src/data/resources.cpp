@@ -81,22 +81,51 @@ std::string DensePicture(const std::string& path, int density) {
 }
 
 void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
-                   std::function<plat::PixmapRef(const std::string&)> read) {
-    pm.readDense = [path, read = std::move(read), w = pm.width, h = pm.height](int want,
-                                                                                 std::vector<uint32_t>& out) {
-        auto copy = [&](int d) {
-            plat::PixmapRef big = read(DensePicture(path, d));
-            return big && big->width == w * d && big->height == h * d ? big : nullptr;
-        };
-        // Only the 3x copy is made of most pictures: a screen that wants
-        // fewer texels gets it and brings it down to the size it draws at.
+                   std::function<bool(const std::string&, std::vector<uint8_t>&)> read) {
+    // The larger copy (2 or 3 times) as a reader of its rows, when it was
+    // made at the size it must have.
+    struct Copy {
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<plat::PngRows> rows;
+    };
+    auto open = [path, read, w = pm.width, h = pm.height](int d, Copy& c) {
+        if (!read(DensePicture(path, d), c.bytes)) return false;
+        c.rows = std::make_unique<plat::PngRows>(c.bytes.data(), c.bytes.size());
+        return c.rows->Ok() && c.rows->Width() == w * d && c.rows->Height() == h * d;
+    };
+    // Rows y0 to y1 of the copy closest to `want` (only the 3x copy is made
+    // of most pictures; the back end brings it down).
+    auto rowsOf = [open, w = pm.width](int want, int y0, int y1, std::vector<uint32_t>& out) {
         const int order[2] = {want <= 2 ? 2 : 3, want <= 2 ? 3 : 2};
-        for (int d : order)
-            if (plat::PixmapRef big = copy(d)) {
-                out.swap(big->pixels);
-                return d;
+        for (int d : order) {
+            Copy c;
+            if (!open(d, c)) continue;
+            std::vector<uint32_t> got;
+            got.reserve(size_t(w) * size_t(d) * size_t(std::max(y1 - y0, 0)) * size_t(d));
+            bool whole = true;
+            for (int r = 0; r < y1 * d && whole; ++r) {
+                const uint32_t* row = c.rows->Next();
+                if (!row) whole = false;
+                else if (r >= y0 * d) got.insert(got.end(), row, row + ptrdiff_t(w) * d);
             }
+            if (!whole) continue;
+            out.swap(got);
+            return d;
+        }
         return 1;
+    };
+    pm.readDenseRows = [rowsOf, h = pm.height](int want, int y0, int y1, std::vector<uint32_t>& out) {
+        if (y0 < 0 || y1 > h || y0 >= y1) return 1;
+        return rowsOf(want, y0, y1, out);
+    };
+    pm.readDense = [rowsOf, h = pm.height](int want, std::vector<uint32_t>& out) { return rowsOf(want, 0, h, out); };
+    pm.readScaled = [open, w = pm.width, h = pm.height](float scale, std::vector<uint32_t>& out) {
+        if (!(scale > 1 && scale < 3)) return false;
+        Copy c;
+        if (!open(3, c)) return false;
+        const int dw = int(std::ceil(w * scale - 0.001f)), dh = int(std::ceil(h * scale - 0.001f));
+        return plat::ShrinkRows(w * 3, h * 3, dw, dh, out, double(scale) / 3,
+                                [&c](int) { return c.rows->Next(); });
     };
 }
 
@@ -143,7 +172,12 @@ void ReadAgainFrom(plat::Pixmap& pm, const std::string& path, const std::string&
 // its only copy.
 void ReadDenseIfMade(plat::Pixmap& pm, const std::string& path, const std::string& maskPath) {
     if (!maskPath.empty() || (!PakFileExists(DensePicture(path, 3)) && !PakFileExists(DensePicture(path, 2)))) return;
-    ReadDenseFrom(pm, path, DecodeFrom);
+    ReadDenseFrom(pm, path, [](const std::string& file, std::vector<uint8_t>& bytes) {
+        plat::StreamRef s = OpenPakStream(file);
+        if (!s) return false;
+        bytes = s->ReadAll();
+        return true;
+    });
 }
 
 }  // namespace

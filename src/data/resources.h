@@ -169,12 +169,14 @@ std::string MaskCompanion(const std::string& path);
 // The same picture made `density` times larger: "a.png" -> "a@2x.png"
 // ("a.ru.png" -> "a.ru@2x.png"); empty when the file name has no extension.
 std::string DensePicture(const std::string& path, int density);
-// Lets pm be drawn from the larger copies of the picture `path` (read
-// through `read`) on a scaled-up screen: the copy made at the density asked
-// for (a copy's size must be pm's times its density), else the 3x copy (the
-// drawing back end brings it down), else the 2x copy for 3x.
+// Lets pm be drawn from the larger copies of the picture `path` (their PNG
+// bytes read through `read`) on a scaled-up screen: the copy made at the
+// density asked for (a copy's size must be pm's times its density), else the
+// 3x copy (the drawing back end brings it down), else the 2x copy for 3x.
+// Sets readDense, readDenseRows and readScaled (the 3x copy brought down as
+// it is read).
 void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
-                   std::function<plat::PixmapRef(const std::string&)> read);
+                   std::function<bool(const std::string&, std::vector<uint8_t>&)> read);
 
 // A running frame animation over an animimage resource. It advances only while
 // drawn, at most one frame per draw.

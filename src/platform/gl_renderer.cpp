@@ -578,22 +578,34 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     pm->texScale = texScale;
     std::vector<uint32_t> dense;
     int texW = pm->width, texH = pm->height;
-    if (texScale > 1) {
+    float perPixel = 1;
+    const int scaledW = int(std::ceil(pm->width * texScale - 0.001f));
+    const int scaledH = int(std::ceil(pm->height * texScale - 0.001f));
+    if (texScale > 1 && pm->readScaled && pm->readScaled(texScale, dense) &&
+        dense.size() == size_t(scaledW) * size_t(scaledH)) {
+        // Brought down from the larger copy as it was read.
+        texW = scaledW;
+        texH = scaledH;
+        perPixel = texScale;
+    } else if (texScale > 1) {
+        std::vector<uint32_t>().swap(dense);
         const int k = pm->readDense(int(std::ceil(texScale - 0.01f)), dense);
         if (k < 2 || k > 3 || dense.size() != size_t(pm->width) * size_t(pm->height) * size_t(k * k)) {
             std::vector<uint32_t>().swap(dense);
         } else {
             texW = pm->width * k;
             texH = pm->height * k;
-            // A larger copy than the screen needs is brought down to it.
-            const int w = std::max(1, int(std::lround(pm->width * texScale)));
-            const int h = std::max(1, int(std::lround(pm->height * texScale)));
-            if (w <= texW && h <= texH && (w < texW || h < texH)) {
+            perPixel = float(k);
+            // A larger copy than the screen needs is brought down to it, at
+            // exactly its scale: a picture 512 pixels wide is 1228.8 texels
+            // at 2.4, on a texture 1229 wide whose last column is covered in part.
+            if (texScale < float(k) && scaledW <= texW && scaledH <= texH) {
                 std::vector<uint32_t> fewer;
-                ShrinkArea(dense, texW, texH, w, h, fewer);
+                ShrinkPixels(dense, texW, texH, scaledW, scaledH, fewer, double(texScale) / k);
                 dense.swap(fewer);
-                texW = w;
-                texH = h;
+                texW = scaledW;
+                texH = scaledH;
+                perPixel = texScale;
             }
         }
     }
@@ -632,6 +644,9 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     }
     pm->texOpaque = allAlpha == 255;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    pm->texWidth = texW;
+    pm->texHeight = texH;
+    pm->texelsPerPixel = perPixel;
     std::vector<uint32_t>().swap(dense);
     pm->texVersion = pm->version;
     if (fresh) drawnThisFrame_.push_back({pm, pm->texId});
@@ -739,8 +754,35 @@ bool GLRenderer::PixelExact(const Vertex v[4]) const {
            v[0].y == std::floor(v[0].y) && v[0].u == std::floor(v[0].u) && v[0].v == std::floor(v[0].v);
 }
 
+// A picture made at the screen's own scale, drawn at its size: a texel for
+// each pixel once its corner lies on a whole pixel. Left where it is, a
+// corner between pixels would blend every pixel with its neighbour, softer
+// than the picture was made.
+bool GLRenderer::TexelPerPixel(const Pixmap* src, const Vertex v[4]) const {
+    if (scale_ == 1.0f || std::fabs(src->texelsPerPixel - scale_) > 1e-4f) return false;
+    auto whole = [](float t) { return std::fabs(t - std::round(t)) < 1e-3f; };
+    return v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x &&
+           v[1].x - v[0].x == v[1].u - v[0].u && v[3].y - v[0].y == v[3].v - v[0].v && whole(v[0].u * scale_) &&
+           whole(v[0].v * scale_);
+}
+
 void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState& s) {
     const unsigned tex = TextureFor(src);
+    if (tex && !src->texBottomUp && TexelPerPixel(src, v)) {
+        Vertex snapped[4];
+        const float dx = std::round(v[0].x * scale_) / scale_ - v[0].x, dy = std::round(v[0].y * scale_) / scale_ - v[0].y;
+        for (int i = 0; i < 4; ++i) {
+            snapped[i] = v[i];
+            snapped[i].x += dx;
+            snapped[i].y += dy;
+        }
+        EmitQuadAt(src, tex, snapped, s, true);
+        return;
+    }
+    EmitQuadAt(src, tex, v, s, PixelExact(v));
+}
+
+void GLRenderer::EmitQuadAt(const Pixmap* src, unsigned tex, const Vertex v[4], const DrawState& s, bool exact) {
     // An opaque picture at full alpha covers what is under it whatever the
     // blend: drawn without blending, the renderer skips reading the screen.
     const int blend = tex && src->texOpaque && s.blend == BLEND_ALPHA && s.alpha >= 1.0f ? BLEND_SOLID : s.blend;
@@ -752,10 +794,14 @@ void GLRenderer::EmitQuad(const Pixmap* src, const Vertex v[4], const DrawState&
                        s.viewport.x <= 0 && s.viewport.y <= 0 && s.viewport.x + s.viewport.w >= kScreenW &&
                        s.viewport.y + s.viewport.h >= kScreenH;
     if (layer) batchOpen_ = false;
-    Begin(tex, emitFilter_ && !PixelExact(v), blend, s);
+    Begin(tex, emitFilter_ && !exact, blend, s);
     uint8_t c[4];
     ColourOf(s, c);
-    const float iw = tex ? 1.0f / src->width : 0, ih = tex ? 1.0f / src->height : 0;
+    // Texture coordinates from the picture's pixels: a texture made at a
+    // scale that is not whole may be a part of a texel wider than the picture.
+    const bool own = tex && !src->texBottomUp && src->texWidth > 0 && src->texHeight > 0;
+    const float iw = !tex ? 0 : own ? src->texelsPerPixel / float(src->texWidth) : 1.0f / float(src->width);
+    const float ih = !tex ? 0 : own ? src->texelsPerPixel / float(src->texHeight) : 1.0f / float(src->height);
     Vertex f[4];
     for (int i = 0; i < 4; ++i) f[i] = v[i];
     // A copy of the frame: its first row is the bottom of the screen.
@@ -824,6 +870,7 @@ bool GLRenderer::CaptureFrame(Pixmap& pm, LayerPictures pictures) {
     pm.texVersion = pm.version;
     pm.texOpaque = true;
     pm.texBottomUp = true;
+    pm.texWidth = pm.texHeight = 0;
     captured_ = drawnThisFrame_;
     capturedIn_ = frame_;
     return true;

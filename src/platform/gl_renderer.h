@@ -98,6 +98,8 @@ private:
     void Push(const Vertex& v, float invW, float invH, const uint8_t rgba[4]);
     void ColourOf(const DrawState& s, uint8_t out[4]) const;
     bool PixelExact(const Vertex v[4]) const;
+    bool TexelPerPixel(const Pixmap* src, const Vertex v[4]) const;
+    void EmitQuadAt(const Pixmap* src, unsigned tex, const Vertex v[4], const DrawState& s, bool exact);
 
     SDL_Window* window_;
     unsigned gen_;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cmath>
 #include <cstring>
 
@@ -107,16 +108,19 @@ PixmapRef DecodePng(const uint8_t* data, size_t size) {
     img.format = PNG_FORMAT_RGBA;
     // Without this, 16-bit samples would be taken as linear light and brightened.
     img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+    // Read straight into the pixels (four bytes each either way) and turned
+    // into ours where they lie: a large picture is never held twice.
+    auto pm = std::make_shared<Pixmap>(int(img.width), int(img.height));
+    static_assert(sizeof(uint32_t) == 4, "a pixel is four bytes");
+    if (PNG_IMAGE_SIZE(img) != pm->pixels.size() * 4 ||
+        !png_image_finish_read(&img, nullptr, pm->pixels.data(), 0, nullptr)) {
         png_image_free(&img);
         return nullptr;
     }
-    auto pm = std::make_shared<Pixmap>(int(img.width), int(img.height));
-    const uint8_t* p = rgba.data();
     for (uint32_t& px : pm->pixels) {
+        uint8_t p[4];
+        std::memcpy(p, &px, 4);
         px = Argb(p[3], p[0], p[1], p[2]);
-        p += 4;
     }
     return pm;
 }
@@ -132,55 +136,198 @@ PixmapRef LoadPngFile(const std::string& path) {
     return DecodePng(bytes.data(), bytes.size());
 }
 
-void ShrinkArea(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out) {
-    out.assign(size_t(std::max(dw, 0)) * size_t(std::max(dh, 0)), 0);
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || dw > sw || dh > sh || src.size() != size_t(sw) * size_t(sh))
+void ShrinkPixels(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out,
+                double by) {
+    if (src.size() != size_t(std::max(sw, 0)) * size_t(std::max(sh, 0))) {
+        out.assign(size_t(std::max(dw, 0)) * size_t(std::max(dh, 0)), 0);
         return;
-    // The source pixels under each pixel of out along one axis, with the part
-    // of each that lies under it (summing to one).
+    }
+    ShrinkRows(sw, sh, dw, dh, out, by, [&](int r) { return &src[size_t(r) * size_t(sw)]; });
+}
+
+bool ShrinkRows(int sw, int sh, int dw, int dh, std::vector<uint32_t>& out, double by,
+                const std::function<const uint32_t*(int r)>& row) {
+    out.assign(size_t(std::max(dw, 0)) * size_t(std::max(dh, 0)), 0);
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || dw > sw || dh > sh) return false;
+    if (!(by >= 0 && by <= 1)) return false;
+    // A cubic (Catmull-Rom) filter stretched over the source pixels each
+    // pixel of out covers: as sharp as the picture allows without the jagged
+    // edges of picking pixels, where averaging the area under each pixel
+    // would smear an edge over two. Past the picture's edge its outermost
+    // pixels go on (an opaque picture stays opaque to its border); a pixel of
+    // out that the picture covers only in part gets that part as alpha.
     struct Tap {
         int at;
         float weight;
     };
-    auto taps = [](int from, int to) {
-        auto all = std::vector<std::vector<Tap>>(size_t(to));
-        const double step = double(from) / double(to);
-        for (int o = 0; o < to; ++o) {
-            const double a = o * step, b = (o + 1) * step;
-            for (int i = int(std::floor(a)); i < from && i < b; ++i) {
-                const double part = std::min(b, i + 1.0) - std::max(a, double(i));
-                if (part > 1e-9) all[size_t(o)].push_back({i, float(part / step)});
-            }
-        }
-        return all;
+    struct Axis {
+        std::vector<std::vector<Tap>> taps;
+        std::vector<float> cover;
     };
-    const auto across = taps(sw, dw), down = taps(sh, dh);
-    // One row of out at a time, premultiplied: no buffer the size of the picture.
-    std::vector<float> row(size_t(dw) * 4);
-    for (int y = 0; y < dh; ++y) {
-        std::fill(row.begin(), row.end(), 0.0f);
-        for (const Tap& v : down[size_t(y)]) {
-            const uint32_t* line = &src[size_t(v.at) * size_t(sw)];
-            for (int x = 0; x < dw; ++x) {
-                float* d = &row[size_t(x) * 4];
-                for (const Tap& h : across[size_t(x)]) {
-                    const uint32_t p = line[h.at];
-                    const float al = float(p >> 24) / 255.0f * v.weight * h.weight;
-                    d[0] += float((p >> 16) & 255) * al;
-                    d[1] += float((p >> 8) & 255) * al;
-                    d[2] += float(p & 255) * al;
-                    d[3] += al;
-                }
+    auto cubic = [](double x) {
+        x = std::fabs(x);
+        if (x < 1) return 1.5 * x * x * x - 2.5 * x * x + 1;
+        if (x < 2) return -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2;
+        return 0.0;
+    };
+    auto axis = [&](int from, int to) {
+        Axis a;
+        a.taps.resize(size_t(to));
+        a.cover.assign(size_t(to), 0.0f);
+        const double f = by > 0 ? by : double(to) / double(from);  // pixels of out per source pixel
+        const double end = from * f;                                 // where the picture ends in out
+        for (int o = 0; o < to; ++o) {
+            a.cover[size_t(o)] = float(std::clamp(end - o, 0.0, 1.0));
+            if (a.cover[size_t(o)] <= 0) continue;
+            const double centre = (o + 0.5) / f, reach = 2 / f;
+            double sum = 0;
+            std::vector<Tap>& list = a.taps[size_t(o)];
+            for (int i = int(std::floor(centre - reach)); i <= int(std::ceil(centre + reach)); ++i) {
+                const double w = cubic((i + 0.5 - centre) * f);
+                if (w == 0) continue;
+                const int at = std::clamp(i, 0, from - 1);
+                if (!list.empty() && list.back().at == at)
+                    list.back().weight += float(w);
+                else
+                    list.push_back({at, float(w)});
+                sum += w;
             }
+            for (Tap& t : list) t.weight = float(t.weight / sum);
         }
+        return a;
+    };
+    const Axis across = axis(sw, dw), down = axis(sh, dh);
+    // Source rows filtered across, premultiplied, kept while rows of out still read them.
+    // Every source row is filtered across as it is read, into a ring of rows
+    // as deep as the rows one pixel of out reaches over.
+    size_t reach = 1;
+    for (const auto& list : down.taps)
+        if (!list.empty()) reach = std::max(reach, size_t(list.back().at - list.front().at + 1));
+    std::vector<std::vector<float>> rows(reach + 1, std::vector<float>(size_t(dw) * 4));
+    std::vector<int> held(reach + 1, -1);
+    bool failed = false;
+    int read = -1;  // the last source row asked for
+    auto across1 = [&](int r, const uint32_t* line) {
+        const size_t slot = size_t(r) % rows.size();
+        held[slot] = r;
+        std::vector<float>& d = rows[slot];
         for (int x = 0; x < dw; ++x) {
-            const float* d = &row[size_t(x) * 4];
-            const float al = d[3];
-            if (al <= 0) continue;
-            auto c = [&](int k) { return int(std::lround(std::min(255.0f, d[k] / al))); };
-            out[size_t(y) * size_t(dw) + size_t(x)] = Argb(int(std::lround(std::min(1.0f, al) * 255.0f)), c(0), c(1), c(2));
+            float acc[4] = {0, 0, 0, 0};
+            for (const Tap& h : across.taps[size_t(x)]) {
+                const uint32_t p = line[h.at];
+                const float al = float(p >> 24) / 255.0f;
+                acc[0] += float((p >> 16) & 255) * al * h.weight;
+                acc[1] += float((p >> 8) & 255) * al * h.weight;
+                acc[2] += float(p & 255) * al * h.weight;
+                acc[3] += al * h.weight;
+            }
+            std::copy(acc, acc + 4, &d[size_t(x) * 4]);
         }
+    };
+    auto rowAcross = [&](int r) -> const std::vector<float>& {
+        const size_t slot = size_t(r) % rows.size();
+        while (read < r && !failed) {
+            const uint32_t* line = row(++read);
+            if (line)
+                across1(read, line);
+            else
+                failed = true;
+        }
+        if (held[slot] != r) failed = true;  // a row read before and gone: cannot happen with the ring's depth
+        return rows[slot];
+    };
+    for (int y = 0; y < dh; ++y) {
+        const auto& taps = down.taps[size_t(y)];
+        if (taps.empty()) continue;
+        std::vector<std::pair<const std::vector<float>*, float>> from;
+        for (const Tap& v : taps) from.push_back({&rowAcross(v.at), v.weight});
+        for (int x = 0; x < dw; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (const auto& [row, w] : from)
+                for (int k = 0; k < 4; ++k) acc[k] += (*row)[size_t(x) * 4 + size_t(k)] * w;
+            const float al = std::clamp(acc[3], 0.0f, 1.0f) * across.cover[size_t(x)] * down.cover[size_t(y)];
+            if (al <= 0 || acc[3] <= 0) continue;
+            // The colour of what is there (premultiplied sums over alpha), kept in range where the filter overshoots.
+            auto c = [&](int k) { return int(std::lround(std::clamp(acc[k] / acc[3], 0.0f, 255.0f))); };
+            out[size_t(y) * size_t(dw) + size_t(x)] = Argb(int(std::lround(al * 255.0f)), c(0), c(1), c(2));
+        }
+        if (failed) break;
     }
+    if (failed) std::fill(out.begin(), out.end(), 0u);
+    return !failed;
+}
+
+namespace {
+
+void PngRowsError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void PngRowsWarning(png_structp, png_const_charp) {}
+void PngRowsRead(png_structp png, png_bytep into, size_t n) {
+    auto* s = static_cast<PngRows::Source*>(png_get_io_ptr(png));
+    if (n > s->size - s->at) png_error(png, "cut short");
+    std::memcpy(into, s->data + s->at, n);
+    s->at += n;
+}
+
+}  // namespace
+
+PngRows::PngRows(const uint8_t* data, size_t size) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !ChunksFit(data, size)) return;
+    source_ = Source{data, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngRowsError, PngRowsWarning);
+    if (!png) return;
+    png_infop info = png_create_info_struct(png);
+    png_ = png;
+    info_ = info;
+    if (!info) return;
+    if (setjmp(png_jmpbuf(png))) return;  // ok_ stays false; the destructor frees
+    png_set_read_fn(png, &source_, PngRowsRead);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || uint64_t(w) * h > kMaxPixels) return;
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        whole_ = DecodePng(data, size);
+        if (!whole_) return;
+        width_ = whole_->width;
+        height_ = whole_->height;
+        ok_ = true;
+        return;
+    }
+    // Whatever the file holds, rows of 8-bit RGBA.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) return;
+    width_ = int(w);
+    height_ = int(h);
+    bytes_.resize(size_t(w) * 4);
+    row_.resize(size_t(w));
+    ok_ = true;
+}
+
+PngRows::~PngRows() {
+    png_structp png = static_cast<png_structp>(png_);
+    png_infop info = static_cast<png_infop>(info_);
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+}
+
+const uint32_t* PngRows::Next() {
+    if (!ok_ || next_ >= height_) return nullptr;
+    if (whole_) return &whole_->pixels[size_t(next_++) * size_t(width_)];
+    png_structp png = static_cast<png_structp>(png_);
+    if (setjmp(png_jmpbuf(png))) {
+        ok_ = false;
+        return nullptr;
+    }
+    png_read_row(png, bytes_.data(), nullptr);
+    const uint8_t* p = bytes_.data();
+    for (uint32_t& px : row_) {
+        px = Argb(p[3], p[0], p[1], p[2]);
+        p += 4;
+    }
+    ++next_;
+    return row_.data();
 }
 
 bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out) {

@@ -33,6 +33,14 @@ struct Pixmap {
     // rasterised again); the size, the frames and every coordinate stay in
     // the picture's own pixels.
     std::function<int(int want, std::vector<uint32_t>& out)> readDense;
+    // The same copy brought down to `scale` texels a pixel (between 1 and 3)
+    // as it is read, so it is never held whole: fills out with
+    // ceil(width*scale) x ceil(height*scale) pixels and returns true, or
+    // returns false when it cannot (readDense is then asked).
+    std::function<bool(float scale, std::vector<uint32_t>& out)> readScaled;
+    // Rows y0 to y1 (the picture's own) of its sharper copy, read no further
+    // than those: as readDense, out holding (width*d) x ((y1-y0)*d) pixels.
+    std::function<int(int want, int y0, int y1, std::vector<uint32_t>& out)> readDenseRows;
 
     // Texture cache owned by the drawing back end (0 = not uploaded yet).
     // The generation lets a back end notice that its context was recreated.
@@ -43,6 +51,8 @@ struct Pixmap {
     mutable bool texBottomUp = false;  // rows of the texture run bottom to top (a copy of the frame)
     mutable uint32_t drawnFrame = 0;   // the back end's count of the frame that last drew it
     mutable float texScale = 1;        // texels a pixel the texture was made at (1: the picture itself)
+    mutable float texelsPerPixel = 1;  // the texture's texels along one of the picture's pixels
+    mutable int texWidth = 0, texHeight = 0;  // the texture's size in texels
     // Bumped whenever the pixels change after creation, so a back end re-uploads.
     unsigned version = 0;
 
@@ -89,10 +99,51 @@ PixmapRef DecodePng(Stream& stream);  // reads from the current position to the 
 PixmapRef LoadPngFile(const std::string& path);
 
 // A picture brought down from sw x sh pixels to dw x dh (no larger than
-// the source): each pixel of out averages the source area it covers, in
-// premultiplied alpha so no dark fringe grows where colour meets
-// transparency. A source of another size than sw x sh gives a transparent out.
-void ShrinkArea(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out);
+// the source) by a sharp cubic filter over the source pixels each pixel of
+// out covers, in premultiplied alpha so no dark fringe grows where colour
+// meets transparency. A source of another size than sw x sh gives a transparent out.
+// `by` (0 < by <= 1) shrinks by that much whatever dw and dh are: the
+// picture may then end inside out's last column or row, which is covered in
+// part (its alpha says how much), and anything beyond stays transparent.
+void ShrinkPixels(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out,
+                double by = 0);
+// The same over a source read a row at a time: row(r) is asked for each
+// source row once, from the top down, and returns its sw pixels (valid until
+// the next call), or null when the source fails, which makes this false.
+bool ShrinkRows(int sw, int sh, int dw, int dh, std::vector<uint32_t>& out, double by,
+                const std::function<const uint32_t*(int r)>& row);
+
+// A PNG read a row at a time from the top: a large picture brought down as it
+// is read is never held whole. The bytes must outlive the reader. Refuses
+// what DecodePng refuses; an interlaced file is decoded whole first.
+class PngRows {
+public:
+    PngRows(const uint8_t* data, size_t size);
+    ~PngRows();
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+    bool Ok() const { return ok_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The next row (Width() pixels), or null past the last or when the file
+    // turns out corrupt.
+    const uint32_t* Next();
+
+    struct Source {  // where libpng reads from
+        const uint8_t* data;
+        size_t size, at;
+    };
+
+private:
+    Source source_{};
+    void* png_ = nullptr;   // png_structp
+    void* info_ = nullptr;  // png_infop
+    PixmapRef whole_;       // an interlaced file, decoded whole
+    std::vector<uint8_t> bytes_;
+    std::vector<uint32_t> row_;
+    int width_ = 0, height_ = 0, next_ = 0;
+    bool ok_ = false;
+};
 
 // Encodes 8-bit RGBA. Used by tools and screenshots.
 bool EncodePng(const Pixmap& pm, std::vector<uint8_t>& out);

@@ -451,6 +451,20 @@ TEST_F(ResourceTest, LargerCopiesOfAPicture) {
     }
     EXPECT_FALSE(ResManager->GetImage("PLAIN")->Source()->readDense);
     EXPECT_EQ(DensePicture("g/a.ru.png", 3), "g/a.ru@3x.png");
+    // Brought down to 2.4 as it is read: 2x1 becomes 4.8x2.4, on 5x3 pixels
+    // whose last column and row the picture covers in part.
+    std::vector<uint32_t> out;
+    ASSERT_TRUE(ResManager->GetImage("A")->Source()->readScaled(2.4f, out));
+    ASSERT_EQ(out.size(), 15u);
+    EXPECT_EQ(out[0], Opaque(200, 0, 0));
+    for (uint32_t p : out) EXPECT_EQ(p & 0xFFFFFFu, Opaque(200, 0, 0) & 0xFFFFFFu);
+    EXPECT_LT(out[4] >> 24, 255u);
+    EXPECT_LT(out[10] >> 24, 255u);
+    EXPECT_FALSE(ResManager->GetImage("ODD")->Source()->readScaled(2.4f, out));   // its 3x copy is the wrong size
+    EXPECT_FALSE(ResManager->GetImage("STRIP")->Source()->readScaled(2.4f, out));  // only 2x: readDense serves it
+    // Rows of the copy only: the second row of the strip's 2x copy.
+    ASSERT_EQ(ResManager->GetImage("STRIP")->Source()->readDenseRows(2, 1, 2, out), 2);
+    EXPECT_EQ(out.size(), 16u);
 }
 
 TEST_F(ResourceTest, AnimationStripsAndHandles) {

@@ -156,46 +156,113 @@ TEST(Png, HugeDeclaredSizeIsRefused) {
     EXPECT_FALSE(plat::DecodePng(png.data(), png.size()));
 }
 
-// Bringing a larger copy down (3x to 2x, 3x to 2.4x: five pixels to four):
-// a flat colour stays exactly itself, an edge between colour and
-// transparency keeps the colour (premultiplied: no dark fringe) with the
-// coverage in alpha, and the parts of a split source pixel go to the pixels
-// that share it.
-TEST(Pixmap, ShrinkArea) {
+// Bringing a larger copy down (3x to 2x, 3x to 2.4x, or by a factor that
+// leaves the picture ending inside a pixel).
+TEST(Pixmap, ShrinkPixels) {
     using plat::Argb;
-    using plat::ShrinkArea;
+    using plat::ShrinkPixels;
     const uint32_t red = Argb(255, 200, 0, 0), clear = Argb(0, 0, 0, 0), blue = Argb(255, 0, 0, 200);
+    const uint32_t halfRed = Argb(128, 200, 0, 0);
+    // A flat colour, opaque or not, stays exactly itself to the border.
     const struct {
-        const char* what;
         int sw, sh, dw, dh;
-        std::vector<uint32_t> src, want;
-    } cases[] = {
-        {"flat", 3, 3, 2, 2, std::vector<uint32_t>(9, red), std::vector<uint32_t>(4, red)},
-        {"left column red, the rest clear", 3, 3, 2, 2,
-         {red, clear, clear, red, clear, clear, red, clear, clear},
-         {Argb(170, 200, 0, 0), clear, Argb(170, 200, 0, 0), clear}},
-        {"middle column red", 3, 3, 2, 2,
-         {clear, red, clear, clear, red, clear, clear, red, clear},
-         {Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0), Argb(85, 200, 0, 0)}},
-        {"five to four: the second pixel shared by the first two", 5, 1, 4, 1,
-         {red, blue, blue, blue, blue},
-         {Argb(255, 160, 0, 40), blue, blue, blue}},
-        {"five to four: the middle pixel split between out's middle two", 5, 1, 4, 1,
-         {clear, clear, red, clear, clear},
-         {clear, Argb(102, 200, 0, 0), Argb(102, 200, 0, 0), clear}},
-        {"the same size: a copy", 2, 1, 2, 1, {red, blue}, {red, blue}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        double by;
+    } sizes[] = {{3, 3, 2, 2, 0}, {15, 5, 12, 4, 0.8}, {9, 9, 3, 3, 0}, {2, 1, 2, 1, 0}};
+    for (const auto& z : sizes)
+        for (uint32_t colour : {red, halfRed}) {
+            SCOPED_TRACE(std::to_string(z.sw) + " to " + std::to_string(z.dw));
+            std::vector<uint32_t> out;
+            ShrinkPixels(std::vector<uint32_t>(size_t(z.sw * z.sh), colour), z.sw, z.sh, z.dw, z.dh, out, z.by);
+            EXPECT_EQ(out, std::vector<uint32_t>(size_t(z.dw * z.dh), colour));
+        }
+    // A red disc on clear: wherever anything is left, it is the disc's own
+    // red (no dark fringe), and the middle stays opaque.
+    {
+        const int n = 30;
+        std::vector<uint32_t> disc(n * n, clear), out;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if ((x - 14.5) * (x - 14.5) + (y - 14.5) * (y - 14.5) < 100) disc[size_t(y * n + x)] = red;
+        ShrinkPixels(disc, n, n, 24, 24, out);
+        for (uint32_t p : out)
+            if (p >> 24) EXPECT_EQ(p & 0xFFFFFFu, red & 0xFFFFFFu);
+        EXPECT_EQ(out[12 * 24 + 12], red);
+        EXPECT_EQ(out[0], clear);
+    }
+    // A hard edge (red | blue, at 3x) stays hard at 2.4x: pure colours from
+    // a pixel away from it (the filter's overshoot there is a step or two).
+    {
+        std::vector<uint32_t> edge(30 * 3), out;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 30; ++x) edge[size_t(y * 30 + x)] = x < 15 ? red : blue;
+        ShrinkPixels(edge, 30, 3, 24, 3, out, 0.8);  // the edge falls at 12 in out
+        for (int x = 0; x < 24; ++x) {
+            if (x == 11 || x == 12) continue;
+            const uint32_t p = out[size_t(24 + x)];
+            const bool left = x < 12;
+            EXPECT_EQ(p >> 24, 255u) << x;
+            EXPECT_NEAR(plat::PixR(p), left ? 200 : 0, 2) << x;
+            EXPECT_NEAR(plat::PixB(p), left ? 0 : 200, 2) << x;
+        }
+        // The two pixels at the edge share it.
+        EXPECT_GT(plat::PixR(out[24 + 11]), plat::PixB(out[24 + 11]));
+        EXPECT_GT(plat::PixB(out[24 + 12]), plat::PixR(out[24 + 12]));
+    }
+    // Halved (3x2 to 1.5x1), the picture ends in the middle of out's second
+    // pixel: half covered; room beyond it stays clear.
+    {
         std::vector<uint32_t> out;
-        ShrinkArea(c.src, c.sw, c.sh, c.dw, c.dh, out);
-        EXPECT_EQ(out, c.want);
+        ShrinkPixels(std::vector<uint32_t>(6, red), 3, 2, 3, 1, out, 0.5);
+        EXPECT_EQ(out, (std::vector<uint32_t>{red, halfRed, clear}));
     }
     std::vector<uint32_t> out{1, 2, 3};
-    ShrinkArea(std::vector<uint32_t>(5, red), 3, 3, 2, 2, out);  // not 3 x 3: nothing read
+    ShrinkPixels(std::vector<uint32_t>(5, red), 3, 3, 2, 2, out);  // not 3 x 3: nothing read
     EXPECT_EQ(out, std::vector<uint32_t>(4, 0u));
-    ShrinkArea(std::vector<uint32_t>(4, red), 2, 2, 3, 3, out);  // never larger
+    ShrinkPixels(std::vector<uint32_t>(4, red), 2, 2, 3, 3, out);  // never larger
     EXPECT_EQ(out, std::vector<uint32_t>(9, 0u));
+}
+
+// A picture read a row at a time gives the rows the whole decode gives, and
+// a file cut short stops with a null row, never a crash; brought down as it
+// is read, it is what the whole picture brought down is.
+TEST(Pixmap, PngReadARowAtATime) {
+    plat::Pixmap pm(37, 23);
+    for (int y = 0; y < pm.height; ++y)
+        for (int x = 0; x < pm.width; ++x) pm.At(x, y) = plat::Argb((x * 7 + y) & 255, x * 6, y * 11, (x ^ y) * 5);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(plat::EncodePng(pm, png));
+    {
+        plat::PngRows rows(png.data(), png.size());
+        ASSERT_TRUE(rows.Ok());
+        ASSERT_EQ(rows.Width(), 37);
+        ASSERT_EQ(rows.Height(), 23);
+        for (int y = 0; y < 23; ++y) {
+            const uint32_t* row = rows.Next();
+            ASSERT_TRUE(row);
+            EXPECT_TRUE(std::equal(row, row + 37, &pm.pixels[size_t(y) * 37])) << y;
+        }
+        EXPECT_FALSE(rows.Next());
+    }
+    {
+        std::vector<uint32_t> whole, streamed;
+        plat::ShrinkPixels(pm.pixels, 37, 23, 30, 19, whole, 0.8);
+        plat::PngRows rows(png.data(), png.size());
+        EXPECT_TRUE(plat::ShrinkRows(37, 23, 30, 19, streamed, 0.8, [&](int) { return rows.Next(); }));
+        EXPECT_EQ(streamed, whole);
+    }
+    for (size_t cut : {png.size() / 2, size_t(60), size_t(8), size_t(3)}) {
+        SCOPED_TRACE(cut);
+        plat::PngRows rows(png.data(), cut);
+        int got = 0;
+        while (rows.Ok() && rows.Next()) ++got;
+        EXPECT_LT(got, 23);
+        std::vector<uint32_t> out;
+        plat::PngRows again(png.data(), cut);
+        if (again.Ok()) {
+            EXPECT_FALSE(plat::ShrinkRows(37, 23, 30, 19, out, 0.8, [&](int) { return again.Next(); }));
+            EXPECT_EQ(out, std::vector<uint32_t>(30 * 19, 0u));
+        }
+    }
 }
 
 TEST(Pixmap, CopyClipsAndFillsOutsideWithTransparentBlack) {
