@@ -29,6 +29,9 @@ make_workdir() {
   if [ -d "$data" ]; then
     cp -as "$(realpath "$data")/." "$work/" 2>/dev/null || true
   fi
+  # Saves left in the data folder (a game once run there by hand) are not
+  # taken: a test writing its own would write through the link into it.
+  rm -f "$work"/User.dat* "$work"/options.dat* "$work"/settings.ini*
   echo "$work"
 }
 
