@@ -123,8 +123,7 @@ void ReadDenseFrom(plat::Pixmap& pm, const std::string& path,
         if (!(scale > 1 && scale < 3)) return false;
         Copy c;
         if (!open(3, c)) return false;
-        const int dw = int(std::ceil(w * scale - 0.001f)), dh = int(std::ceil(h * scale - 0.001f));
-        return plat::ShrinkRows(w * 3, h * 3, dw, dh, out, double(scale) / 3,
+        return plat::ShrinkRows(w * 3, h * 3, plat::ScaledSide(w, scale), plat::ScaledSide(h, scale), out, double(scale) / 3,
                                 [&c](int) { return c.rows->Next(); });
     };
 }

@@ -579,8 +579,7 @@ unsigned GLRenderer::TextureFor(const Pixmap* pm) {
     std::vector<uint32_t> dense;
     int texW = pm->width, texH = pm->height;
     float perPixel = 1;
-    const int scaledW = int(std::ceil(pm->width * texScale - 0.001f));
-    const int scaledH = int(std::ceil(pm->height * texScale - 0.001f));
+    const int scaledW = ScaledSide(pm->width, texScale), scaledH = ScaledSide(pm->height, texScale);
     if (texScale > 1 && pm->readScaled && pm->readScaled(texScale, dense) &&
         dense.size() == size_t(scaledW) * size_t(scaledH)) {
         // Brought down from the larger copy as it was read.

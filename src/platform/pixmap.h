@@ -1,5 +1,6 @@
 // 32-bit ARGB pixel arrays and PNG decoding/encoding.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +108,10 @@ PixmapRef LoadPngFile(const std::string& path);
 // part (its alpha says how much), and anything beyond stays transparent.
 void ShrinkPixels(const std::vector<uint32_t>& src, int sw, int sh, int dw, int dh, std::vector<uint32_t>& out,
                 double by = 0);
+// Pixels a side of n pixels takes at `scale` texels a pixel (a part of a
+// texel counts whole): the size readScaled and the back end agree on.
+inline int ScaledSide(int n, float scale) { return int(std::ceil(float(n) * scale - 0.001f)); }
+
 // The same over a source read a row at a time: row(r) is asked for each
 // source row once, from the top down, and returns its sw pixels (valid until
 // the next call), or null when the source fails, which makes this false.
